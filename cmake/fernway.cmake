@@ -1,0 +1,32 @@
+# Shared settings for fernway's own targets.
+
+add_library(fernway_options INTERFACE)
+target_compile_options(fernway_options INTERFACE -Wall -Wextra -Wpedantic -Werror -Wshadow
+  -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wnull-dereference)
+# GLM leaves values uninitialised otherwise.
+target_compile_definitions(fernway_options INTERFACE GLM_FORCE_CTOR_INIT GLM_ENABLE_EXPERIMENTAL
+  FERNWAY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+if(FERNWAY_SANITIZE)
+  target_compile_options(fernway_options INTERFACE -fsanitize=address,undefined
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(fernway_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# fernway_module(NAME sources... [DEPS targets...]) makes fernway_NAME with alias fernway::NAME.
+function(fernway_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(fernway_${name} STATIC ${ARG_SOURCES})
+  add_library(fernway::${name} ALIAS fernway_${name})
+  target_include_directories(fernway_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(fernway_${name} PUBLIC fernway_options ${ARG_DEPS})
+endfunction()
+
+# fernway_test(NAME sources... DEPS targets...) makes one GoogleTest executable registered with CTest.
+function(fernway_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(test_${name} ${ARG_SOURCES})
+  target_link_libraries(test_${name} PRIVATE fernway_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  include(GoogleTest)
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages fernway builds, runs and tests with. Run as root.
+set -euo pipefail
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  libglm-dev libbullet-dev librecast-dev libsqlite3-dev libyaml-cpp-dev
+  libopenal-dev libsndfile1-dev libsdl2-dev libegl-dev libgl-dev libgles-dev
+  libegl-mesa0 libgl1-mesa-dri libstb-dev fonts-dejavu-core libfmt-dev libcli11-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth clang libclang-rt-14-dev
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Sets up (Debian packages), builds the sanitizer and release presets, and runs every test in each.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ "$(id -u)" = 0 ]; then bash scripts/install-deps.sh; fi
+jobs=$(nproc)
+for preset in dev release; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+done

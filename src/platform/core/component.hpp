@@ -1,0 +1,94 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/core/reflection.hpp"
+#include "platform/core/ref.hpp"
+#include "platform/core/sequence.hpp"
+
+namespace fernway {
+
+class Engine;
+class Scene;
+class SceneObject;
+class Transform;
+class Collider;
+struct Collision;
+
+// Puts the class's name and reflection link into a component class.
+#define FERNWAY_COMPONENT(C)                                          \
+ public:                                                              \
+  static constexpr const char* kTypeName = #C;                        \
+  const ::fernway::TypeInfo& typeInfo() const override {              \
+    return ::fernway::typeInfoOf<C>();                                \
+  }                                                                   \
+                                                                      \
+ private:
+
+// Behaviour attached to a scene object. The hooks are called by the engine; `enabled` and the
+// object's active state gate every hook but onCreate and onDestroy.
+class Component {
+ public:
+  Component() = default;
+  virtual ~Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  virtual const TypeInfo& typeInfo() const = 0;
+
+  SceneObject& object() const { return *object_; }
+  Transform& transform() const;
+  Scene& scene() const;
+  Engine& engine() const;
+  const Lifetime& lifetime() const { return lifetime_; }
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool enabled);
+  bool isActiveAndEnabled() const;
+
+  template <class T>
+  T* getComponent() const;
+
+  // Timed sequences owned by this component. They lapse when it is disabled or destroyed or its
+  // object is deactivated.
+  void startSequence(Sequence sequence);
+  void stopAllSequences();
+
+  // Calls scheduled by name. They lapse when this component is destroyed, not when disabled.
+  void schedule(std::string name, float delay, std::function<void()> fn);
+  void scheduleRepeating(std::string name, float delay, float interval, std::function<void()> fn);
+  void cancelScheduled(std::string_view name);
+  void cancelAllScheduled();
+  bool isScheduled(std::string_view name) const;
+
+  // Hooks.
+  virtual void onCreate() {}
+  virtual void onEnable() {}
+  virtual void onStart() {}
+  virtual void onFrame() {}
+  virtual void onLateFrame() {}
+  virtual void onPhysicsStep() {}
+  virtual void onTriggerEnter(Collider&) {}
+  virtual void onTriggerStay(Collider&) {}
+  virtual void onTriggerExit(Collider&) {}
+  virtual void onCollisionEnter(const Collision&) {}
+  virtual void onAfterRender() {}
+  virtual void onDisable() {}
+  virtual void onDestroy() {}
+
+ private:
+  friend class SceneObject;
+  friend class Engine;
+  friend class Scene;
+
+  SceneObject* object_ = nullptr;
+  Lifetime lifetime_;
+  bool enabled_ = true;
+  bool created_ = false;   // onCreate has run
+  bool enabledHooked_ = false;  // onEnable ran last, not onDisable
+  bool started_ = false;
+  bool destroyPending_ = false;
+};
+
+}  // namespace fernway

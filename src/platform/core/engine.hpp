@@ -1,0 +1,220 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/keyboard.hpp"
+#include "platform/core/layers.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/random.hpp"
+#include "platform/core/reflection.hpp"
+#include "platform/core/scene.hpp"
+#include "platform/core/sequence.hpp"
+#include "platform/core/time.hpp"
+
+namespace fernway {
+
+class Engine;
+
+// A platform service driven by the frame loop (headset, physics, tweens, audio, renderer).
+// Systems run in the order they were added.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void input(Engine&) {}
+  // One fixed step, after the components' onPhysicsStep.
+  virtual void physicsStep(Engine&, float) {}
+  // After the frame updates, due sequences and scheduled calls.
+  virtual void update(Engine&) {}
+  virtual void render(Engine&) {}
+  // After the components' onAfterRender.
+  virtual void afterRender(Engine&) {}
+  // The active scene is about to be torn down / a new one has just been awakened.
+  virtual void sceneUnloading(Engine&, Scene&) {}
+  virtual void sceneLoaded(Engine&, Scene&) {}
+};
+
+// The frame's phases, in order.
+enum class FramePhase : int {
+  Idle = -1,
+  Input, Start, Physics, StartAfterPhysics, Frame, LateFrame, Render, EndOfFrame, Teardown, AdvanceTime,
+};
+
+class Engine {
+ public:
+  explicit Engine(std::uint64_t seed = 1);
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  ~Engine();
+
+  // One frame of `dt` seconds of real time (scaled by timeScale for game time).
+  void runFrame(float dt);
+
+  const Time& time() const { return time_; }
+  Time& time() { return time_; }
+  Log& log() { return log_; }
+  Random& random() { return random_; }
+  Keyboard& keyboard() { return keyboard_; }
+  Layers& layers() { return layers_; }
+  SceneList& sceneList() { return sceneList_; }
+  ComponentRegistry& registry() { return registry_; }
+  FramePhase phase() const { return phase_; }
+
+  Scene& scene() { return *scene_; }
+  // Replaces the scene at the end of this frame. An unknown name logs an error and loads nothing.
+  void loadScene(std::string_view name);
+  void loadScene(int buildIndex);
+  // Loads at once (before the first frame, or from tests). False with a message on failure.
+  bool loadSceneNow(std::string_view name, std::string* error = nullptr);
+  // Replaces the scene with an empty live one named `name` (tests, scenes built in code).
+  Scene& resetScene(std::string name = "Untitled", int buildIndex = -1);
+
+  // Torn down at the end of the frame (or once `delay` seconds of game time have passed).
+  void destroy(SceneObject& object);
+  void destroy(SceneObject& object, float delay);
+  void destroy(Component& component);
+
+  // Copies an object tree (a template's root or a scene object) into the active scene.
+  SceneObject& instantiate(const SceneObject& original);
+  SceneObject& instantiate(const SceneObject& original, const Vec3& position, const Quat& rotation);
+
+  template <class S>
+  S& system() {
+    if (S* s = findSystem<S>()) return *s;
+    return addSystem(std::make_unique<S>());
+  }
+  template <class S>
+  S* findSystem() const {
+    for (const auto& s : systems_) {
+      if (auto* t = dynamic_cast<S*>(s.get())) return t;
+    }
+    return nullptr;
+  }
+  template <class S>
+  S& addSystem(std::unique_ptr<S> system) {
+    S& ref = *system;
+    systems_.push_back(std::move(system));
+    return ref;
+  }
+
+  void requestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+  // Runs fn, logging what it throws as an error with `context`. True when it did not throw.
+  template <class F>
+  bool guard(std::string_view context, F&& fn) {
+    try {
+      fn();
+      return true;
+    } catch (const std::exception& e) {
+      reportError(context, e.what());
+    } catch (...) {
+      reportError(context, "unknown error");
+    }
+    return false;
+  }
+  // The same for a step of a component; the context names the component and `what`.
+  template <class F>
+  bool guard(const Component& component, std::string_view what, F&& fn) {
+    try {
+      fn();
+      return true;
+    } catch (const std::exception& e) {
+      reportError(component, what, e.what());
+    } catch (...) {
+      reportError(component, what, "unknown error");
+    }
+    return false;
+  }
+
+  // Used by Component and SceneObject.
+  void startSequence(Component& owner, Sequence sequence);
+  void stopSequences(const Component& owner);
+  void schedule(Component& owner, std::string name, float delay, float interval, std::function<void()> fn);
+  void cancelScheduled(const Component& owner, std::string_view name);
+  bool isScheduled(const Component& owner, std::string_view name) const;
+  void componentAttached(Component& component);
+  void refreshEnabled(Component& component);
+  std::size_t runningSequences() const;
+
+  // Used by the sequence awaitables.
+  void beginWait(Sequence::promise_type& promise, WaitKind kind, double seconds) const;
+
+ private:
+  struct SequenceSlot {
+    Sequence::Handle handle;
+    Component* owner = nullptr;
+    bool running = false;
+    bool cancelled = false;
+  };
+  struct ScheduledCall {
+    Component* owner = nullptr;
+    std::string name;
+    double due = 0.0;
+    double interval = -1.0;  // < 0: runs once
+    std::int64_t frame = 0;  // frame in which it was scheduled or last ran
+    std::function<void()> fn;
+    bool cancelled = false;
+  };
+  struct DelayedDestroy {
+    Ref<SceneObject> target;
+    double due = 0.0;
+  };
+
+  void phaseInput();
+  void phaseStart();
+  void phasePhysics();
+  void phaseFrame();
+  void phaseLateFrame();
+  void phaseRender();
+  void phaseEndOfFrame();
+  void phaseTeardown();
+  void phaseAdvanceTime();
+
+  template <class Hook>
+  void forEachRunning(const char* hookName, Hook hook);
+  void awaken(Component& component);
+  void awakenAll(const std::vector<Component*>& components);
+  void resumeSequences(FramePhase phase);
+  void resume(std::size_t slot);
+  void runScheduled();
+  void tearDown(std::vector<SceneObject*> objects);
+  void tearDownComponent(Component& component);
+  void reportError(std::string_view context, std::string_view message);
+  void reportError(const Component& component, std::string_view what, std::string_view message);
+  bool buildScene(const SceneList::Entry& entry, std::string* error);
+  std::int64_t waitStampFrame() const;
+
+  Time time_;
+  Log log_;
+  Random random_;
+  Keyboard keyboard_;
+  Layers layers_;
+  SceneList sceneList_;
+  ComponentRegistry registry_;
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::unique_ptr<Scene> scene_;
+  FramePhase phase_ = FramePhase::Idle;
+  double physicsAccumulator_ = 0.0;
+  float realDt_ = 0.0f;
+  bool sceneJustLoaded_ = false;
+  bool quitRequested_ = false;
+
+  std::vector<SequenceSlot> sequences_;
+  std::size_t deadSequences_ = 0;
+  std::int64_t runningSlot_ = -1;
+  std::deque<ScheduledCall> scheduled_;  // a running call may schedule more: references must hold
+  std::vector<DelayedDestroy> delayedDestroys_;
+  std::vector<Component*> pendingStart_;
+  std::vector<SceneObject*> pendingDestroyObjects_;
+  std::vector<Component*> pendingDestroyComponents_;
+  const SceneList::Entry* pendingLoad_ = nullptr;
+};
+
+}  // namespace fernway
