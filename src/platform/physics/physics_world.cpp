@@ -380,7 +380,6 @@ void PhysicsWorld::addJoint(ConfigurableJoint& joint) {
   if (joint.registered_) return;
   joint.registered_ = true;
   joints_.push_back(&joint);
-  joint.form();
 }
 
 void PhysicsWorld::removeJoint(ConfigurableJoint& joint) {
@@ -465,9 +464,7 @@ void PhysicsWorld::beforeStep() {
   for (Rigidbody* b : bodies_) b->beforeStep(fixedDt_);
   for (Collider* c : standalone_) syncStandalone(*c);
   for (CharacterController* c : controllers_) c->sync();
-  for (ConfigurableJoint* j : joints_) {
-    if (!j->formed()) j->form();
-  }
+  for (ConfigurableJoint* j : joints_) j->beforeStep();
 }
 
 void PhysicsWorld::afterStep() {
@@ -555,9 +552,8 @@ void PhysicsWorld::findCollisions(std::vector<TouchingPair>& out) {
   const auto isDynamic = [](const btCollisionObject* o) {
     return o->getInternalType() == btCollisionObject::CO_RIGID_BODY && !o->isStaticOrKinematicObject();
   };
-  const auto velocityOf = [](const Collider* c) {
-    return c->body_ && c->body_->inWorld_ ? c->body_->velocity() : Vec3(0.0f);
-  };
+  // Velocities from before the step: how fast they met, not what the solver left.
+  const auto velocityOf = [](const Collider* c) { return c->body_ ? c->body_->velocityBefore_ : Vec3(0.0f); };
   for (int m = 0, n = dispatcher.getNumManifolds(); m < n; ++m) {
     const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
     if (manifold->getNumContacts() == 0) continue;

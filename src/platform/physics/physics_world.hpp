@@ -52,7 +52,7 @@ struct Collision {
   Collider* collider = nullptr;      // the other collider
   Collider* thisCollider = nullptr;  // the receiver's collider
   Rigidbody* rigidbody = nullptr;    // the other collider's body, or null
-  Vec3 relativeVelocity{0.0f};       // the other's velocity relative to this one's
+  Vec3 relativeVelocity{0.0f};       // the other's velocity relative to this one's, as they met
   std::array<ContactPoint, 4> contacts{};
   int contactCount = 0;
 

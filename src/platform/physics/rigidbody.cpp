@@ -266,6 +266,7 @@ void Rigidbody::beforeStep(float dt) {
   }
   if (!isKinematic) clampAngularVelocity();
   activeBefore_ = b.isActive();
+  velocityBefore_ = bt::toVec3(b.getLinearVelocity());
 }
 
 void Rigidbody::afterStep() {

@@ -88,6 +88,7 @@ class Rigidbody : public Component {
   bool inWorld_ = false;
   bool needsRebuild_ = false;
   bool activeBefore_ = false;  // awake when the step began
+  Vec3 velocityBefore_{0.0f};  // linear velocity when the step began
   bool commandedMove_ = false;  // a movePosition/moveRotation was applied this step
   Vec3 shapeScale_{1.0f};
 
