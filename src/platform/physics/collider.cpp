@@ -23,7 +23,11 @@ constexpr float kMinExtent = 1e-4f;
 
 // ---- Collider ----
 
-Collider::Collider() = default;
+Collider::Collider() { watch_.owner = this; }
+
+void Collider::Watch::transformChanged() {
+  if (owner->world_) owner->world_->transformMoved(*owner);
+}
 
 Collider::~Collider() { leaveWorld(); }
 

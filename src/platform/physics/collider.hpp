@@ -6,6 +6,7 @@
 
 #include "platform/core/component.hpp"
 #include "platform/core/reflection.hpp"
+#include "platform/core/transform.hpp"
 #include "platform/math/math.hpp"
 
 class btCollisionShape;
@@ -72,10 +73,16 @@ class Collider : public Component {
   std::uint64_t serial_ = 0;                   // registration order: sorts events deterministically
   bool character_ = false;
   Vec3 shapeScale_{1.0f};
-  // The pose last given to object_, to notice when the transform moved.
+  // Standalone colliders: the pose last given to object_, and whether the transform has changed
+  // since (its watcher says so).
   Vec3 syncedPosition_{0.0f};
   Quat syncedRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 syncedScale_{1.0f};
+  bool moved_ = false;
+  struct Watch final : TransformWatcher {
+    Collider* owner = nullptr;
+    void transformChanged() override;
+  } watch_;
 };
 
 class BoxCollider : public Collider {

@@ -96,6 +96,9 @@ class PhysicsWorld : public EngineSystem {
   btDiscreteDynamicsWorld& bulletWorld() { return *world_; }
   const btDiscreteDynamicsWorld& bulletWorld() const { return *world_; }
 
+  // A standalone collider's transform changed (it is synced before the next step).
+  void transformMoved(Collider& collider);
+
   // Registration, used by the components.
   void addCollider(Collider& collider);
   void removeCollider(Collider& collider);
@@ -113,8 +116,6 @@ class PhysicsWorld : public EngineSystem {
 
   // The collider a collision object and shape stand for (a compound's child index, or -1).
   static Collider* colliderOf(const btCollisionObject& object, int childIndex);
-  // Puts a standalone collider's object where its transform is; true when it moved.
-  bool syncStandalone(Collider& collider);
   float fixedDeltaTime() const { return fixedDt_; }
   // Takes out the joints that hold this body (they form again once it is back).
   void dropJointsOf(const Rigidbody& body);
@@ -132,9 +133,11 @@ class PhysicsWorld : public EngineSystem {
     }
     friend bool operator==(const Pair& x, const Pair& y) { return x.a == y.a && x.b == y.b; }
   };
-  struct TouchingPair {
+  // One touching contact point of this step.
+  struct Touch {
     Pair pair;
-    Collision forA;  // what a is told
+    int manifold = 0;
+    int point = 0;
   };
   enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
   struct Event {
@@ -147,12 +150,16 @@ class PhysicsWorld : public EngineSystem {
   void addStandalone(Collider& collider);
   void removeStandalone(Collider& collider);
   void rebuildStandaloneShape(Collider& collider, const Vec3& scale);
+  // Puts the objects of standalone colliders whose transforms moved where they now are.
+  void syncMoved();
   void applyIgnores(Collider& collider);
   void dropPairsOf(const Collider& collider);
   void beforeStep();
   void afterStep();
   void findTriggerContacts(std::vector<Pair>& out);
-  void findCollisions(std::vector<TouchingPair>& out);
+  // Records the collision-enter events of the step and the pairs now touching.
+  void findCollisions();
+  Collision describeContact(const Touch* first, const Touch* end) const;
   void deliver(Engine& engine);
   btCollisionObject* objectOf(const Collider& collider) const;
 
@@ -162,8 +169,9 @@ class PhysicsWorld : public EngineSystem {
   float fixedDt_ = 0.02f;
   std::uint64_t nextSerial_ = 1;
 
-  std::vector<Collider*> standalone_;  // static and trigger colliders with their own object
-  std::vector<Collider*> triggers_;
+  std::vector<Collider*> statics_;   // static colliders with their own collision object
+  std::vector<Collider*> triggers_;  // trigger colliders (each has its own ghost object)
+  std::vector<Collider*> moved_;     // standalone colliders whose transform changed since synced
   std::vector<Rigidbody*> bodies_;
   std::vector<CharacterController*> controllers_;
   std::vector<ConfigurableJoint*> joints_;
@@ -171,8 +179,8 @@ class PhysicsWorld : public EngineSystem {
 
   std::vector<Pair> triggerPairs_;        // touching after the last step, sorted
   std::vector<Pair> contactPairs_;        // touching after the last step, sorted
-  std::vector<Pair> scratchTriggers_;
-  std::vector<TouchingPair> scratchContacts_;
+  std::vector<Pair> scratchPairs_;
+  std::vector<Touch> touches_;
   std::vector<Event> events_;
 };
 

@@ -106,6 +106,21 @@ TEST_F(RigidbodyTest, KinematicAndStaticCollidersFollowTheirTransforms) {
   EXPECT_EQ(platform.transform().position(), Vec3(0.0f, 3.0f, 0.0f)) << "a kinematic body is never moved by the world";
 }
 
+TEST_F(RigidbodyTest, StaticColliderFollowsAMovedAncestorAndItsScale) {
+  SceneObject& root = object("Root", Vec3(0.0f));
+  SceneObject& child = engine.scene().createObject("Child", &root.transform());
+  child.transform().setLocalPosition(Vec3(0.0f, 0.0f, 5.0f));
+  BoxCollider& box = child.addComponent<BoxCollider>();
+  steps(1);
+  root.transform().setPosition(Vec3(10.0f, 0.0f, 0.0f));
+  root.transform().setLocalScale(Vec3(2.0f));
+  steps(1);
+  auto hit = world.raycast(Vec3(10.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 1.0f));
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, &box);
+  EXPECT_NEAR(hit->distance, 10.0f - 1.0f, 1e-4f) << "centre at z = 10, half size 1";
+}
+
 TEST_F(RigidbodyTest, KinematicMovePositionCarriesADynamicBodyOnTop) {
   SceneObject& lift = object("Lift", Vec3(0.0f, -0.5f, 0.0f));
   auto& liftBox = lift.addComponent<BoxCollider>();
