@@ -118,7 +118,8 @@ void CharacterController::sync() {
 }
 
 void CharacterController::recoverFromPenetration(Vec3& centre) {
-  // Pushed out of static and kinematic things that moved into it, deepest first.
+  // Pushed out of static colliders that moved into it (or it was put into), deepest first.
+  // Kinematic bodies do not push it: a held object near the player must not shove the rig.
   struct Deepest : btCollisionWorld::ContactResultCallback {
     const btCollisionObject& self;
     btScalar depth = 0;
@@ -127,7 +128,7 @@ void CharacterController::recoverFromPenetration(Vec3& centre) {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       if (!blocks(self, *proxy)) return false;
       const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      return other->isStaticOrKinematicObject();
+      return (proxy->m_collisionFilterGroup & bt::kStatic) != 0 && other->isStaticObject();
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper*, int, int) override {

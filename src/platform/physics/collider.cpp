@@ -43,9 +43,8 @@ void Collider::onDisable() {
 
 void Collider::refresh() {
   if (!world_) return;
-  PhysicsWorld* world = world_;
-  world->removeCollider(*this);
-  world->addCollider(*this);
+  onDisable();
+  onEnable();
 }
 
 // ---- BoxCollider ----

@@ -181,6 +181,10 @@ void PhysicsWorld::addCollider(Collider& c) {
     body->rebuild();
     return;
   }
+  if (body && !c.isTrigger) {
+    c.engine().log().warning(fmt::format("{} on '{}' cannot be part of a Rigidbody; it stays static",
+                                         c.typeInfo().name, c.object().path()));
+  }
   c.body_ = body;  // a trigger moves with its transform but counts as part of the body
   addStandalone(c);
 }
