@@ -143,7 +143,12 @@ bool OpenAlBackend::makeCurrent() const {
 
 unsigned int OpenAlBackend::bufferFor(const AssetRef<AudioClip>& clip) {
   auto it = buffers_.find(clip.get());
-  if (it != buffers_.end()) return it->second.id;
+  if (it != buffers_.end()) {
+    if (!it->second.clip.expired()) return it->second.id;
+    // The clip died and a new one was made at its address.
+    alDeleteBuffers(1, &it->second.id);
+    buffers_.erase(it);
+  }
   ALenum format = AL_FORMAT_MONO16;
   const std::vector<ALshort> pcm = toPcm16(*clip, format);
   ALuint id = 0;
@@ -186,13 +191,25 @@ bool OpenAlBackend::start(const AudioVoice& voice) {
 
 void OpenAlBackend::render(std::span<const AudioVoice> voices, float seconds) {
   if (!makeCurrent()) return;
-  std::unordered_map<std::uint64_t, unsigned int> previous;
-  previous.swap(playing_);
+  // Free the sources of voices the model no longer has (stopped, ended, restarted under a new
+  // id) before new voices look for one.
+  std::unordered_map<std::uint64_t, unsigned int> kept;
+  for (const AudioVoice& voice : voices) {
+    if (const auto it = playing_.find(voice.id); it != playing_.end()) kept.insert(*it);
+  }
+  for (const auto& [voice, source] : playing_) {
+    if (kept.contains(voice)) continue;
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, 0);
+    freeSources_.push_back(source);
+  }
+  playing_.swap(kept);
+
   std::unordered_set<std::uint64_t> wasWaiting;
   wasWaiting.swap(waiting_);
   for (const AudioVoice& voice : voices) {
-    const auto it = previous.find(voice.id);
-    if (it == previous.end()) {
+    const auto it = playing_.find(voice.id);
+    if (it == playing_.end()) {
       // A voice without a source tries again each frame, joining at the model's offset.
       if (start(voice)) continue;
       waiting_.insert(voice.id);
@@ -200,20 +217,12 @@ void OpenAlBackend::render(std::span<const AudioVoice> voices, float seconds) {
       continue;
     }
     const ALuint source = it->second;
-    playing_.emplace(voice.id, source);
-    previous.erase(it);
     update(source, voice);
     alSourcei(source, AL_LOOPING, voice.loop ? AL_TRUE : AL_FALSE);
     ALint state = AL_STOPPED;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     if (voice.paused && state == AL_PLAYING) alSourcePause(source);
     if (!voice.paused && state != AL_PLAYING && state != AL_STOPPED) alSourcePlay(source);
-  }
-  // Voices the model no longer has: stopped, ended or restarted under a new id.
-  for (const auto& [voice, source] : previous) {
-    alSourceStop(source);
-    alSourcei(source, AL_BUFFER, 0);
-    freeSources_.push_back(source);
   }
   releaseBuffers();
   alGetError();

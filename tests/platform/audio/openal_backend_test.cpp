@@ -177,6 +177,29 @@ TEST_F(OpenAlBackendTest, OneShotsTakePooledVoicesAndClipsUploadOnce) {
   EXPECT_GT(wav.rms(1, 2.5, 5.25), 0.01f);
 }
 
+TEST_F(OpenAlBackendTest, NewClipIsNeverHeardWithAnOldClipsBuffer) {
+  // Clips made without make_shared free their memory while the backend still watches them, so a
+  // new clip can be made at a dead one's address.
+  auto clipAt = [](float level) {
+    return AssetRef<AudioClip>(new AudioClip("c", std::vector<float>(12000, level), 1, kSynthRate));
+  };
+  AudioSource& s = addSource("S", nullptr);
+  const AudioClip* first = nullptr;
+  {
+    const AssetRef<AudioClip> loud = clipAt(0.5f);
+    first = loud.get();
+    s.playOneShot(loud);
+  }
+  runFor(0.5);
+  audio.clearHistory();  // the last holder of the loud clip
+  const AssetRef<AudioClip> silent = clipAt(0.0f);
+  s.playOneShot(silent);
+  runFor(0.25);
+  const Wav wav = finish();
+  EXPECT_GT(wav.rms(0, 0.0, 0.2), 0.05f);
+  EXPECT_LT(wav.rms(0, 0.55, 0.75), 1e-4f) << (silent.get() == first ? "made at the same address" : "");
+}
+
 TEST_F(OpenAlBackendTest, SameRunGivesTheSameFile) {
   auto run = [](const fs::path& path) {
     Engine e(3);
