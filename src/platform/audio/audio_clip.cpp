@@ -38,12 +38,18 @@ Result<AssetRef<AudioClip>> loadAudioClip(const std::string& path) {
 
   if (info.channels < 1 || info.channels > kMaxChannels) return fail(fmt::format("{} channels is not supported", info.channels));
   if (info.samplerate < 1) return fail("no sample rate");
-  if (info.frames < 0 || info.frames > kMaxSamples / info.channels) return fail("too long");
-
-  std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
-  const sf_count_t read = sf_readf_float(file, samples.data(), info.frames);
-  if (read < 0 || sf_error(file) != SF_ERR_NO_ERROR) return fail(sf_strerror(file));
-  samples.resize(static_cast<std::size_t>(read * info.channels));
+  // Read in blocks rather than trusting the header's length: a damaged one may claim anything.
+  constexpr sf_count_t kBlock = 16384;
+  std::vector<float> samples;
+  for (;;) {
+    if (static_cast<sf_count_t>(samples.size()) > kMaxSamples) return fail("too long");
+    const std::size_t at = samples.size();
+    samples.resize(at + static_cast<std::size_t>(kBlock * info.channels));
+    const sf_count_t read = sf_readf_float(file, samples.data() + at, kBlock);
+    if (read < 0 || sf_error(file) != SF_ERR_NO_ERROR) return fail(sf_strerror(file));
+    samples.resize(at + static_cast<std::size_t>(read * info.channels));
+    if (read < kBlock) break;
+  }
   const std::string name = std::filesystem::path(path).stem().string();
   return R::success(std::make_shared<AudioClip>(name, std::move(samples), info.channels, info.samplerate));
 }

@@ -148,6 +148,14 @@ TEST_F(ClipFiles, WavFlacAndOggLoadAsTheyWereWritten) {
   }
 }
 
+TEST_F(ClipFiles, CutShortWavGivesWhatItHolds) {
+  const std::string path = write("cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, std::vector<float>(44100, 0.5f), 1);
+  fs::resize_file(path, 44 + 2 * 22050);  // the header still claims a second
+  const auto loaded = loadAudioClip(path);
+  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  EXPECT_NEAR(loaded.value()->length(), 0.5, 0.001);
+}
+
 TEST_F(ClipFiles, UnreadableFileIsAnErrorNamingIt) {
   const std::string wavHeaderOnly("RIFF\x24\x00\x00\x00WAVEfmt ", 16);
   const std::string cases[] = {
