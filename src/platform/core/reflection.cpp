@@ -30,7 +30,7 @@ const std::pair<std::string, int>* EnumInfo::find(int value) const {
   return nullptr;
 }
 
-EnumInfo makeEnumInfo(std::string_view name, std::string_view memberList, std::initializer_list<int> values) {
+EnumInfo makeEnumInfo(std::string_view name, std::string_view memberList, const std::vector<int>& values) {
   EnumInfo info{std::string(name), {}};
   auto value = values.begin();
   while (!memberList.empty() && value != values.end()) {

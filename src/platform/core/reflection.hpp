@@ -41,7 +41,7 @@ struct EnumInfo {
 };
 
 // Builds an EnumInfo from the stringified member list of FERNWAY_ENUM.
-EnumInfo makeEnumInfo(std::string_view name, std::string_view memberList, std::initializer_list<int> values);
+EnumInfo makeEnumInfo(std::string_view name, std::string_view memberList, const std::vector<int>& values);
 
 // Declares the member names of an enum class for scene files:
 //   enum class eHMD { Rift = 0, Go = 1 };  FERNWAY_ENUM(eHMD, Rift, Go)
@@ -52,9 +52,7 @@ EnumInfo makeEnumInfo(std::string_view name, std::string_view memberList, std::i
       std::initializer_list<E> all{__VA_ARGS__};                                            \
       std::vector<int> values;                                                              \
       for (E e : all) values.push_back(static_cast<int>(e));                                \
-      return ::fernway::makeEnumInfo(#E, #__VA_ARGS__,                                      \
-                                     std::initializer_list<int>(values.data(),              \
-                                                                values.data() + values.size())); \
+      return ::fernway::makeEnumInfo(#E, #__VA_ARGS__, values);                             \
     }();                                                                                    \
     return info;                                                                            \
   }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/asset.hpp"
+#include "platform/math/math.hpp"
+
+namespace fernway {
+
+// Triangles with per-vertex normals, texture coordinates and (optional) colours.
+class Mesh : public Asset {
+ public:
+  using Asset::Asset;
+
+  std::vector<Vec3> vertices;
+  std::vector<Vec3> normals;
+  std::vector<Vec2> uv;
+  std::vector<Color> colors;  // empty: white
+  std::vector<std::uint32_t> indices;  // three per triangle
+
+  // Area-weighted smooth normals from the triangles.
+  void recalculateNormals();
+  // Call after changing the arrays so a renderer re-uploads them.
+  void markChanged() { ++version_; }
+  std::uint64_t version() const { return version_; }
+  std::size_t triangleCount() const { return indices.size() / 3; }
+  Vec3 boundsMin() const;
+  Vec3 boundsMax() const;
+
+ private:
+  std::uint64_t version_ = 0;
+};
+
+}  // namespace fernway

@@ -1,0 +1,199 @@
+#include "platform/xr/headset.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fernway {
+
+namespace {
+
+int slotOf(Controller c) {
+  const auto v = static_cast<std::uint32_t>(c);
+  for (int i = 0; i < static_cast<int>(kControllerSlots); ++i) {
+    if (v == (1u << i)) return i;
+  }
+  return -1;
+}
+
+float finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+bool isFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool isUsable(const Quat& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w) && glm::length(q) > 1e-6f;
+}
+Vec2 finite(Vec2 v) { return {finite(v.x), finite(v.y)}; }
+
+// Held with hysteresis: pressed past `press`, kept until below `release`.
+bool hysteresis(float value, bool wasHeld, float press, float release) {
+  return wasHeld ? value >= release : value >= press;
+}
+
+}  // namespace
+
+SimulatedHeadset::SimulatedHeadset() { state_.connected = static_cast<std::uint32_t>(Controller::Touch); }
+
+void SimulatedHeadset::setConnected(Controller mask) { state_.connected = static_cast<std::uint32_t>(mask); }
+
+void SimulatedHeadset::setButton(Controller controller, Button button, bool held) {
+  for (int i = 0; i < static_cast<int>(kControllerSlots); ++i) {
+    if (!(static_cast<std::uint32_t>(controller) & (1u << i))) continue;
+    auto& buttons = state_.controllers[static_cast<std::size_t>(i)].buttons;
+    buttons = held ? buttons | bits(button) : buttons & ~bits(button);
+  }
+}
+
+void SimulatedHeadset::setAxis(Controller controller, Axis1D axis, float value) {
+  if (const int s = slotOf(controller); s >= 0) {
+    state_.controllers[static_cast<std::size_t>(s)].axis1D[static_cast<std::size_t>(axis)] = std::clamp(finite(value), 0.0f, 1.0f);
+  }
+}
+
+void SimulatedHeadset::setAxis(Controller controller, Axis2D axis, Vec2 value) {
+  if (const int s = slotOf(controller); s >= 0) {
+    state_.controllers[static_cast<std::size_t>(s)].axis2D[static_cast<std::size_t>(axis)] =
+        glm::clamp(finite(value), Vec2(-1.0f), Vec2(1.0f));
+  }
+}
+
+void SimulatedHeadset::setNearTouch(Controller controller, NearTouch sensor, bool touching) {
+  if (const int s = slotOf(controller); s >= 0) {
+    state_.controllers[static_cast<std::size_t>(s)].nearTouch[static_cast<std::size_t>(sensor)] = touching;
+  }
+}
+
+void SimulatedHeadset::setHeadPose(const Vec3& position, const Quat& rotation) {
+  if (isFinite(position)) state_.headPosition = position;
+  if (isUsable(rotation)) state_.headRotation = glm::normalize(rotation);
+}
+
+void SimulatedHeadset::setHandPose(Controller hand, const Vec3& position, const Quat& rotation) {
+  const int s = slotOf(hand);
+  if (s < 0) return;
+  auto& c = state_.controllers[static_cast<std::size_t>(s)];
+  if (isFinite(position)) c.position = position;
+  if (isUsable(rotation)) c.rotation = glm::normalize(rotation);
+}
+
+void SimulatedHeadset::releaseAll() {
+  for (auto& c : state_.controllers) {
+    c.buttons = 0;
+    c.axis1D = {};
+    c.axis2D = {};
+    c.nearTouch = {};
+  }
+}
+
+Headset::Headset() {
+  auto device = std::make_unique<SimulatedHeadset>();
+  simulated_ = device.get();
+  device_ = std::move(device);
+}
+
+void Headset::setDevice(std::unique_ptr<HeadsetDevice> device) {
+  if (device) device_ = std::move(device);
+}
+
+std::uint32_t Headset::derive(const ControllerState& s, std::uint32_t was) {
+  std::uint32_t held = s.buttons;
+  auto analog = [&](Button b, float value, float press, float release) {
+    if (hysteresis(value, (was & bits(b)) != 0, press, release)) held |= bits(b);
+  };
+  analog(Button::PrimaryIndexTrigger, s.axis1D[0], kTriggerPress, kTriggerRelease);
+  analog(Button::PrimaryHandTrigger, s.axis1D[1], kTriggerPress, kTriggerRelease);
+  analog(Button::SecondaryIndexTrigger, s.axis1D[2], kTriggerPress, kTriggerRelease);
+  analog(Button::SecondaryHandTrigger, s.axis1D[3], kTriggerPress, kTriggerRelease);
+  const Vec2 stick = s.axis2D[static_cast<std::size_t>(Axis2D::PrimaryThumbstick)];
+  const Vec2 pad = s.axis2D[static_cast<std::size_t>(Axis2D::PrimaryTouchpad)];
+  const Vec2 second = s.axis2D[static_cast<std::size_t>(Axis2D::SecondaryThumbstick)];
+  // The flicks follow whichever of stick and touchpad is deflected further.
+  const Vec2 flick = glm::length(pad) > glm::length(stick) ? pad : stick;
+  analog(Button::Up, flick.y, kFlickPress, kFlickRelease);
+  analog(Button::Down, -flick.y, kFlickPress, kFlickRelease);
+  analog(Button::Right, flick.x, kFlickPress, kFlickRelease);
+  analog(Button::Left, -flick.x, kFlickPress, kFlickRelease);
+  analog(Button::PrimaryThumbstickUp, stick.y, kFlickPress, kFlickRelease);
+  analog(Button::PrimaryThumbstickDown, -stick.y, kFlickPress, kFlickRelease);
+  analog(Button::PrimaryThumbstickRight, stick.x, kFlickPress, kFlickRelease);
+  analog(Button::PrimaryThumbstickLeft, -stick.x, kFlickPress, kFlickRelease);
+  analog(Button::SecondaryThumbstickUp, second.y, kFlickPress, kFlickRelease);
+  analog(Button::SecondaryThumbstickDown, -second.y, kFlickPress, kFlickRelease);
+  analog(Button::SecondaryThumbstickRight, second.x, kFlickPress, kFlickRelease);
+  analog(Button::SecondaryThumbstickLeft, -second.x, kFlickPress, kFlickRelease);
+  return held;
+}
+
+void Headset::input(Engine&) {
+  device_->poll(current_);
+  previous_ = held_;
+  for (std::size_t i = 0; i < kControllerSlots; ++i) {
+    const bool connected = (current_.connected & (1u << i)) != 0;
+    held_[i] = connected ? derive(current_.controllers[i], previous_[i]) : 0;
+  }
+}
+
+Controller Headset::activeController() const {
+  const std::uint32_t c = current_.connected;
+  if (c & static_cast<std::uint32_t>(Controller::Touch)) return static_cast<Controller>(c & static_cast<std::uint32_t>(Controller::Touch));
+  for (Controller candidate : {Controller::LeftPad, Controller::RightPad, Controller::Remote, Controller::Gamepad}) {
+    if (c & static_cast<std::uint32_t>(candidate)) return candidate;
+  }
+  return Controller::None;
+}
+
+std::uint32_t Headset::resolve(Controller controller) const {
+  const Controller c = controller == Controller::Active ? activeController() : controller;
+  return static_cast<std::uint32_t>(c) & current_.connected;
+}
+
+template <class Test>
+bool Headset::anySlot(Controller controller, Test test) const {
+  const std::uint32_t slots = resolve(controller);
+  for (std::size_t i = 0; i < kControllerSlots; ++i) {
+    if ((slots & (1u << i)) && test(held_[i], previous_[i], current_.controllers[i])) return true;
+  }
+  return false;
+}
+
+bool Headset::getDown(Button button, Controller controller) const {
+  return anySlot(controller, [b = bits(button)](std::uint32_t now, std::uint32_t before, const ControllerState&) {
+    return (now & b) && !(before & b);
+  });
+}
+
+bool Headset::getUp(Button button, Controller controller) const {
+  return anySlot(controller, [b = bits(button)](std::uint32_t now, std::uint32_t before, const ControllerState&) {
+    return !(now & b) && (before & b);
+  });
+}
+
+bool Headset::get(Button button, Controller controller) const {
+  return anySlot(controller,
+                 [b = bits(button)](std::uint32_t now, std::uint32_t, const ControllerState&) { return (now & b) != 0; });
+}
+
+bool Headset::nearTouch(NearTouch sensor, Controller controller) const {
+  return anySlot(controller, [sensor](std::uint32_t, std::uint32_t, const ControllerState& s) {
+    return s.nearTouch[static_cast<std::size_t>(sensor)];
+  });
+}
+
+float Headset::axis(Axis1D axis, Controller controller) const {
+  const std::uint32_t slots = resolve(controller);
+  float best = 0.0f;
+  for (std::size_t i = 0; i < kControllerSlots; ++i) {
+    if (slots & (1u << i)) best = std::max(best, current_.controllers[i].axis1D[static_cast<std::size_t>(axis)]);
+  }
+  return best;
+}
+
+Vec2 Headset::axis(Axis2D axis, Controller controller) const {
+  const std::uint32_t slots = resolve(controller);
+  Vec2 best(0.0f);
+  for (std::size_t i = 0; i < kControllerSlots; ++i) {
+    if (!(slots & (1u << i))) continue;
+    const Vec2 v = current_.controllers[i].axis2D[static_cast<std::size_t>(axis)];
+    if (glm::length(v) > glm::length(best)) best = v;
+  }
+  return best;
+}
+
+}  // namespace fernway

@@ -1,0 +1,52 @@
+#include "shell/world_loader.hpp"
+
+#include "platform/core/engine.hpp"
+#include "platform/xr/screen_fade.hpp"
+
+namespace fernway {
+
+void KOVA_UI_LoadLevel::describe(Describer<KOVA_UI_LoadLevel>& d) {
+  d.field("SceneName1", &KOVA_UI_LoadLevel::SceneName1)
+      .field("SceneName2", &KOVA_UI_LoadLevel::SceneName2)
+      .field("SceneName3", &KOVA_UI_LoadLevel::SceneName3)
+      .field("SceneName4", &KOVA_UI_LoadLevel::SceneName4)
+      .field("SceneName5", &KOVA_UI_LoadLevel::SceneName5)
+      .field("SceneName6", &KOVA_UI_LoadLevel::SceneName6)
+      .field("SceneName7", &KOVA_UI_LoadLevel::SceneName7)
+      .field("SceneName8", &KOVA_UI_LoadLevel::SceneName8)
+      .field("SceneName9", &KOVA_UI_LoadLevel::SceneName9)
+      .field("fadeObject", &KOVA_UI_LoadLevel::fadeObject)
+      .field("loading", &KOVA_UI_LoadLevel::loading)
+      .method("LoadLevel1", &KOVA_UI_LoadLevel::LoadLevel1)
+      .method("LoadLevel2", &KOVA_UI_LoadLevel::LoadLevel2)
+      .method("LoadLevel3", &KOVA_UI_LoadLevel::LoadLevel3)
+      .method("LoadLevel4", &KOVA_UI_LoadLevel::LoadLevel4)
+      .method("LoadLevel5", &KOVA_UI_LoadLevel::LoadLevel5)
+      .method("LoadLevel6", &KOVA_UI_LoadLevel::LoadLevel6)
+      .method("LoadLevel7", &KOVA_UI_LoadLevel::LoadLevel7)
+      .method("LoadLevel8", &KOVA_UI_LoadLevel::LoadLevel8)
+      .method("LoadLevel9", &KOVA_UI_LoadLevel::LoadLevel9);
+}
+
+void KOVA_UI_LoadLevel::onStart() { loading = false; }
+
+void KOVA_UI_LoadLevel::enter(int entry) {
+  if (loading) return;
+  loading = true;
+  startSequence(LoadFade(entry));
+}
+
+Sequence KOVA_UI_LoadLevel::LoadFade(int entry) {
+  // A missing fade object is the designer's error: the dereference ends the sequence.
+  fadeObject->getComponent<ScreenFade>()->fadeOut();
+  co_await waitSeconds(kWaitBeforeLoad);
+  engine().loadScene(sceneName(entry));
+}
+
+const std::string& KOVA_UI_LoadLevel::sceneName(int entry) const {
+  const std::string* names[] = {&SceneName1, &SceneName2, &SceneName3, &SceneName4, &SceneName5,
+                                &SceneName6, &SceneName7, &SceneName8, &SceneName9};
+  return *names[entry - 1];
+}
+
+}  // namespace fernway
