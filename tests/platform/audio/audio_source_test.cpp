@@ -30,7 +30,7 @@ TEST_F(AudioSourceTest, ClipPlayedOnceStopsAtItsEnd) {
   s.play();
   runFrames(63);
   EXPECT_TRUE(s.isPlaying());
-  EXPECT_FLOAT_EQ(s.time(), 63 * kFrame);
+  EXPECT_FLOAT_EQ(s.time(), 63 * kDt);
   runFrames(1);
   EXPECT_FALSE(s.isPlaying());
   EXPECT_FALSE(s.isPaused());
@@ -49,7 +49,7 @@ TEST_F(AudioSourceTest, LoopingClipWrapsAndPlaysOnUnderOneVoice) {
   EXPECT_TRUE(audio.voices()[0].loop);
   runFor(2.25);
   EXPECT_TRUE(s.isPlaying());
-  EXPECT_FLOAT_EQ(s.time(), 0.25f + kFrame);
+  EXPECT_FLOAT_EQ(s.time(), 0.25f + kDt);
   ASSERT_EQ(audio.voices().size(), 1u);
   EXPECT_EQ(audio.voices()[0].id, voice);
 }
@@ -72,7 +72,7 @@ TEST_F(AudioSourceTest, PauseHoldsThePositionAndUnpauseGoesOnFromIt) {
   runFor(0.25);
   EXPECT_TRUE(s.isPlaying());
   EXPECT_FLOAT_EQ(s.time(), 0.5f);
-  EXPECT_DOUBLE_EQ(audio.voices()[1].offset, 0.5 - kFrame);
+  EXPECT_DOUBLE_EQ(audio.voices()[1].offset, 0.5 - kDt);
 
   s.unPause();  // not paused: nothing changes
   EXPECT_TRUE(s.isPlaying());

@@ -39,7 +39,7 @@ TEST_F(SoundCueTest, PlaysOnceAtTheWorldPosition) {
   EXPECT_NEAR(glm::distance(v.direction, Vec3(1, 0, 0)), 0.0f, 1e-5f);
   EXPECT_NEAR(v.gain, r.volume * 0.5f, 1e-5f);  // 2 m away, full volume up to 1 m
 
-  runFor(1.0 - kFrame);  // a one-second clip at pitch 1
+  runFor(1.0 - kDt);  // a one-second clip at pitch 1
   EXPECT_EQ(audio.cuesPlaying(), 0u);
   runFrames(1);
   EXPECT_TRUE(audio.voices().empty());
