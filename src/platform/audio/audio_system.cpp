@@ -36,8 +36,7 @@ float groupGain(const AssetRef<AudioMixerGroup>& group) { return group ? group->
 
 }  // namespace
 
-AudioSystem::AudioSystem() : AudioSystem(std::make_unique<NullAudioBackend>()) {}
-AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend) : backend_(std::move(backend)) {}
+AudioSystem::AudioSystem() : backend_(std::make_unique<NullAudioBackend>()) {}
 AudioSystem::~AudioSystem() = default;
 
 void AudioSystem::setBackend(std::unique_ptr<AudioBackend> backend) {

@@ -58,9 +58,9 @@ class NullAudioBackend final : public AudioBackend {
 class AudioSystem : public EngineSystem {
  public:
   AudioSystem();
-  explicit AudioSystem(std::unique_ptr<AudioBackend> backend);
   ~AudioSystem() override;
 
+  // None: the null backend.
   void setBackend(std::unique_ptr<AudioBackend> backend);
   AudioBackend& backend() { return *backend_; }
 
