@@ -7,6 +7,7 @@
 #include "platform/core/component.hpp"
 #include "platform/core/reflection.hpp"
 #include "platform/core/transform.hpp"
+#include "platform/render/mesh.hpp"
 #include "platform/math/math.hpp"
 
 class btCollisionShape;
@@ -152,12 +153,13 @@ class CapsuleCollider : public Collider {
   float scaledHalfSegment_ = 0.5f;
 };
 
-// A static triangle mesh: `vertices` in the object's local space, `triangles` three indices each.
-// It never joins a Rigidbody. Rays hit only front faces: those whose normal, cross(b - a, c - a),
+// A static triangle mesh in the object's local space: `sharedMesh` when set, else `vertices` with
+// `triangles` (three indices each). It never joins a Rigidbody. Rays hit only front faces: those whose normal, cross(b - a, c - a),
 // faces the ray's origin.
 class MeshCollider : public Collider {
   FERNWAY_COMPONENT(MeshCollider)
  public:
+  std::shared_ptr<Mesh> sharedMesh;
   std::vector<Vec3> vertices;
   std::vector<int> triangles;
 

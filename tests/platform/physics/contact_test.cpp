@@ -149,6 +149,24 @@ TEST_F(ContactTest, TriggerOnAKinematicBodyTouchesStaticColliders) {
   EXPECT_EQ(log, std::vector<std::string>{"Hand enter Rock"});
 }
 
+TEST_F(ContactTest, TriggerOnAChildOfAFallingBodyMovesWithIt) {
+  Rigidbody& body = sphereBody("Body", Vec3(0.0f, 6.0f, 0.0f), 0.25f);
+  SceneObject& sensor = engine.scene().createObject("Sensor", &body.transform());
+  sensor.transform().setLocalPosition(Vec3(3.0f, 0.0f, 0.0f));
+  auto& sphere = sensor.addComponent<SphereCollider>();
+  sphere.isTrigger = true;
+  sphere.radius = 0.25f;
+  sphere.refresh();
+  EXPECT_EQ(sphere.attachedRigidbody(), &body);
+  record(sensor);
+  staticBox("Rock", Vec3(3.0f, 2.0f, 0.0f), Vec3(1.0f));  // in the sensor's path, not the body's
+  steps(80);
+  const auto sensorSide = runs(only("Sensor"));
+  ASSERT_EQ(sensorSide.size(), 3u) << ::testing::PrintToString(log);
+  EXPECT_EQ(sensorSide[0], "Sensor enter Rock");
+  EXPECT_EQ(sensorSide[2], "Sensor exit Rock");
+}
+
 TEST_F(ContactTest, CollisionEnterTellsBothOnceWithNormalsFacingEachReceiver) {
   BoxCollider& floor = ground();
   ContactRecorder& floorRecorder = record(floor.object());

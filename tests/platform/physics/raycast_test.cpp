@@ -110,6 +110,19 @@ TEST_F(RaycastTest, MeshesAreHitFromTheFrontOnly) {
   EXPECT_NEAR(hit->distance, 1.0f, 1e-4f);
 }
 
+TEST_F(RaycastTest, MeshColliderTakesASharedMeshAndSkipsBadTriangles) {
+  auto mesh = std::make_shared<Mesh>("Floor");
+  mesh->vertices = {{-5.0f, 0.0f, -5.0f}, {-5.0f, 0.0f, 5.0f}, {5.0f, 0.0f, 5.0f}, {5.0f, 0.0f, -5.0f}};
+  mesh->indices = {0, 1, 2, 0, 2, 3, 0, 1, 99};
+  auto& collider = object("Floor").addComponent<MeshCollider>();
+  collider.sharedMesh = mesh;
+  collider.refresh();
+  auto hit = world.raycast(Vec3(1.0f, 2.0f, 1.0f), Vec3(0.0f, -1.0f, 0.0f));
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, &collider);
+  EXPECT_NEAR(hit->distance, 2.0f, 1e-4f);
+}
+
 TEST_F(RaycastTest, RaycastAllListsEveryColliderNearestFirst) {
   BoxCollider& c = staticBox("C", Vec3(0.0f, 0.0f, 9.0f), Vec3(1.0f));
   BoxCollider& a = staticBox("A", Vec3(0.0f, 0.0f, 3.0f), Vec3(1.0f));
