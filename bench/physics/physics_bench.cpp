@@ -1,9 +1,13 @@
 // The physics layer against raw Bullet on one scene: a 32,000-triangle terrain, 1,000 static
 // capsules and 50 dynamic spheres. Measures one fixed step, and 1,000 ray casts.
 //
+// BM_StepPaired and BM_RaysPaired alternate the two sides within each iteration and report
+// their ratio: the figure to read on a loaded machine.
+//
 // Raw Bullet is built twice: with the configuration the layer uses (static objects asleep and
 // kept out of the broadphase pairs among themselves, only active bounds updated each step), which
 // isolates what the layer itself costs; and with Bullet's defaults, for reference.
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -280,6 +284,66 @@ void BM_RaysRaw(benchmark::State& state) {
   state.counters["hits/cast"] = static_cast<double>(hits) / (static_cast<double>(state.iterations()) * kRays);
 }
 BENCHMARK(BM_RaysRaw)->Unit(benchmark::kMicrosecond);
+
+// The two scenes stepped alternately in each iteration, so that both meet the same machine load;
+// the counters give each side's mean time and their ratio.
+using Clock = std::chrono::steady_clock;
+
+double micros(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::micro>(to - from).count();
+}
+
+void BM_StepPaired(benchmark::State& state) {
+  FernwayScene ours;
+  RawScene raw(true);
+  settle(ours);
+  settle(raw);
+  double oursTime = 0.0, rawTime = 0.0;
+  for (auto _ : state) {
+    const auto a = Clock::now();
+    ours.step();
+    const auto b = Clock::now();
+    raw.step();
+    const auto c = Clock::now();
+    oursTime += micros(a, b);
+    rawTime += micros(b, c);
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["fernway_us"] = oursTime / n;
+  state.counters["raw_us"] = rawTime / n;
+  state.counters["ratio"] = oursTime / rawTime;
+}
+BENCHMARK(BM_StepPaired)->Unit(benchmark::kMicrosecond);
+
+void BM_RaysPaired(benchmark::State& state) {
+  FernwayScene ours;
+  RawScene raw(true);
+  settle(ours);
+  settle(raw);
+  const SceneSpec& s = spec();
+  double oursTime = 0.0, rawTime = 0.0;
+  for (auto _ : state) {
+    const auto a = Clock::now();
+    for (int k = 0; k < kRays; ++k) benchmark::DoNotOptimize(ours.world.raycast(s.rayOrigins[k], s.rayDirections[k], kRayLength));
+    const auto b = Clock::now();
+    for (int k = 0; k < kRays; ++k) {
+      const Vec3 o = s.rayOrigins[k], e = o + s.rayDirections[k] * kRayLength;
+      const btVector3 from(o.x, o.y, o.z), to(e.x, e.y, e.z);
+      btCollisionWorld::ClosestRayResultCallback result(from, to);
+      result.m_collisionFilterGroup = -1;
+      raw.world.rayTest(from, to, result);
+      benchmark::DoNotOptimize(result.m_hitPointWorld);
+    }
+    const auto c = Clock::now();
+    oursTime += micros(a, b);
+    rawTime += micros(b, c);
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["fernway_us"] = oursTime / n;
+  state.counters["raw_us"] = rawTime / n;
+  state.counters["ratio"] = oursTime / rawTime;
+}
+BENCHMARK(BM_RaysPaired)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace fernway

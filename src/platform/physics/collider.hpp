@@ -73,7 +73,6 @@ class Collider : public Component {
   std::unique_ptr<btCollisionObject> object_;  // static and trigger colliders, character controllers
   std::uint64_t serial_ = 0;                   // registration order: sorts events deterministically
   bool character_ = false;
-  Vec3 shapeScale_{1.0f};
   // Standalone colliders: the pose last given to object_, and whether the transform has changed
   // since (its watcher says so).
   Vec3 syncedPosition_{0.0f};

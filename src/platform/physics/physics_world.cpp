@@ -230,7 +230,6 @@ void PhysicsWorld::addStandalone(Collider& c) {
   btCollisionShape& shape = c.buildShape(glm::abs(scale));
   shape.setUserPointer(&c);
   c.shape_ = &shape;
-  c.shapeScale_ = glm::abs(scale);
   std::unique_ptr<btCollisionObject> object;
   if (c.isTrigger) {
     object = std::make_unique<btGhostObject>();
@@ -297,7 +296,6 @@ void PhysicsWorld::rebuildStandaloneShape(Collider& c, const Vec3& scale) {
   btCollisionShape& shape = c.buildShape(glm::abs(scale));
   shape.setUserPointer(&c);
   c.shape_ = &shape;
-  c.shapeScale_ = glm::abs(scale);
   c.object_->setCollisionShape(&shape);
   world_->addCollisionObject(c.object_.get(), group, mask);
 }
@@ -337,9 +335,7 @@ void PhysicsWorld::removeBody(Rigidbody& body) {
   body.world_ = nullptr;
   std::vector<Collider*> orphans;
   orphans.swap(body.colliders_);
-  for (Collider* c : triggers_) {
-    if (c->body_ == &body) c->body_ = nullptr;
-  }
+  const std::vector<Collider*> detached = detachStandalones(body);
   // Its colliders fall back to the next body above, or become static.
   for (Collider* c : orphans) {
     dropPairsOf(*c);
@@ -348,9 +344,19 @@ void PhysicsWorld::removeBody(Rigidbody& body) {
     c->world_ = nullptr;
     addCollider(*c);
   }
-  for (Collider* c : triggers_) {
-    if (!c->body_) c->body_ = bodyAbove(*c, *this);
+  for (Collider* c : detached) c->body_ = bodyAbove(*c, *this);
+}
+
+std::vector<Collider*> PhysicsWorld::detachStandalones(const Rigidbody& body) {
+  std::vector<Collider*> detached;
+  for (auto* list : {&statics_, &triggers_}) {
+    for (Collider* c : *list) {
+      if (c->body_ != &body) continue;
+      c->body_ = nullptr;
+      detached.push_back(c);
+    }
   }
+  return detached;
 }
 
 void PhysicsWorld::forget(Rigidbody& body) {
@@ -366,9 +372,7 @@ void PhysicsWorld::forget(Rigidbody& body) {
     c->world_ = nullptr;
   }
   body.colliders_.clear();
-  for (Collider* c : triggers_) {
-    if (c->body_ == &body) c->body_ = nullptr;
-  }
+  detachStandalones(body);
 }
 
 void PhysicsWorld::addController(CharacterController& controller) {

@@ -154,6 +154,8 @@ class PhysicsWorld : public EngineSystem {
   void syncMoved();
   void applyIgnores(Collider& collider);
   void dropPairsOf(const Collider& collider);
+  // Standalone colliders stop counting as part of a body that leaves; returns them.
+  std::vector<Collider*> detachStandalones(const Rigidbody& body);
   void beforeStep();
   void afterStep();
   void findTriggerContacts(std::vector<Pair>& out);

@@ -136,8 +136,7 @@ void Rigidbody::rebuild() {
     shape = empty_.get();
   } else if (single) {
     Collider& c = *colliders_[0];
-    c.shapeScale_ = glm::abs(shapeScale_);
-    shape = &c.buildShape(c.shapeScale_);
+    shape = &c.buildShape(glm::abs(shapeScale_));
     shape->setUserPointer(&c);
     c.shape_ = shape;
   } else {
@@ -145,8 +144,7 @@ void Rigidbody::rebuild() {
     for (Collider* c : colliders_) {
       const Transform& ct = c->transform();
       const Vec3 scale = ct.lossyScale();
-      c->shapeScale_ = glm::abs(scale);
-      btCollisionShape& childShape = c->buildShape(c->shapeScale_);
+      btCollisionShape& childShape = c->buildShape(glm::abs(scale));
       childShape.setUserPointer(c);
       c->shape_ = &childShape;
       const Vec3 centre = ct.position() + ct.rotation() * (c->shapeCenter() * scale);
