@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -100,6 +101,29 @@ TEST(PhysicsDeterminism, SameSeedAndInputsGiveBitIdenticalTransformsAfterAThousa
   for (std::size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i], second[i]) << "value " << i;
   // The scene did move: a different seed ends elsewhere.
   EXPECT_NE(first, simulate(99, 1000));
+}
+
+// FNV-1a over the bytes of the values.
+std::uint64_t hashOf(const std::vector<float>& values) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (float v : values) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 4; ++i) {
+      h ^= (bits >> (8 * i)) & 0xFFu;
+      h *= 1099511628211ull;
+    }
+  }
+  return h;
+}
+
+// The same run as a golden value: a change of Bullet, of the layer or of the toolchain that moves
+// any body by one bit shows here. (Equal in the dev and release builds.)
+TEST(PhysicsDeterminism, ThousandStepsMatchTheGoldenHash) {
+  constexpr std::uint64_t kGolden = 0x96bfc55af90c2338ull;
+  const std::uint64_t actual = hashOf(simulate(1234, 1000));
+  EXPECT_EQ(actual, kGolden) << "actual hash: 0x" << std::hex << actual
+                             << " (if the change is intended, make this the golden value)";
 }
 
 }  // namespace
