@@ -278,6 +278,10 @@ void PhysicsWorld::syncMoved() {
     const Quat rotation = t.rotation();
     const Vec3 scale = t.lossyScale();
     if (position == c->syncedPosition_ && rotation == c->syncedRotation_ && scale == c->syncedScale_) continue;
+    if (!bt::finite(position, rotation, scale)) {
+      warnBadPose(*c);
+      continue;
+    }
     if (scale != c->syncedScale_) rebuildStandaloneShape(*c, scale);
     c->object_->setWorldTransform(bt::toBt(position + rotation * (c->shapeCenter() * scale), rotation));
     world_->updateSingleAabb(c->object_.get());
@@ -286,6 +290,11 @@ void PhysicsWorld::syncMoved() {
     c->syncedScale_ = scale;
   }
   moved_.clear();
+}
+
+void PhysicsWorld::warnBadPose(const Component& c) {
+  c.engine().log().warning(fmt::format("{} on '{}': the transform is not finite; the physics keeps its last pose",
+                                       c.typeInfo().name, c.object().path()));
 }
 
 void PhysicsWorld::rebuildStandaloneShape(Collider& c, const Vec3& scale) {

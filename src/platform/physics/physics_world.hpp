@@ -117,6 +117,8 @@ class PhysicsWorld : public EngineSystem {
   // The collider a collision object and shape stand for (a compound's child index, or -1).
   static Collider* colliderOf(const btCollisionObject& object, int childIndex);
   float fixedDeltaTime() const { return fixedDt_; }
+  // Logs that a component's transform is not finite (NaN or infinite) and is not followed.
+  static void warnBadPose(const Component& component);
   // Takes out the joints that hold this body (they form again once it is back).
   void dropJointsOf(const Rigidbody& body);
 

@@ -23,7 +23,7 @@ float bulletDamping(float drag, float dt) {
   return std::clamp(1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt), 0.0f, 1.0f);
 }
 
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+using bt::finite;
 
 }  // namespace
 
@@ -242,11 +242,20 @@ void Rigidbody::beforeStep(float dt) {
   applyFields(dt);
   btRigidBody& b = *body_;
   const Transform& t = transform();
-  if (t.lossyScale() != shapeScale_) rebuild();
+  if (t.lossyScale() != shapeScale_ && bt::finite(t.lossyScale())) rebuild();
 
   Vec3 position = t.position();
   Quat rotation = t.rotation();
-  const bool teleported = position != syncedPosition_ || rotation != syncedRotation_;
+  bool teleported = position != syncedPosition_ || rotation != syncedRotation_;
+  if (teleported && !bt::finite(position, rotation, Vec3(0.0f))) {
+    if (!badPose_) PhysicsWorld::warnBadPose(*this);
+    badPose_ = true;
+    position = syncedPosition_;
+    rotation = syncedRotation_;
+    teleported = false;
+  } else if (teleported) {
+    badPose_ = false;
+  }
   commandedMove_ = pendingPosition_ || pendingRotation_;
   if (pendingPosition_) position = *pendingPosition_;
   if (pendingRotation_) rotation = *pendingRotation_;

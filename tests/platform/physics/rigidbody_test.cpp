@@ -121,6 +121,29 @@ TEST_F(RigidbodyTest, StaticColliderFollowsAMovedAncestorAndItsScale) {
   EXPECT_NEAR(hit->distance, 10.0f - 1.0f, 1e-4f) << "centre at z = 10, half size 1";
 }
 
+TEST_F(RigidbodyTest, ANonFiniteTransformIsReportedAndNotFollowed) {
+  BoxCollider& wall = staticBox("Wall", Vec3(0.0f, 0.0f, 5.0f), Vec3(1.0f));
+  Rigidbody& ball = sphereBody("Ball", Vec3(0.0f, 10.0f, 0.0f));
+  CharacterController& cc = controller(Vec3(10.0f, 0.0f, 0.0f));
+  steps(1);
+  const float nan = std::nanf("");
+  wall.transform().setPosition(Vec3(nan, 0.0f, 5.0f));
+  ball.transform().setPosition(Vec3(0.0f, nan, 0.0f));
+  cc.transform().setPosition(Vec3(nan));
+  steps(3);
+  EXPECT_EQ(engine.log().count(LogLevel::Warning, "not finite"), 3u) << "once each";
+  auto hit = world.raycast(Vec3(0.0f), Vec3(0.0f, 0.0f, 1.0f));
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, &wall) << "still where it was";
+  EXPECT_EQ(cc.move(Vec3(1.0f, 0.0f, 0.0f)), CollisionFlags::None);
+  // Given a finite pose again, each follows it.
+  wall.transform().setPosition(Vec3(0.0f, 0.0f, 8.0f));
+  ball.transform().setPosition(Vec3(0.0f, 10.0f, 0.0f));
+  steps(1);
+  EXPECT_NEAR(world.raycast(Vec3(0.0f), Vec3(0.0f, 0.0f, 1.0f))->distance, 7.5f, 1e-4f);
+  EXPECT_TRUE(std::isfinite(ball.transform().position().y));
+}
+
 TEST_F(RigidbodyTest, KinematicMovePositionCarriesADynamicBodyOnTop) {
   SceneObject& lift = object("Lift", Vec3(0.0f, -0.5f, 0.0f));
   auto& liftBox = lift.addComponent<BoxCollider>();
