@@ -63,7 +63,12 @@ struct Collision {
 // The physics scene: every enabled collider, body, character controller and joint, stepped once
 // per fixed step after the components' onPhysicsStep. Before each step bodies take the poses of
 // moved static and kinematic objects; after it dynamic poses are written to their transforms and
-// the step's trigger and collision contacts are delivered, sorted, to both objects.
+// the step's contacts are delivered, sorted by the colliders' registration order, to the
+// components of both colliders' objects:
+// - trigger enter on the step two colliders begin to touch, stay on each later step they touch,
+//   exit on the first step they do not. One must be a trigger, and one must belong to a body or
+//   be a character controller. A collider that is disabled simply leaves (no exit).
+// - collision enter when two solid colliders begin to touch, at least one on a dynamic body.
 class PhysicsWorld : public EngineSystem {
  public:
   PhysicsWorld();
