@@ -50,6 +50,8 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
   bool collectAll;
   Collider* nearest = nullptr;
   btVector3 nearestNormal{0, 0, 0};
+  const Collider* judged = nullptr;  // the last collider filtered, and whether it passed
+  bool accepted = false;
   std::vector<std::pair<float, RaycastHit>> all;  // fraction, hit (one per collider)
 
   RayQuery(const btVector3& origin, LayerMask layers, bool triggers, bool every)
@@ -65,8 +67,13 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
     const btCollisionObject& object = *r.m_collisionObject;
     const int child = object.getCollisionShape()->isCompound() && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     Collider* collider = PhysicsWorld::colliderOf(object, child);
-    if (!collider || !mask.contains(collider->object().layer())) return m_closestHitFraction;
-    if (startsInside(*collider, object, child)) return m_closestHitFraction;
+    if (!collider) return m_closestHitFraction;
+    // A mesh reports each triangle the ray crosses: judge each collider once.
+    if (collider != judged) {
+      judged = collider;
+      accepted = mask.contains(collider->object().layer()) && !startsInside(*collider, object, child);
+    }
+    if (!accepted) return m_closestHitFraction;
     const btVector3 normal =
         normalInWorldSpace ? r.m_hitNormalLocal : object.getWorldTransform().getBasis() * r.m_hitNormalLocal;
     if (collectAll) {
@@ -86,6 +93,8 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
   }
 
   bool startsInside(const Collider& collider, const btCollisionObject& object, int child) const {
+    // Meshes have no inside; back faces are filtered instead.
+    if (child < 0 && object.getCollisionShape()->isConcave()) return false;
     return collider.containsLocal(bt::toVec3(shapeTransform(object, child).invXform(from)));
   }
 };
