@@ -538,11 +538,16 @@ namespace {
 // stale, so each trigger is tested afresh after every step.
 struct TriggerQuery : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* self;
+  bool selfHasBody;
   std::vector<Collider*>* found;
 
-  TriggerQuery(const btCollisionObject* trigger, std::vector<Collider*>* out) : self(trigger), found(out) {}
+  TriggerQuery(const btCollisionObject* trigger, bool hasBody, std::vector<Collider*>* out)
+      : self(trigger), selfHasBody(hasBody), found(out) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
+    // Static colliders (a terrain, say) can only count for a trigger on a body: skip their
+    // narrow phase otherwise.
+    if (!selfHasBody && (proxy->m_collisionFilterGroup & bt::kStatic)) return false;
     const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     return other != self && collidesWith(*self, *other);
   }
@@ -561,7 +566,7 @@ void PhysicsWorld::findTriggerContacts(std::vector<Pair>& out) {
   std::vector<Collider*> found;
   for (Collider* trigger : triggers_) {
     found.clear();
-    TriggerQuery query(trigger->object_.get(), &found);
+    TriggerQuery query(trigger->object_.get(), trigger->body_ != nullptr, &found);
     world_->contactTest(trigger->object_.get(), query);
     for (Collider* other : found) {
       if (!other || other == trigger) continue;
