@@ -31,6 +31,8 @@ inline constexpr LayerMask kDefaultRaycastLayers{~(1u << kIgnoreRaycastLayer)};
 // Whether a query reports trigger colliders.
 enum class QueryTriggers { Collide, Ignore };
 
+// The collider pointer is good until the end of the frame (colliders die only then); keep a Ref to
+// hold on to it longer.
 struct RaycastHit {
   Vec3 point{0.0f};
   Vec3 normal{0.0f};
@@ -47,7 +49,8 @@ struct ContactPoint {
   float separation = 0.0f;
 };
 
-// What a component is told when its collider begins touching another.
+// What a component is told when its collider begins touching another. Like RaycastHit, its
+// pointers are for the call (and the rest of the frame), not for keeping.
 struct Collision {
   Collider* collider = nullptr;      // the other collider
   Collider* thisCollider = nullptr;  // the receiver's collider
