@@ -38,7 +38,7 @@ float terrainHeight(float x, float z) {
   return 2.0f * std::sin(x * 0.15f) * std::cos(z * 0.2f) + 0.5f * std::sin(x * 0.5f + z * 0.3f);
 }
 
-struct SceneSpec {
+struct SceneLayout {
   std::vector<Vec3> vertices;
   std::vector<int> triangles;
   std::vector<Vec3> capsules;
@@ -47,9 +47,9 @@ struct SceneSpec {
   std::vector<Vec3> rayDirections;
 };
 
-const SceneSpec& spec() {
-  static const SceneSpec s = [] {
-    SceneSpec out;
+const SceneLayout& layout() {
+  static const SceneLayout s = [] {
+    SceneLayout out;
     for (int i = 0; i <= kCellsX; ++i) {
       for (int j = 0; j <= kCellsZ; ++j) {
         const float x = static_cast<float>(i - kCellsX / 2);
@@ -97,10 +97,10 @@ struct FernwayScene {
     engine.time().fixedDeltaTime = kStep;
     Scene& scene = engine.scene();
     auto& terrain = scene.createObject("Terrain").addComponent<MeshCollider>();
-    terrain.vertices = spec().vertices;
-    terrain.triangles = spec().triangles;
+    terrain.vertices = layout().vertices;
+    terrain.triangles = layout().triangles;
     terrain.refresh();
-    for (const Vec3& p : spec().capsules) {
+    for (const Vec3& p : layout().capsules) {
       SceneObject& o = scene.createObject("Post");
       o.transform().setPosition(p);
       auto& capsule = o.addComponent<CapsuleCollider>();
@@ -108,7 +108,7 @@ struct FernwayScene {
       capsule.height = kCapsuleHeight;
       capsule.refresh();
     }
-    for (const Vec3& p : spec().spheres) {
+    for (const Vec3& p : layout().spheres) {
       SceneObject& o = scene.createObject("Ball");
       o.transform().setPosition(p);
       o.addComponent<SphereCollider>().radius = kSphereRadius;
@@ -128,7 +128,7 @@ struct FernwayScene {
   }
   void drop() {
     for (std::size_t k = 0; k < spheres.size(); ++k) {
-      spheres[k]->transform().setPositionAndRotation(spec().spheres[k], Quat(1.0f, 0.0f, 0.0f, 0.0f));
+      spheres[k]->transform().setPositionAndRotation(layout().spheres[k], Quat(1.0f, 0.0f, 0.0f, 0.0f));
       spheres[k]->setVelocity(Vec3(0.0f));
       spheres[k]->setAngularVelocity(Vec3(0.0f));
       spheres[k]->wakeUp();
@@ -144,8 +144,8 @@ struct RawScene {
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  std::vector<Vec3> vertices = spec().vertices;
-  std::vector<int> triangles = spec().triangles;
+  std::vector<Vec3> vertices = layout().vertices;
+  std::vector<int> triangles = layout().triangles;
   btTriangleIndexVertexArray mesh{static_cast<int>(triangles.size() / 3), triangles.data(), 3 * sizeof(int),
                                   static_cast<int>(vertices.size()), &vertices[0].x, sizeof(Vec3)};
   btBvhTriangleMeshShape terrainShape{&mesh, true};
@@ -175,11 +175,11 @@ struct RawScene {
     };
     if (layerConfiguration) world.setForceUpdateAllAabbs(false);
     addStatic(&terrainShape, btVector3(0, 0, 0));
-    for (const Vec3& p : spec().capsules) {
+    for (const Vec3& p : layout().capsules) {
       shapes.push_back(std::make_unique<btCapsuleShape>(kCapsuleRadius, kCapsuleHeight - 2 * kCapsuleRadius));
       addStatic(shapes.back().get(), btVector3(p.x, p.y, p.z));
     }
-    for (const Vec3& p : spec().spheres) {
+    for (const Vec3& p : layout().spheres) {
       shapes.push_back(std::make_unique<btSphereShape>(kSphereRadius));
       btVector3 inertia(0, 0, 0);
       shapes.back()->calculateLocalInertia(1.0f, inertia);
@@ -201,7 +201,7 @@ struct RawScene {
   }
   void drop() {
     for (std::size_t k = 0; k < spheres.size(); ++k) {
-      const Vec3& p = spec().spheres[k];
+      const Vec3& p = layout().spheres[k];
       const btTransform pose(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z));
       spheres[k]->setWorldTransform(pose);
       spheres[k]->setInterpolationWorldTransform(pose);
@@ -251,7 +251,7 @@ BENCHMARK(BM_FrameFernway)->Unit(benchmark::kMicrosecond);
 void BM_RaysFernway(benchmark::State& state) {
   FernwayScene scene;
   settle(scene);
-  const SceneSpec& s = spec();
+  const SceneLayout& s = layout();
   int hits = 0;
   for (auto _ : state) {
     for (int k = 0; k < kRays; ++k) {
@@ -267,7 +267,7 @@ BENCHMARK(BM_RaysFernway)->Unit(benchmark::kMicrosecond);
 void BM_RaysRaw(benchmark::State& state) {
   RawScene scene(true);
   settle(scene);
-  const SceneSpec& s = spec();
+  const SceneLayout& s = layout();
   int hits = 0;
   for (auto _ : state) {
     for (int k = 0; k < kRays; ++k) {
@@ -320,7 +320,7 @@ void BM_RaysPaired(benchmark::State& state) {
   RawScene raw(true);
   settle(ours);
   settle(raw);
-  const SceneSpec& s = spec();
+  const SceneLayout& s = layout();
   double oursTime = 0.0, rawTime = 0.0;
   for (auto _ : state) {
     const auto a = Clock::now();
