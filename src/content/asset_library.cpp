@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 
 #include "content/procedural.hpp"
+#include "platform/audio/clip_synth.hpp"
+#include "platform/audio/sound_cue.hpp"
 #include "content/value_reader.hpp"
 
 namespace fernway {
@@ -220,18 +222,119 @@ std::shared_ptr<Asset> readMaterial(const YAML::Node& node, const std::string& n
   return ok ? material : nullptr;
 }
 
+bool staysInside(const std::string& file) {
+  const std::filesystem::path p(file);
+  if (file.empty() || p.is_absolute() || p.has_root_name()) return false;
+  for (const std::filesystem::path& part : p) {
+    if (part == "..") return false;
+  }
+  return true;
+}
+
+std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name, ValueContext& where, const std::string& contentDir) {
+  MapReader keys(node, where);
+  keys.get("name");
+  if (keys.has("file")) {
+    std::string file;
+    if (!keys.read("file", file) || !keys.finish({"name", "file"})) return nullptr;
+    if (!staysInside(file)) {
+      where.fail(keys.get("file"), fmt::format("'{}' must be a path inside the content folder", file));
+      return nullptr;
+    }
+    auto loaded = loadAudioClip((std::filesystem::path(contentDir) / file).string());
+    if (!loaded) {
+      where.fail(keys.get("file"), loaded.error());
+      return nullptr;
+    }
+    loaded.value()->setName(name);
+    return loaded.value();
+  }
+  std::string sound;
+  float seconds = 1.0f, amplitude = 0.4f, frequency = 440.0f, from = 2000.0f, to = 4000.0f, bpm = 90.0f;
+  int seed = 1;
+  std::vector<Vec2> notes;
+  bool ok = keys.require("sound", sound) && inRange(keys, where, "seconds", seconds, 0.01f, 60.0f) &&
+            inRange(keys, where, "amplitude", amplitude, 0.0f, 1.0f) && keys.read("seed", seed);
+  std::vector<std::string> known = {"name", "sound", "seconds", "amplitude", "seed"};
+  if (sound == "tone") {
+    ok = inRange(keys, where, "frequency", frequency, 1.0f, 20000.0f) && ok;
+    known.push_back("frequency");
+  } else if (sound == "chirp") {
+    ok = inRange(keys, where, "from", from, 1.0f, 20000.0f) && inRange(keys, where, "to", to, 1.0f, 20000.0f) && ok;
+    known.insert(known.end(), {"from", "to"});
+  } else if (sound == "melody") {
+    ok = keys.require("notes", notes) && inRange(keys, where, "bpm", bpm, 1.0f, 1000.0f) && ok;
+    known.insert(known.end(), {"notes", "bpm"});
+  } else if (!sound.empty() && sound != "noise" && sound != "wind" && sound != "stream") {
+    where.field += ".sound";
+    where.fail(keys.get("sound"), fmt::format("unknown sound '{}'; {}", sound,
+                                              suggest(sound, {"tone", "chirp", "noise", "melody", "wind", "stream"})));
+    return nullptr;
+  }
+  if (!keys.finish(known) || !ok) return nullptr;
+  const auto seed64 = static_cast<std::uint64_t>(seed);
+  if (sound == "tone") return makeTone(name, frequency, seconds, amplitude);
+  if (sound == "chirp") return makeChirp(name, from, to, seconds, amplitude);
+  if (sound == "noise") return makeNoiseBurst(name, seconds, amplitude, seed64);
+  if (sound == "wind") return makeWind(name, seconds, amplitude, seed64);
+  if (sound == "stream") return makeStream(name, seconds, amplitude, seed64);
+  // A melody's notes are [midi, beats] pairs; a midi number of -1 is a rest.
+  std::vector<Note> melody;
+  float beats = 0.0f;
+  for (const Vec2& n : notes) {
+    if (n.x < -1.0f || n.x > 127.0f || n.y <= 0.0f) {
+      where.field += ".notes";
+      where.fail(keys.get("notes"), "a note is [midi 0-127 or -1 for a rest, beats above 0]");
+      return nullptr;
+    }
+    melody.push_back({static_cast<int>(n.x), n.y});
+    beats += n.y;
+  }
+  if (beats * 60.0f / bpm > 60.0f) {
+    where.fail(keys.get("notes"), "a melody lasts at most 60 s");
+    return nullptr;
+  }
+  return makeMelody(name, melody, bpm, amplitude);
+}
+
+std::shared_ptr<Asset> readCue(const YAML::Node& node, const std::string& name, ValueContext& where, const AssetLibrary& library) {
+  MapReader keys(node, where);
+  keys.get("name");
+  auto cue = std::make_shared<SoundCue>(name);
+  std::vector<std::string> clips;
+  Vec2 volume(1.0f), pitch(1.0f);
+  bool ok = keys.require("clips", clips) && keys.read("volume", volume) && keys.read("pitch", pitch) &&
+            keys.read("spatialBlend", cue->spatialBlend) && keys.read("minDistance", cue->minDistance) &&
+            keys.read("maxDistance", cue->maxDistance);
+  ok = keys.finish({"name", "clips", "volume", "pitch", "spatialBlend", "minDistance", "maxDistance"}) && ok;
+  if (!ok) return nullptr;
+  for (const std::string& clip : clips) {
+    auto found = library.get<AudioClip>(clip);
+    if (!found) {
+      where.fail(keys.get("clips"), fmt::format("there is no sound clip named '{}'", clip));
+      return nullptr;
+    }
+    cue->clips.push_back(found);
+  }
+  cue->minVolume = volume.x, cue->maxVolume = volume.y, cue->minPitch = pitch.x, cue->maxPitch = pitch.y;
+  return cue;
+}
+
 }  // namespace
 
-bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string& file, ContentProblems& problems) {
+bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string& file, const std::string& contentDir,
+                                   ContentProblems& problems) {
   const std::size_t before = problems.size();
   ValueContext where{file, problems};
   MapReader top(document, where);
-  if (!top.isMap()) return where.fail(document, "an assets file is a map with the keys meshes, textures and materials");
-  // Textures first: materials name them.
-  const char* const sections[] = {"meshes", "textures", "materials"};
-  const YAML::Node lists[] = {top.get("meshes"), top.get("textures"), top.get("materials")};
-  top.finish({"meshes", "textures", "materials"});
-  for (int s : {0, 1, 2}) {
+  if (!top.isMap()) return where.fail(document, "an assets file is a map of meshes, textures, materials, clips and cues");
+  // In this order, since materials name textures and cues name clips.
+  const std::vector<std::string> sections = {"meshes", "textures", "materials", "clips", "cues"};
+  const char* const kinds[] = {"Mesh", "Texture", "Material", "AudioClip", "SoundCue"};
+  std::vector<YAML::Node> lists;
+  for (const std::string& section : sections) lists.push_back(top.get(section));
+  top.finish(sections);
+  for (std::size_t s = 0; s < sections.size(); ++s) {
     const YAML::Node& list = lists[s];
     if (!list.IsDefined() || list.IsNull()) continue;
     if (!list.IsSequence()) {
@@ -248,12 +351,17 @@ bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string
       }
       if (!keys.require("name", name)) continue;
       at.field = name;
-      std::shared_ptr<Asset> asset = s == 0   ? readMesh(item, name, at)
-                                     : s == 1 ? readTexture(item, name, at)
-                                              : readMaterial(item, name, at, *this);
+      std::shared_ptr<Asset> asset;
+      switch (s) {
+        case 0: asset = readMesh(item, name, at); break;
+        case 1: asset = readTexture(item, name, at); break;
+        case 2: asset = readMaterial(item, name, at, *this); break;
+        case 3: asset = readClip(item, name, at, contentDir); break;
+        default: asset = readCue(item, name, at, *this); break;
+      }
       if (!asset) continue;
       std::string error;
-      if (!add(asset, s == 0 ? "Mesh" : s == 1 ? "Texture" : "Material", &error)) at.fail(item, error);
+      if (!add(asset, kinds[s], &error)) at.fail(item, error);
     }
   }
   return problems.size() == before;

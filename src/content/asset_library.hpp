@@ -1,6 +1,6 @@
 #pragma once
-// The named assets scenes refer to: procedural meshes and textures, materials, templates (and,
-// once the audio module is in, sound clips). Names are unique across every kind.
+// The named assets scenes refer to: procedural meshes and textures, materials, templates, sound
+// clips and cues. Names are unique across every kind.
 
 #include <map>
 #include <memory>
@@ -36,8 +36,10 @@ class AssetLibrary : public EngineSystem {
   // The file of a template of that name, if the name is a plain file name and the file exists.
   std::string templateFile(std::string_view name) const;
 
-  // Reads the asset definitions (meshes, textures, materials) of an assets file.
-  bool loadDefinitions(const YAML::Node& document, const std::string& file, ContentProblems& problems);
+  // Reads the asset definitions of an assets file: meshes, textures, materials, sound clips
+  // (synthesised, or sound files inside `contentDir`) and sound cues.
+  bool loadDefinitions(const YAML::Node& document, const std::string& file, const std::string& contentDir,
+                       ContentProblems& problems);
 
  private:
   struct Entry {

@@ -113,7 +113,7 @@ bool loadContent(Engine& engine, const std::string& dir, std::string& error) {
   const fs::path assetsFile = fs::path(dir) / "assets.yaml";
   if (fs::exists(assetsFile, ec)) {
     YAML::Node document;
-    if (readYamlFile(assetsFile.string(), "assets.yaml", document, problems)) assets->loadDefinitions(document, "assets.yaml", problems);
+    if (readYamlFile(assetsFile.string(), "assets.yaml", document, problems)) assets->loadDefinitions(document, "assets.yaml", dir, problems);
   }
   YAML::Node listDocument;
   std::vector<SceneListEntry> entries;

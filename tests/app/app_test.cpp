@@ -4,6 +4,7 @@
 #include <optional>
 #include <sstream>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -104,9 +105,13 @@ TEST(TourTest, WorksWithTheOneTouchpadController) {
 
 TEST_F(ContentCopy, AMisspeltFieldAtStartUpIsRefusedAndNothingRuns) {
   replaceIn("scenes/menu.yaml", "fadeTime: 1.0", "fadeTim: 1.0");
+  std::ifstream in(dir / "scenes/menu.yaml");
+  int line = 1;
+  for (std::string text; std::getline(in, text) && text.find("fadeTim:") == std::string::npos;) ++line;
   const RunResult r = run({"--headless", "--content", dir.string()});
   EXPECT_EQ(r.status, 2);
-  EXPECT_THAT(r.err, HasSubstr("Scene 'Menu' couldn't be loaded: scenes/menu.yaml:12: object 'Fade', field 'ScreenFade.fadeTim': unknown key; did you mean 'fadeTime'?"));
+  EXPECT_THAT(r.err, HasSubstr(fmt::format("Scene 'Menu' couldn't be loaded: scenes/menu.yaml:{}: object 'Fade', field "
+                                           "'ScreenFade.fadeTim': unknown key; did you mean 'fadeTime'?", line)));
   EXPECT_THAT(r.out, Not(HasSubstr("loaded")));
 }
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "content/procedural.hpp"
+#include "platform/audio/sound_cue.hpp"
 #include "content_fixture.hpp"
 #include "platform/render/mesh.hpp"
 
@@ -65,7 +66,7 @@ class AssetFileTest : public ContentFixture {
   std::string load(const std::string& text) {
     ContentProblems problems;
     YAML::Node doc;
-    if (parseYaml(text, "assets.yaml", doc, problems)) assets->loadDefinitions(doc, "assets.yaml", problems);
+    if (parseYaml(text, "assets.yaml", doc, problems)) assets->loadDefinitions(doc, "assets.yaml", dir.string(), problems);
     return problems.message();
   }
 };
@@ -115,6 +116,45 @@ materials:
   EXPECT_THAT(message, HasSubstr("assets.yaml:4: field 'Rock.segments': segments must lie between 3 and 256"));
   EXPECT_THAT(message, HasSubstr("assets.yaml:6: field 'Odd.shader': there is no shader named 'Glass'"));
   EXPECT_THAT(message, HasSubstr("assets.yaml:7: field 'Bare.textures._MainTex': there is no texture named 'Nothing'"));
+}
+
+TEST_F(AssetFileTest, SynthesisesClipsAndGathersThemIntoCues) {
+  ASSERT_EQ(load(R"(clips:
+  - {name: Hum, sound: tone, frequency: 220, seconds: 0.5}
+  - {name: Tweet, sound: chirp, from: 3000, to: 4500, seconds: 0.2}
+  - {name: Tune, sound: melody, notes: [[60, 1], [-1, 0.5], [67, 0.5]], bpm: 120}
+  - {name: Breeze, sound: wind, seconds: 2, seed: 4}
+cues:
+  - {name: Birds, clips: [Tweet, Hum], volume: [0.5, 1], pitch: [0.9, 1.1]}
+)"),
+            "");
+  auto hum = assets->get<AudioClip>("Hum");
+  ASSERT_TRUE(hum);
+  EXPECT_NEAR(hum->length(), 0.5, 1e-3);
+  EXPECT_NEAR(assets->get<AudioClip>("Tune")->length(), 1.0, 1e-2);  // two beats at 120 bpm
+  auto birds = assets->get<SoundCue>("Birds");
+  ASSERT_TRUE(birds);
+  ASSERT_EQ(birds->clips.size(), 2u);
+  EXPECT_EQ(birds->clips[0], assets->get<AudioClip>("Tweet"));
+  EXPECT_EQ(birds->maxPitch, 1.1f);
+  EXPECT_EQ(assets->kindOf("Birds"), "SoundCue");
+}
+
+TEST_F(AssetFileTest, RefusesBadClipsByNameAndLine) {
+  const std::string message = load(R"(clips:
+  - {name: Hum, sound: hum}
+  - {name: Long, sound: tone, seconds: 600}
+  - {name: Rec, file: sounds/missing.wav}
+  - {name: Out, file: ../../etc/passwd}
+cues:
+  - {name: Birds, clips: [Nope]}
+)");
+  EXPECT_THAT(message, HasSubstr("assets.yaml:2: field 'Hum.sound': unknown sound 'hum'"));
+  EXPECT_THAT(message, HasSubstr("assets.yaml:3: field 'Long.seconds': seconds must lie between"));
+  EXPECT_THAT(message, HasSubstr("assets.yaml:4: field 'Rec': "));
+  EXPECT_THAT(message, HasSubstr("missing.wav"));
+  EXPECT_THAT(message, HasSubstr("assets.yaml:5: field 'Out': '../../etc/passwd' must be a path inside the content folder"));
+  EXPECT_THAT(message, HasSubstr("assets.yaml:7: field 'Birds': there is no sound clip named 'Nope'"));
 }
 
 }  // namespace
