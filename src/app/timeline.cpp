@@ -19,9 +19,9 @@ void Timeline::poll(Engine& engine, double frameStart) {
     const auto* fader = dynamic_cast<const VRFadeScript*>(c);
     if (!screen && !fader) continue;
     const bool fading = screen ? screen->fading() : fader->fading();
-    FadeState& state = fades_[c];
-    if (fading == state.fading) continue;
-    state.fading = fading;
+    bool& was = fading_[c];
+    if (fading == was) continue;
+    was = fading;
     const std::string where = c->object().path();
     if (screen) {
       // The screen fade ramps its alpha: near 0 at the start of a fade-out, near 1 of a fade-in.
@@ -36,7 +36,7 @@ void Timeline::poll(Engine& engine, double frameStart) {
   }
 }
 
-void Timeline::sceneUnloading(Engine&, Scene&) { fades_.clear(); }
+void Timeline::sceneUnloading(Engine&, Scene&) { fading_.clear(); }
 
 void Timeline::sceneLoaded(Engine& engine, Scene& scene) {
   scenes_.push_back(scene.name());

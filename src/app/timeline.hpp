@@ -33,15 +33,11 @@ class Timeline : public EngineSystem {
   const std::vector<std::string>& scenesLoaded() const { return scenes_; }
 
  private:
-  struct FadeState {
-    bool fading = false;
-  };
-
   std::ostream* out_;
   const double* clock_;
   std::vector<Entry> entries_;
   std::vector<std::string> scenes_;
-  std::map<const Component*, FadeState> fades_;
+  std::map<const Component*, bool> fading_;  // by fade component, as last seen
 };
 
 }  // namespace fernway

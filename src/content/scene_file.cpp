@@ -36,7 +36,6 @@ ComponentName parseComponentName(std::string_view text) {
   out.type = std::string(text.substr(0, hash));
   if (hash != std::string_view::npos) {
     const std::string_view number = text.substr(hash + 1);
-    out.index = 0;
     out.valid = !number.empty() && number.size() < 4 && std::all_of(number.begin(), number.end(), [](char c) {
       return c >= '0' && c <= '9';
     });
@@ -221,7 +220,7 @@ class DocumentReader final : public ReferenceResolver {
       int number = 0;
       ValueContext at = where;
       at.field = "layer";
-      if (readLayerValue(layer, number, at)) object.setLayer(number);
+      if (readLayer(layer, number, at)) object.setLayer(number);
     }
     bool active = true;
     if (keys.read("active", active)) object.setActive(active);
@@ -234,19 +233,6 @@ class DocumentReader final : public ReferenceResolver {
     keys.finish(kObjectKeys);
     if (components.IsDefined()) readComponents(components, object, where);
     if (children.IsDefined()) readChildren(children, &object.transform(), where);
-  }
-
-  bool readLayerValue(const YAML::Node& node, int& layer, ValueContext& where) {
-    // A layer is written like one element of a layer mask.
-    LayerMask mask;
-    YAML::Node list(YAML::NodeType::Sequence);
-    list.push_back(node);
-    if (node.IsSequence() || node.IsMap()) return where.fail(node, "expected a layer name or number");
-    if (!readValue(list, fieldTypeOf<LayerMask>(), &mask, where)) return false;
-    for (int i = 0; i < kLayerCount; ++i) {
-      if (mask.contains(i)) layer = i;
-    }
-    return true;
   }
 
   void readComponents(const YAML::Node& list, SceneObject& object, ValueContext& where) {

@@ -129,6 +129,8 @@ bool readEnum(const YAML::Node& node, const EnumInfo& info, int& out, ValueConte
   return true;
 }
 
+}  // namespace
+
 bool readLayer(const YAML::Node& node, int& layer, ValueContext& where) {
   long long number = 0;
   if (node.IsScalar() && parseInt(node.Scalar(), number)) {
@@ -141,6 +143,8 @@ bool readLayer(const YAML::Node& node, int& layer, ValueContext& where) {
   if (layer < 0) return where.fail(node, fmt::format("there is no layer named '{}'", node.Scalar()));
   return true;
 }
+
+namespace {
 
 bool readLayerMask(const YAML::Node& node, LayerMask& out, ValueContext& where) {
   if (node.IsScalar()) {

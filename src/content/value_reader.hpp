@@ -44,6 +44,9 @@ struct ValueContext {
 // Reads `node` into the field at `at` of type `type`. False (with a problem) when it cannot.
 bool readValue(const YAML::Node& node, const FieldType& type, void* at, ValueContext& where);
 
+// Reads a layer, by its number (0-31) or name.
+bool readLayer(const YAML::Node& node, int& layer, ValueContext& where);
+
 // Reads a fixed argument for a bound method whose argument is of type `type`.
 bool readArgument(const YAML::Node& node, const FieldType& type, Value& out, ValueContext& where);
 

@@ -47,10 +47,9 @@ float WorldButton::hitDistance(const Vec3& origin, const Vec3& direction) const 
 void WorldPointer::update(Engine& engine) {
   Headset* headset = engine.findSystem<Headset>();
   if (!headset) return;
-  const std::vector<WorldButton*> buttons = engine.scene().findAll<WorldButton>();
-  if (buttons.empty()) return;
   for (Controller hand : {Controller::LeftTouch, Controller::RightTouch, Controller::LeftPad, Controller::RightPad}) {
     if (!any(headset->connectedControllers(), hand) || !headset->getDown(Button::PrimaryIndexTrigger, hand)) continue;
+    const std::vector<WorldButton*> buttons = engine.scene().findAll<WorldButton>();
     const int slot = std::countr_zero(static_cast<std::uint32_t>(hand));
     const ControllerState& state = headset->state().controllers[static_cast<std::size_t>(slot)];
     const Vec3 direction = glm::normalize(state.rotation * kForward);

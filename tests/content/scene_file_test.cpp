@@ -162,6 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"object 'A'", "unknown component 'VRFadeScrip'", "did you mean 'VRFadeScript'?"}},
         BadContent{"misspelt field", withProbe("        speeed: 2\n"), 5,
                    {"object 'A'", "field 'Probe.speeed'", "did you mean 'speed'?"}},
+        BadContent{"unknown layer", "objects:\n  - name: A\n    layer: Sky\n", 3, {"field 'layer'", "there is no layer named 'Sky'"}},
         BadContent{"misspelt object key", "objects:\n  - name: A\n    positon: [0, 0, 0]\n", 3,
                    {"field 'positon'", "did you mean 'position'?"}},
         BadContent{"unknown enum member", withProbe("        hand: LeftHand\n"), 5,
