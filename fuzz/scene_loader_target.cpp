@@ -14,7 +14,9 @@ void fuzzSceneLoader(const std::uint8_t* data, std::size_t size) {
   static Engine engine(1);
   static AssetLibrary& assets = [] () -> AssetLibrary& {
     registerAllComponents(engine.registry());
-    return engine.addSystem(std::make_unique<AssetLibrary>());
+    AssetLibrary& library = engine.addSystem(std::make_unique<AssetLibrary>());
+    library.setTemplateDir(FERNWAY_SOURCE_DIR "/fuzz/templates");
+    return library;
   }();
   const SceneFileContext context{engine, assets, engine.registry()};
   const std::string_view text(reinterpret_cast<const char*>(data), size);

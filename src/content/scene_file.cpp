@@ -13,8 +13,8 @@ namespace fernway {
 
 namespace {
 
-const std::vector<std::string> kObjectKeys = {"name", "tag", "layer", "active", "position", "rotation", "scale",
-                                              "components", "children"};
+const std::vector<std::string> kObjectKeys = {"name",  "template", "tag",        "layer",   "active",
+                                              "position", "rotation", "scale", "components", "children"};
 const std::vector<std::string> kBindingKeys = {"target", "component", "method", "argument"};
 
 bool isIdentifier(std::string_view s) {
@@ -132,12 +132,7 @@ class DocumentReader final : public ReferenceResolver {
     const std::string& name = node.Scalar();
     std::shared_ptr<Asset> asset = context_.assets.find(name);
     if (!asset && !context_.assets.templateFile(name).empty()) {
-      if (std::find(templateStack_.begin(), templateStack_.end(), name) != templateStack_.end()) {
-        std::string cycle;
-        for (const std::string& t : templateStack_) cycle += t + " -> ";
-        return where.fail(node, fmt::format("templates refer to each other in a cycle: {}{}", cycle, name));
-      }
-      asset = loadTemplateFile(name, node, where);
+      asset = templateNamed(node, name, where);
       if (!asset) return false;
     }
     if (!asset) return where.fail(node, fmt::format("there is no asset named '{}'; {}", name, suggest(name, context_.assets.names())));
@@ -190,7 +185,17 @@ class DocumentReader final : public ReferenceResolver {
         nameWhere.fail(item, "an object is a map with at least a name");
         continue;
       }
-      if (!probe.has("name")) {
+      std::shared_ptr<Template> placed;
+      if (probe.has("template")) {
+        std::string templateName;
+        ValueContext at = where;
+        MapReader keys(item, at);
+        if (!keys.read("template", templateName)) continue;
+        at.field = "template";
+        placed = templateNamed(keys.get("template"), templateName, at);
+        if (!placed) continue;
+        name = templateName;
+      } else if (!probe.has("name")) {
         probe.missing("name");
         continue;
       }
@@ -199,7 +204,7 @@ class DocumentReader final : public ReferenceResolver {
         nameWhere.fail(item["name"], "an object's name must not be empty or contain '/'");
         continue;
       }
-      SceneObject& object = store_.createObject(name, parent);
+      SceneObject& object = placed ? placeTemplate(*placed, name, parent) : store_.createObject(name, parent);
       readObject(item, object, false);
     }
   }
@@ -208,6 +213,7 @@ class DocumentReader final : public ReferenceResolver {
     ValueContext where = context();
     where.object = object.path();
     MapReader keys(node, where);
+    if (!isTemplateRoot) keys.get("template");  // placed by the caller
     std::string name = object.name();
     if (keys.read("name", name) && isTemplateRoot && keys.has("name") && name != object.name()) {
       where.field = "name";
@@ -370,6 +376,58 @@ class DocumentReader final : public ReferenceResolver {
     }
     event.addBinding({Ref<Component>(component), method, std::move(value)});
     return true;
+  }
+
+  // The template of that name, read from its file when the library does not have it yet.
+  std::shared_ptr<Template> templateNamed(const YAML::Node& node, const std::string& name, ValueContext& where) {
+    if (const auto asset = context_.assets.find(name)) {
+      if (auto found = std::dynamic_pointer_cast<Template>(asset)) return found;
+      where.fail(node, fmt::format("'{}' is a {}, not a template", name, context_.assets.kindOf(name)));
+      return nullptr;
+    }
+    if (context_.assets.templateFile(name).empty()) {
+      where.fail(node, fmt::format("there is no template named '{}' (templates/{}.yaml)", name, name));
+      return nullptr;
+    }
+    if (std::find(templateStack_.begin(), templateStack_.end(), name) != templateStack_.end()) {
+      std::string cycle;
+      for (const std::string& t : templateStack_) cycle += t + " -> ";
+      where.fail(node, fmt::format("templates refer to each other in a cycle: {}{}", cycle, name));
+      return nullptr;
+    }
+    return std::dynamic_pointer_cast<Template>(loadTemplateFile(name, node, where));
+  }
+
+  // Copies a template's objects into this file's store, references inside it remapped.
+  SceneObject& placeTemplate(const Template& source, const std::string& name, Transform* parent) {
+    RemapTable table;
+    std::vector<Component*> created;
+    SceneObject& root = copyTree(source.root(), parent, table, created);
+    root.setName(name);
+    for (Component* c : created) remapFields(c->typeInfo(), *c, table);
+    return root;
+  }
+
+  SceneObject& copyTree(const SceneObject& source, Transform* parent, RemapTable& table, std::vector<Component*>& created) {
+    SceneObject& copy = store_.createObject(source.name(), parent);
+    copy.setTag(source.tag());
+    copy.setLayer(source.layer());
+    copy.setActive(source.activeSelf());
+    copy.transform().setLocalPosition(source.transform().localPosition());
+    copy.transform().setLocalRotation(source.transform().localRotation());
+    copy.transform().setLocalScale(source.transform().localScale());
+    table.objects[&source] = &copy;
+    for (const auto& original : source.components()) {
+      const TypeInfo& type = original->typeInfo();
+      std::unique_ptr<Component> fresh = type.create();  // every class in a template file can be created
+      copyFields(type, *original, *fresh);
+      fresh->setEnabled(original->enabled());
+      Component& attached = copy.attach(std::move(fresh));
+      table.components[original.get()] = &attached;
+      created.push_back(&attached);
+    }
+    for (const Transform* child : source.transform().children()) copyTree(child->object(), &copy.transform(), table, created);
+    return copy;
   }
 
   std::shared_ptr<Asset> loadTemplateFile(const std::string& name, const YAML::Node& node, ValueContext& where) {

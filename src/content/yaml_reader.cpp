@@ -1,5 +1,6 @@
 #include "content/yaml_reader.hpp"
 
+#include <cstdint>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -119,6 +120,35 @@ class DocumentCounter final : public YAML::EventHandler {
   void OnMapEnd() override {}
 };
 
+// The line of the first byte that is not part of well-formed UTF-8 (no overlong forms, no
+// surrogates), or 0. Other bytes could decode to a different text when the file is written back.
+int firstBadUtf8Line(std::string_view text) {
+  int line = 1;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') ++line;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    std::uint32_t code = 0, minimum = 0;
+    if ((c & 0xE0) == 0xC0) length = 2, code = c & 0x1Fu, minimum = 0x80;
+    else if ((c & 0xF0) == 0xE0) length = 3, code = c & 0x0Fu, minimum = 0x800;
+    else if ((c & 0xF8) == 0xF0) length = 4, code = c & 0x07u, minimum = 0x10000;
+    else return line;
+    if (i + length > text.size()) return line;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return line;
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return line;
+    i += length;
+  }
+  return 0;
+}
+
 class Checker {
  public:
   Checker(const std::string& file, ContentProblems& problems, const YamlLimits& limits)
@@ -175,6 +205,10 @@ bool parseYaml(std::string_view text, const std::string& file, YAML::Node& out, 
   }
   if (text.find('\0') != std::string_view::npos) {
     problems.add({file, 0, {}, {}, "the file is not text (it holds a NUL byte)"});
+    return false;
+  }
+  if (const int line = firstBadUtf8Line(text)) {
+    problems.add({file, line, {}, {}, "the file is not UTF-8 text"});
     return false;
   }
   const NestingEstimate est = estimateNesting(text);

@@ -128,6 +128,32 @@ TEST_F(SceneFileTest, TemplatesResolveTheirOwnReferencesAndCopy) {
   EXPECT_EQ(copy.getComponent<Probe>()->other.get(), &copy.transform().children()[0]->object());
 }
 
+TEST_F(SceneFileTest, PlacesTemplatesAsObjectsOfTheScene) {
+  write("templates/Tree.yaml", "tag: tree\ncomponents:\n  - type: Probe\n    other: Tree/Crown\nchildren:\n  - name: Crown\n    position: [0, 2, 0]\n");
+  Scene scene(engine, "S", 0);
+  ASSERT_EQ(read(R"(objects:
+  - template: Tree
+    position: [1, 0, 2]
+  - template: Tree
+    name: Oak
+    tag: oak
+    components:
+      - type: Probe
+        other: Tree/Crown
+)", scene), "");
+  SceneObject* tree = scene.findPath("Tree");
+  SceneObject* oak = scene.findPath("Oak");
+  ASSERT_TRUE(tree && oak);
+  EXPECT_EQ(tree->tag(), "tree");
+  EXPECT_EQ(tree->transform().localPosition(), Vec3(1, 0, 2));
+  EXPECT_EQ(oak->tag(), "oak");
+  const auto probes = oak->getComponents<Probe>();
+  ASSERT_EQ(probes.size(), 2u);
+  EXPECT_EQ(probes[0]->other.get(), scene.findPath("Oak/Crown")) << "a copy refers to its own parts";
+  EXPECT_EQ(probes[1]->other.get(), scene.findPath("Tree/Crown"));
+  EXPECT_EQ(scene.findPath("Oak/Crown")->transform().localPosition(), Vec3(0, 2, 0));
+}
+
 struct BadContent {
   const char* name;
   std::string text;
@@ -145,6 +171,7 @@ TEST_P(BadContentTest, IsRefusedWithOneMessageNamingFileLineAndField) {
   const BadContent& c = GetParam();
   write("templates/Ping.yaml", "components:\n  - type: Probe\n    prefab: Pong\n");
   write("templates/Pong.yaml", "components:\n  - type: Probe\n    prefab: Ping\n");
+  write("templates/Nest.yaml", "children:\n  - template: Nest\n");
   Probe::created = 0;
   Scene scene(engine, "S", 0);
   const std::string message = read(c.text, scene);
@@ -182,6 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{"unknown asset", withProbe("        mesh: Spere\n"), 5, {"no asset named 'Spere'", "did you mean 'Sphere'?"}},
         BadContent{"asset of another kind", withProbe("        material: Sphere\n"), 5, {"'Sphere' is a Mesh, not a Material"}},
         BadContent{"template cycle", withProbe("        prefab: Ping\n"), 0, {"cycle: Ping -> Pong -> Ping"}},
+        BadContent{"unknown template", "objects:\n  - template: Bush\n", 2, {"field 'template'", "there is no template named 'Bush'"}},
+        BadContent{"placed asset that is no template", "objects:\n  - template: Sphere\n", 2, {"'Sphere' is a Mesh, not a template"}},
+        BadContent{"template placing itself", "objects:\n  - template: Nest\n", 0, {"cycle: Nest -> Nest"}},
         BadContent{"unknown method", withProbe("        onPoke:\n          - {target: B, method: Poke}\n"), 6,
                    {"field 'Probe.onPoke[0]'", "no component on 'B' has a method 'Poke'"}},
         BadContent{"misspelt method", withProbe("        onPoke:\n          - {target: A, component: Probe, method: Pokee}\n"), 6,
@@ -205,6 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                      return s + "objects: []\n";
                    }(), 0, {"more than 200000 nodes"}},
         BadContent{"huge file", "objects: []\n#" + std::string(1u << 20, 'x') + "\n", 0, {"larger than"}},
+        BadContent{"not utf8", "objects:\n  - name: \"a\xC0\xAF\" \"b\"\n", 2, {"not UTF-8 text"}},
         BadContent{"top-level comma", " , -tsp\n", 0, {"more than one YAML document"}},
         BadContent{"no objects key", "object:\n  - name: A\n", 1, {"unknown key", "did you mean 'objects'?"}},
         BadContent{"object without name", "objects:\n  - tag: A\n", 2, {"field 'name'", "required"}}),
