@@ -2,12 +2,26 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string_view>
 
 #include "content/components.hpp"
 #include "content/scene_file.hpp"
+#include "platform/core/scene_object.hpp"
 
 namespace fernway {
+
+namespace {
+
+bool hasTwins(const Scene& scene) {
+  std::set<std::string> paths;
+  for (const auto& o : scene.objects()) {
+    if (!paths.insert(o->path()).second) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 void fuzzSceneLoader(const std::uint8_t* data, std::size_t size) {
   // Reading never makes a scene live, so one engine and library serve every input.
@@ -29,6 +43,8 @@ void fuzzSceneLoader(const std::uint8_t* data, std::size_t size) {
     }
     return;
   }
+  // Paths cannot tell siblings of the same name apart, so such a scene cannot be written exactly.
+  if (hasTwins(scene)) return;
   const std::string written = writeSceneText(scene);
   ContentProblems again;
   Scene copy(engine, "Fuzz", 0);

@@ -194,7 +194,7 @@ class DocumentReader final : public ReferenceResolver {
         at.field = "template";
         placed = templateNamed(keys.get("template"), templateName, at);
         if (!placed) continue;
-        name = templateName;
+        name = unusedName(templateName, parent);
       } else if (!probe.has("name")) {
         probe.missing("name");
         continue;
@@ -396,6 +396,19 @@ class DocumentReader final : public ReferenceResolver {
       return nullptr;
     }
     return std::dynamic_pointer_cast<Template>(loadTemplateFile(name, node, where));
+  }
+
+  // `base`, or "base (2)", "base (3)"... so that unnamed copies of one template have paths of
+  // their own.
+  std::string unusedName(const std::string& base, Transform* parent) const {
+    auto taken = [&](const std::string& name) {
+      if (parent) return parent->find(name) != nullptr;
+      const auto roots = store_.roots();
+      return std::any_of(roots.begin(), roots.end(), [&](const SceneObject* o) { return o->name() == name; });
+    };
+    std::string name = base;
+    for (int n = 2; taken(name); ++n) name = fmt::format("{} ({})", base, n);
+    return name;
   }
 
   // Copies a template's objects into this file's store, references inside it remapped.

@@ -31,6 +31,8 @@ bool readSceneText(const SceneFileContext& context, std::string_view text, const
 std::shared_ptr<Template> loadTemplate(const SceneFileContext& context, std::string_view name, ContentProblems& problems);
 
 // The scene as a scene file (every described field written out), to be read back by readSceneText.
+// References are written as paths, so a reference to one of two siblings of the same name reads
+// back as ambiguous.
 std::string writeSceneText(const Scene& scene);
 
 }  // namespace fernway

@@ -135,6 +135,7 @@ TEST_F(SceneFileTest, PlacesTemplatesAsObjectsOfTheScene) {
   - template: Tree
     position: [1, 0, 2]
   - template: Tree
+  - template: Tree
     name: Oak
     tag: oak
     components:
@@ -152,6 +153,9 @@ TEST_F(SceneFileTest, PlacesTemplatesAsObjectsOfTheScene) {
   EXPECT_EQ(probes[0]->other.get(), scene.findPath("Oak/Crown")) << "a copy refers to its own parts";
   EXPECT_EQ(probes[1]->other.get(), scene.findPath("Tree/Crown"));
   EXPECT_EQ(scene.findPath("Oak/Crown")->transform().localPosition(), Vec3(0, 2, 0));
+  // A second unnamed copy gets a name of its own, so each copy has its own paths.
+  ASSERT_NE(scene.findPath("Tree (2)/Crown"), nullptr);
+  EXPECT_EQ(scene.findPath("Tree (2)")->getComponent<Probe>()->other.get(), scene.findPath("Tree (2)/Crown"));
 }
 
 struct BadContent {
