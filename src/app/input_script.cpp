@@ -22,6 +22,12 @@ const std::vector<std::pair<std::string, Axis2D>> kAxes2D = {
     {"PrimaryTouchpad", Axis2D::PrimaryTouchpad}};
 const std::vector<std::string> kActions = {"press", "release", "hold", "axis", "touchpad", "head", "hand"};
 
+// A member's name; a combination of flags ("One | Two") by its number.
+std::string nameOf(const EnumInfo& info, int value) {
+  const auto* member = info.find(value);
+  return member ? member->first : fmt::format("buttons {:#x}", static_cast<unsigned>(value));
+}
+
 std::string vec(const Vec3& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z); }
 
 template <class E>
@@ -76,8 +82,8 @@ bool readStep(const YAML::Node& node, ValueContext& where, HeadsetKind kind, std
       if (ok && duration <= 0.0) return where.fail(keys.get("for"), "a hold lasts more than 0 s");
     }
     if (!keys.finish(known) || !ok) return false;
-    const std::string buttonName = describeEnum(static_cast<const Button*>(nullptr)).find(static_cast<int>(button))->first;
-    const std::string controllerName = describeEnum(static_cast<const Controller*>(nullptr)).find(static_cast<int>(controller))->first;
+    const std::string buttonName = nameOf(describeEnum(static_cast<const Button*>(nullptr)), static_cast<int>(button));
+    const std::string controllerName = nameOf(describeEnum(static_cast<const Controller*>(nullptr)), static_cast<int>(controller));
     const bool pressFirst = action != "release";
     out.push_back({at, fmt::format("{} {} on {}", pressFirst ? "press" : "release", buttonName, controllerName),
                    [=](SimulatedHeadset& d) { d.setButton(controller, button, pressFirst); }});

@@ -97,6 +97,19 @@ TEST(TourTest, HeadlessRunPlaysTheTourFromTheMenuIntoTheWorld) {
   EXPECT_THAT(r.out, HasSubstr("tour: reached 'Meadow'"));
 }
 
+TEST(TourTest, NoArgumentsWithoutADisplayPlaysTheTour) {
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (const char* v = std::getenv(name)) saved.emplace_back(name, v);
+    unsetenv(name);
+  }
+  const RunResult r = run({});
+  for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("fernway: no display; running headless"));
+  EXPECT_THAT(r.out, HasSubstr("tour: reached 'Meadow'"));
+}
+
 TEST(TourTest, WorksWithTheOneTouchpadController) {
   const RunResult r = run({"--headless", "--headset", "go", "--seed", "1"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -137,6 +150,7 @@ TEST_F(ContentCopy, AScriptDrivesTheSimulatedControllers) {
   - {at: 0.25, hand: right, position: [0, 1, 0], aim: [0, 1.4, 2]}
   - {at: 0.5, hold: PrimaryIndexTrigger, for: 0.25}
   - {at: 0.5, axis: PrimaryThumbstick, value: [0, 1], controller: left}
+  - {at: 0.6, press: One | Two, controller: left}
 )");
   const RunResult r = run({"--headless", "--script", (dir / "walk.yaml").string()});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -144,7 +158,8 @@ TEST_F(ContentCopy, AScriptDrivesTheSimulatedControllers) {
   EXPECT_TRUE(r.timeOf("release PrimaryIndexTrigger on RightTouch"));
   EXPECT_TRUE(r.timeOf("set PrimaryThumbstick to (0.00, 1.00)"));
   // The run ends a second after the last step, before the world loads.
-  EXPECT_THAT(r.out, HasSubstr("4 script steps"));
+  EXPECT_TRUE(r.timeOf("press buttons 0x3 on LeftTouch"));
+  EXPECT_THAT(r.out, HasSubstr("5 script steps"));
   EXPECT_THAT(r.out, HasSubstr("scenes Menu;"));
 }
 
