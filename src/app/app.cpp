@@ -120,16 +120,7 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     for (ScriptStep& s : steps) driver.script().add(std::move(s));
   }
 
-  std::string start = o.scene;
-  if (start.empty()) {
-    const SceneList::Entry* first = engine.sceneList().find(0);
-    start = first ? first->name : engine.sceneList().entries().front().name;
-  }
-  if (!engine.loadSceneNow(start, &error)) {
-    err << "fernway: " << error << "\n";
-    return 2;
-  }
-
+  // The window and renderer come before the first scene, so that they see it load.
   if (!o.headless) {
     std::string why;
     if (!hasDisplay()) {
@@ -139,6 +130,16 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     } else {
       out << fmt::format("fernway: {}; running headless\n", why);
     }
+  }
+
+  std::string start = o.scene;
+  if (start.empty()) {
+    const SceneList::Entry* first = engine.sceneList().find(0);
+    start = first ? first->name : engine.sceneList().entries().front().name;
+  }
+  if (!engine.loadSceneNow(start, &error)) {
+    err << "fernway: " << error << "\n";
+    return 2;
   }
 
   std::optional<Tour> tour;

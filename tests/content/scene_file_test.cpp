@@ -102,8 +102,9 @@ TEST_F(SceneFileTest, ReadsEveryFieldKind) {
 TEST_F(SceneFileTest, WrittenSceneReadsBackTheSame) {
   write("templates/Seed.yaml", "components:\n  - type: Probe\n    other: Seed/Shell\nchildren:\n  - name: Shell\n");
   Scene first(engine, "S", 0);
-  const std::string withTemplate = std::string(kEveryField).replace(std::string(kEveryField).find("        material: Default\n"),
-                                                                    26, "        material: Default\n        prefab: Seed\n");
+  std::string withTemplate = kEveryField;
+  const std::string material = "        material: Default\n";
+  withTemplate.insert(withTemplate.find(material) + material.size(), "        prefab: Seed\n");
   ASSERT_EQ(read(withTemplate, first), "");
   const std::string written = writeSceneText(first);
   Scene second(engine, "S", 0);
