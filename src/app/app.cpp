@@ -143,7 +143,7 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
   }
 
   std::optional<Tour> tour;
-  if (!driver.hasBackend() && o.script.empty()) {
+  if (!driver.windowed() && o.script.empty()) {
     tour = makeTour(engine.scene(), kind);
     if (tour) {
       out << fmt::format("fernway: playing the tour: point at '{}' and pull the trigger\n", tour->button);
@@ -161,7 +161,7 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
       return (arrival && now >= *arrival + kAfterArrival - 1e-9) || now >= kTourLimit;
     }
     if (!o.script.empty()) return d.script().finished() && now >= d.script().lastTime() + kAfterScript - 1e-9;
-    return !d.hasBackend() && now >= kDefaultSeconds - 1e-9;
+    return !d.windowed() && now >= kDefaultSeconds - 1e-9;
   });
 
   std::size_t warnings = 0, errors = 0;

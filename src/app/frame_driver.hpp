@@ -37,7 +37,8 @@ class FrameDriver {
   float frameTime() const { return dt_; }
 
   bool attach(std::unique_ptr<FrameBackend> backend, std::string& error);
-  bool hasBackend() const { return backend_ != nullptr; }
+  // A window that a person watches and drives (an offscreen backend is not one).
+  bool windowed() const { return backend_ && backend_->realTime(); }
 
   // Runs frames until `done` says so (checked after each frame), the backend closes, or the
   // engine is asked to quit. Returns the frames run.
