@@ -7,9 +7,9 @@
 #include <fmt/format.h>
 
 #include "content/procedural.hpp"
+#include "content/value_reader.hpp"
 #include "platform/audio/clip_synth.hpp"
 #include "platform/audio/sound_cue.hpp"
-#include "content/value_reader.hpp"
 
 namespace fernway {
 
@@ -320,10 +320,20 @@ std::shared_ptr<Asset> readCue(const YAML::Node& node, const std::string& name, 
   return cue;
 }
 
+// Memory an asset holds, for the budget of one assets file.
+std::size_t bytesOf(const Asset& asset) {
+  if (const auto* mesh = dynamic_cast<const Mesh*>(&asset)) {
+    return mesh->vertices.size() * (sizeof(Vec3) * 2 + sizeof(Vec2)) + mesh->indices.size() * sizeof(std::uint32_t);
+  }
+  if (const auto* texture = dynamic_cast<const Texture*>(&asset)) return texture->rgba().size();
+  if (const auto* clip = dynamic_cast<const AudioClip*>(&asset)) return clip->samples().size() * sizeof(float);
+  return 0;
+}
+
 }  // namespace
 
 bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string& file, const std::string& contentDir,
-                                   ContentProblems& problems) {
+                                   ContentProblems& problems, std::size_t maxBytes) {
   const std::size_t before = problems.size();
   ValueContext where{file, problems};
   MapReader top(document, where);
@@ -334,6 +344,7 @@ bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string
   std::vector<YAML::Node> lists;
   for (const std::string& section : sections) lists.push_back(top.get(section));
   top.finish(sections);
+  std::size_t bytes = 0;
   for (std::size_t s = 0; s < sections.size(); ++s) {
     const YAML::Node& list = lists[s];
     if (!list.IsDefined() || list.IsNull()) continue;
@@ -360,6 +371,12 @@ bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string
         default: asset = readCue(item, name, at, *this); break;
       }
       if (!asset) continue;
+      // Each asset is bounded by its own limits; together they must fit too.
+      bytes += bytesOf(*asset);
+      if (bytes > maxBytes) {
+        at.fail(item, fmt::format("the assets of this file need more than {} MiB", maxBytes >> 20));
+        return false;
+      }
       std::string error;
       if (!add(asset, kinds[s], &error)) at.fail(item, error);
     }

@@ -36,10 +36,13 @@ class AssetLibrary : public EngineSystem {
   // The file of a template of that name, if the name is a plain file name and the file exists.
   std::string templateFile(std::string_view name) const;
 
+  // What the assets of one assets file may hold together (meshes, pixels, samples).
+  static constexpr std::size_t kMaxDefinedBytes = std::size_t{256} << 20;
+
   // Reads the asset definitions of an assets file: meshes, textures, materials, sound clips
   // (synthesised, or sound files inside `contentDir`) and sound cues.
   bool loadDefinitions(const YAML::Node& document, const std::string& file, const std::string& contentDir,
-                       ContentProblems& problems);
+                       ContentProblems& problems, std::size_t maxBytes = kMaxDefinedBytes);
 
  private:
   struct Entry {

@@ -63,10 +63,10 @@ TEST(TerrainTest, HeightsFollowTheSeed) {
 
 class AssetFileTest : public ContentFixture {
  protected:
-  std::string load(const std::string& text) {
+  std::string load(const std::string& text, std::size_t maxBytes = AssetLibrary::kMaxDefinedBytes) {
     ContentProblems problems;
     YAML::Node doc;
-    if (parseYaml(text, "assets.yaml", doc, problems)) assets->loadDefinitions(doc, "assets.yaml", dir.string(), problems);
+    if (parseYaml(text, "assets.yaml", doc, problems)) assets->loadDefinitions(doc, "assets.yaml", dir.string(), problems, maxBytes);
     return problems.message();
   }
 };
@@ -116,6 +116,13 @@ materials:
   EXPECT_THAT(message, HasSubstr("assets.yaml:4: field 'Rock.segments': segments must lie between 3 and 256"));
   EXPECT_THAT(message, HasSubstr("assets.yaml:6: field 'Odd.shader': there is no shader named 'Glass'"));
   EXPECT_THAT(message, HasSubstr("assets.yaml:7: field 'Bare.textures._MainTex': there is no texture named 'Nothing'"));
+}
+
+TEST_F(AssetFileTest, AFileAskingForTooMuchMemoryIsRefused) {
+  // Two textures of 512 x 512 pixels hold 2 MiB.
+  const std::string text = "textures:\n  - {name: T1, pattern: checker, size: 512}\n  - {name: T2, pattern: checker, size: 512}\n";
+  EXPECT_THAT(load(text, std::size_t{1} << 20), HasSubstr("assets.yaml:3: field 'T2': the assets of this file need more than 1 MiB"));
+  EXPECT_FALSE(assets->find("T2"));
 }
 
 TEST_F(AssetFileTest, SynthesisesClipsAndGathersThemIntoCues) {
