@@ -34,7 +34,6 @@ class FrameDriver {
   Engine& engine() { return *engine_; }
   Timeline& timeline() { return *timeline_; }
   ScriptPlayer& script() { return script_; }
-  float frameTime() const { return dt_; }
 
   bool attach(std::unique_ptr<FrameBackend> backend, std::string& error);
   // A window that a person watches and drives (an offscreen backend is not one).

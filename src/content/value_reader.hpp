@@ -76,7 +76,6 @@ class MapReader {
   bool missing(std::string_view key);
   // Adds a problem for every key that was not read; false if there was one.
   bool finish(const std::vector<std::string>& known);
-  const YAML::Node& node() const { return node_; }
 
  private:
   bool readAs(std::string_view key, const YAML::Node& value, const FieldType& type, void* at);

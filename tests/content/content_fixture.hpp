@@ -41,7 +41,7 @@ class Probe : public Component {
   std::vector<Ref<SceneObject>> targets;
   AssetRef<Mesh> mesh;
   AssetRef<Material> material;
-  AssetRef<Template> prefab;
+  AssetRef<Template> seedTemplate;
   Event<> onPoke;
   Event<float> onValue;
 
@@ -70,7 +70,7 @@ class Probe : public Component {
         .field("targets", &Probe::targets)
         .field("mesh", &Probe::mesh)
         .field("material", &Probe::material)
-        .field("prefab", &Probe::prefab)
+        .field("seedTemplate", &Probe::seedTemplate)
         .field("onPoke", &Probe::onPoke)
         .field("onValue", &Probe::onValue)
         .method("Poke", &Probe::Poke)

@@ -104,7 +104,7 @@ TEST_F(SceneFileTest, WrittenSceneReadsBackTheSame) {
   Scene first(engine, "S", 0);
   std::string withTemplate = kEveryField;
   const std::string material = "        material: Default\n";
-  withTemplate.insert(withTemplate.find(material) + material.size(), "        prefab: Seed\n");
+  withTemplate.insert(withTemplate.find(material) + material.size(), "        seedTemplate: Seed\n");
   ASSERT_EQ(read(withTemplate, first), "");
   const std::string written = writeSceneText(first);
   Scene second(engine, "S", 0);
@@ -113,7 +113,7 @@ TEST_F(SceneFileTest, WrittenSceneReadsBackTheSame) {
   // References point into the new scene, not the old one.
   const Probe* copy = second.findPath("Rig")->getComponent<Probe>();
   EXPECT_EQ(copy->other.get(), second.findPath("Rig/Head"));
-  EXPECT_EQ(copy->prefab, assets->get<Template>("Seed"));
+  EXPECT_EQ(copy->seedTemplate, assets->get<Template>("Seed"));
   EXPECT_EQ(copy->onPoke.bindings()[1].target.get(), second.findPath("Rig")->getComponents<Probe>()[1]);
 }
 
@@ -174,8 +174,8 @@ class BadContentTest : public ContentFixture, public ::testing::WithParamInterfa
 
 TEST_P(BadContentTest, IsRefusedWithOneMessageNamingFileLineAndField) {
   const BadContent& c = GetParam();
-  write("templates/Ping.yaml", "components:\n  - type: Probe\n    prefab: Pong\n");
-  write("templates/Pong.yaml", "components:\n  - type: Probe\n    prefab: Ping\n");
+  write("templates/Ping.yaml", "components:\n  - type: Probe\n    seedTemplate: Pong\n");
+  write("templates/Pong.yaml", "components:\n  - type: Probe\n    seedTemplate: Ping\n");
   write("templates/Nest.yaml", "children:\n  - template: Nest\n");
   Probe::created = 0;
   Scene scene(engine, "S", 0);
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{"component index", withProbe("        twin: \":Probe#1\"\n"), 5, {"#1 does not exist"}},
         BadContent{"unknown asset", withProbe("        mesh: Spere\n"), 5, {"no asset named 'Spere'", "did you mean 'Sphere'?"}},
         BadContent{"asset of another kind", withProbe("        material: Sphere\n"), 5, {"'Sphere' is a Mesh, not a Material"}},
-        BadContent{"template cycle", withProbe("        prefab: Ping\n"), 0, {"cycle: Ping -> Pong -> Ping"}},
+        BadContent{"template cycle", withProbe("        seedTemplate: Ping\n"), 0, {"cycle: Ping -> Pong -> Ping"}},
         BadContent{"unknown template", "objects:\n  - template: Bush\n", 2, {"field 'template'", "there is no template named 'Bush'"}},
         BadContent{"placed asset that is no template", "objects:\n  - template: Sphere\n", 2, {"'Sphere' is a Mesh, not a template"}},
         BadContent{"template placing itself", "objects:\n  - template: Nest\n", 0, {"cycle: Nest -> Nest"}},
