@@ -61,13 +61,7 @@ void VRFadeScript::StartFadeOut(float time) { startSequence(FadeOut(time)); }
 
 void VRFadeScript::onAfterRender() {
   if (!isFading || !fadeMaterial) return;
-  Overlay& overlay = engine().system<Overlay>();
-  overlay.setPass(*fadeMaterial);
-  overlay.pushMatrix();
-  overlay.loadOrtho();
-  overlay.setColor(fadeMaterial->color());
-  overlay.quad({Vec3(0, 0, -12), Vec3(0, 1, -12), Vec3(1, 1, -12), Vec3(1, 0, -12)});
-  overlay.popMatrix();
+  engine().system<Overlay>().coverView(*fadeMaterial, -12.0f);
 }
 
 }  // namespace fernway

@@ -471,7 +471,7 @@ void Engine::resumeSequences(FramePhase phase) {
   const auto frame = static_cast<std::int64_t>(time_.frameCount);
   for (std::size_t i = 0; i < sequences_.size(); ++i) {
     SequenceSlot& s = sequences_[i];
-    if (!s.handle || s.running || s.cancelled) continue;
+    if (!s.handle || s.running || s.cancelled || s.owner->destroyPending_) continue;
     const Sequence::promise_type& p = s.handle.promise();
     bool due = false;
     if (phase == FramePhase::EndOfFrame) {

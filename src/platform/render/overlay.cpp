@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/render/material.hpp"
+
 namespace fernway {
 
 const Color* Overlay::topColor() const {
@@ -12,6 +14,15 @@ const Color* Overlay::topColor() const {
     if (c.op == Op::Quad) top = current;
   }
   return top;
+}
+
+void Overlay::coverView(const Material& material, float depth) {
+  setPass(material);
+  pushMatrix();
+  loadOrtho();
+  setColor(material.color());
+  quad({Vec3(0, 0, depth), Vec3(0, 1, depth), Vec3(1, 1, depth), Vec3(1, 0, depth)});
+  popMatrix();
 }
 
 std::size_t Overlay::quadCount() const {

@@ -32,6 +32,8 @@ class Overlay : public EngineSystem {
   void loadOrtho() { push({Op::LoadOrtho, nullptr, {}, {}}); }
   void setColor(const Color& c) { push({Op::SetColor, nullptr, c, {}}); }
   void quad(const std::array<Vec3, 4>& corners) { push({Op::Quad, nullptr, {}, corners}); }
+  // One quad over the whole view in the material's colour, at `depth`, with the matrices kept.
+  void coverView(const Material& material, float depth);
 
   const std::vector<Command>& commands() const { return commands_; }
   // The colour of the last quad drawn this frame, if any (what a viewer sees on top).

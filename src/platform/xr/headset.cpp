@@ -254,28 +254,36 @@ std::uint32_t Headset::resolve(Controller controller) const {
   return static_cast<std::uint32_t>(c) & current_.connected;
 }
 
-bool Headset::getDown(Button button, Controller controller) const {
+template <class Test>
+bool Headset::anySlot(Controller controller, Test test) const {
   const std::uint32_t slots = resolve(controller);
   for (std::size_t i = 0; i < kControllerSlots; ++i) {
-    if ((slots & (1u << i)) && (held_[i] & bits(button)) && !(previous_[i] & bits(button))) return true;
+    if ((slots & (1u << i)) && test(held_[i], previous_[i], current_.controllers[i])) return true;
   }
   return false;
+}
+
+bool Headset::getDown(Button button, Controller controller) const {
+  return anySlot(controller, [b = bits(button)](std::uint32_t now, std::uint32_t before, const ControllerState&) {
+    return (now & b) && !(before & b);
+  });
 }
 
 bool Headset::getUp(Button button, Controller controller) const {
-  const std::uint32_t slots = resolve(controller);
-  for (std::size_t i = 0; i < kControllerSlots; ++i) {
-    if ((slots & (1u << i)) && !(held_[i] & bits(button)) && (previous_[i] & bits(button))) return true;
-  }
-  return false;
+  return anySlot(controller, [b = bits(button)](std::uint32_t now, std::uint32_t before, const ControllerState&) {
+    return !(now & b) && (before & b);
+  });
 }
 
 bool Headset::get(Button button, Controller controller) const {
-  const std::uint32_t slots = resolve(controller);
-  for (std::size_t i = 0; i < kControllerSlots; ++i) {
-    if ((slots & (1u << i)) && (held_[i] & bits(button))) return true;
-  }
-  return false;
+  return anySlot(controller,
+                 [b = bits(button)](std::uint32_t now, std::uint32_t, const ControllerState&) { return (now & b) != 0; });
+}
+
+bool Headset::nearTouch(NearTouch sensor, Controller controller) const {
+  return anySlot(controller, [sensor](std::uint32_t, std::uint32_t, const ControllerState& s) {
+    return s.nearTouch[static_cast<std::size_t>(sensor)];
+  });
 }
 
 float Headset::axis(Axis1D axis, Controller controller) const {
@@ -296,14 +304,6 @@ Vec2 Headset::axis(Axis2D axis, Controller controller) const {
     if (glm::length(v) > glm::length(best)) best = v;
   }
   return best;
-}
-
-bool Headset::nearTouch(NearTouch sensor, Controller controller) const {
-  const std::uint32_t slots = resolve(controller);
-  for (std::size_t i = 0; i < kControllerSlots; ++i) {
-    if ((slots & (1u << i)) && current_.controllers[i].nearTouch[static_cast<std::size_t>(sensor)]) return true;
-  }
-  return false;
 }
 
 }  // namespace fernway

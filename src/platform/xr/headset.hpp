@@ -140,6 +140,9 @@ class Headset : public EngineSystem {
  private:
   // Controllers a query names, as slots.
   std::uint32_t resolve(Controller controller) const;
+  // True when `test(held, heldLastFrame, state)` holds for any controller the query names.
+  template <class Test>
+  bool anySlot(Controller controller, Test test) const;
   static std::uint32_t derive(const ControllerState& state, std::uint32_t previouslyHeld);
   // What a device reported, with values that are not finite replaced (axes by 0, poses by the
   // last good ones).

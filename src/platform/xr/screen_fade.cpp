@@ -36,13 +36,7 @@ void ScreenFade::onLateFrame() {
 void ScreenFade::onAfterRender() {
   if (alpha_ <= 0.0f || !material_) return;
   material_->setColor(fadeColor.withAlpha(fadeColor.a * alpha_));
-  Overlay& overlay = engine().system<Overlay>();
-  overlay.setPass(*material_);
-  overlay.pushMatrix();
-  overlay.loadOrtho();
-  overlay.setColor(material_->color());
-  overlay.quad({Vec3(0, 0, -12), Vec3(0, 1, -12), Vec3(1, 1, -12), Vec3(1, 0, -12)});
-  overlay.popMatrix();
+  engine().system<Overlay>().coverView(*material_, -12.0f);
 }
 
 }  // namespace fernway

@@ -1,0 +1,271 @@
+#include <gmock/gmock.h>
+
+#include "platform/core/template.hpp"
+#include "recorder.hpp"
+#include "testing/engine_fixture.hpp"
+
+namespace fernway::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Records the end-of-frame resume point as well, so the journal shows where it sits.
+class EndOfFrameRecorder : public Recorder {
+  FERNWAY_COMPONENT(EndOfFrameRecorder)
+
+ public:
+  void onStart() override {
+    Recorder::onStart();
+    startSequence(loop());
+  }
+
+ private:
+  Sequence loop() {
+    for (;;) {
+      co_await endOfFrame();
+      note("end-of-frame");
+    }
+  }
+};
+
+class LifecycleTest : public EngineFixture {
+ protected:
+  // Exactly one physics step per frame.
+  LifecycleTest() { engine.time().fixedDeltaTime = kDt; }
+
+  std::vector<std::string> journal;
+
+  template <class R = Recorder>
+  R& addRecorder(SceneObject& object, std::string label) {
+    // Set the journal before the hooks run: build unawakened, then attach.
+    auto r = std::make_unique<R>();
+    r->label = std::move(label);
+    r->journal = &journal;
+    R& ref = *r;
+    object.attach(std::move(r));
+    return ref;
+  }
+};
+
+TEST_F(LifecycleTest, HooksRunInFrameOrder) {
+  SceneObject& object = scene().createObject("thing");
+  addRecorder<EndOfFrameRecorder>(object, "a");
+  EXPECT_THAT(journal, ElementsAre("a:create", "a:enable"));
+
+  journal.clear();
+  runFrames(1);
+  EXPECT_THAT(journal, ElementsAre("a:start", "a:physics", "a:frame", "a:late", "a:render", "a:end-of-frame"));
+
+  journal.clear();
+  engine.destroy(object);
+  runFrames(1);
+  // Once destroyed it gets no more hooks, and is torn down at the end of the frame.
+  EXPECT_THAT(journal, ElementsAre("a:disable", "a:destroy"));
+}
+
+TEST_F(LifecycleTest, ComponentsRunInCreationOrderAndInactiveOnesDoNot) {
+  SceneObject& first = scene().createObject("first");
+  SceneObject& second = scene().createObject("second");
+  addRecorder(second, "b");
+  addRecorder(first, "a");
+  second.setActive(false);
+  journal.clear();
+  runFrames(1);
+  EXPECT_THAT(journal, ElementsAre("a:start", "a:physics", "a:frame", "a:late", "a:render"));
+
+  journal.clear();
+  second.setActive(true);
+  runFrames(1);
+  EXPECT_THAT(journal, ElementsAre("b:enable", "b:start", "b:physics", "a:physics", "b:frame", "a:frame", "b:late",
+                                   "a:late", "b:render", "a:render"));
+}
+
+TEST_F(LifecycleTest, DeactivatingAParentDisablesTheChildrensComponents) {
+  SceneObject& parent = scene().createObject("parent");
+  SceneObject& child = scene().createObject("child", &parent.transform());
+  addRecorder(child, "c");
+  journal.clear();
+  parent.setActive(false);
+  EXPECT_FALSE(child.activeInHierarchy());
+  EXPECT_TRUE(child.activeSelf());
+  EXPECT_THAT(journal, ElementsAre("c:disable"));
+}
+
+TEST_F(LifecycleTest, AnExceptionInOneComponentIsLoggedAndTheOthersRun) {
+  SceneObject& object = scene().createObject("thing");
+  addRecorder(object, "a").failInFrame = true;
+  addRecorder(object, "b");
+  journal.clear();
+  runFrames(1);
+  EXPECT_THAT(journal, ElementsAre("a:start", "b:start", "a:physics", "b:physics", "a:frame", "b:frame", "a:late",
+                                   "b:late", "a:render", "b:render"));
+  ASSERT_EQ(engine.log().count(LogLevel::Error, "recorder failed on purpose"), 1u);
+  EXPECT_TRUE(engine.log().contains("Recorder.onFrame on 'thing'"));
+}
+
+TEST_F(LifecycleTest, HandlesEmptyAtTheEndOfTheFrameOfDestruction) {
+  SceneObject& object = scene().createObject("thing");
+  Recorder& r = addRecorder(object, "a");
+  Ref<SceneObject> objectRef(object);
+  Ref<Recorder> componentRef(r);
+  Ref<Transform> transformRef(object.transform());
+  engine.destroy(object);
+  EXPECT_TRUE(objectRef);  // still there for the rest of this frame
+  runFrames(1);
+  EXPECT_FALSE(objectRef);
+  EXPECT_FALSE(componentRef);
+  EXPECT_FALSE(transformRef);
+  EXPECT_THROW(componentRef->note("x"), MissingReference);
+  EXPECT_EQ(scene().find("thing"), nullptr);
+}
+
+TEST_F(LifecycleTest, DelayedDestructionWaitsItsTime) {
+  SceneObject& object = scene().createObject("thing");
+  Ref<SceneObject> ref(object);
+  engine.destroy(object, 0.5f);
+  runFor(0.5);  // the last frame run starts at 0.5 - kDt
+  EXPECT_TRUE(ref);
+  runFrames(1);
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(LifecycleTest, DestroyingAComponentLeavesItsObject) {
+  SceneObject& object = scene().createObject("thing");
+  Recorder& r = addRecorder(object, "a");
+  runFrames(1);
+  journal.clear();
+  engine.destroy(r);
+  runFrames(1);
+  EXPECT_THAT(journal, ElementsAre("a:disable", "a:destroy"));
+  EXPECT_EQ(object.getComponent<Recorder>(), nullptr);
+  EXPECT_TRUE(Ref<SceneObject>(object));
+}
+
+// A component that points at another object of its tree and at a component on it.
+class Linker : public Component {
+  FERNWAY_COMPONENT(Linker)
+
+ public:
+  Ref<SceneObject> target;
+  Ref<Recorder> recorder;
+  std::vector<Ref<Transform>> marks;
+  int count = 0;
+  int createdWithCount = -1;
+
+  static void describe(Describer<Linker>& d) {
+    d.field("target", &Linker::target).field("recorder", &Linker::recorder).field("marks", &Linker::marks).field("count", &Linker::count);
+  }
+  void onCreate() override { createdWithCount = count; }
+};
+
+TEST_F(LifecycleTest, InstantiateCopiesFieldsRemapsInnerReferencesAndNamesTheCopy) {
+  Template prefab(engine, "Seed");
+  SceneObject& root = prefab.root();
+  SceneObject& child = prefab.objects().createObject("Sprout", &root.transform());
+  auto& recorder = child.addComponent<Recorder>();
+  recorder.label = "inner";
+  SceneObject& outside = scene().createObject("Outside");
+  auto& linker = root.addComponent<Linker>();
+  linker.target = Ref<SceneObject>(child);
+  linker.recorder = Ref<Recorder>(recorder);
+  linker.marks = {Ref<Transform>(child.transform()), Ref<Transform>(outside.transform())};
+  linker.count = 7;
+  EXPECT_EQ(linker.createdWithCount, -1);  // template components never run
+
+  SceneObject& copy = engine.instantiate(prefab.root(), Vec3(1, 2, 3), Quat(1, 0, 0, 0));
+  EXPECT_EQ(copy.name(), "Seed(Clone)");
+  EXPECT_EQ(copy.transform().position(), Vec3(1, 2, 3));
+  auto* copied = copy.getComponent<Linker>();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->createdWithCount, 7);  // onCreate ran inside instantiate, after the copy
+  ASSERT_TRUE(copied->target);
+  EXPECT_EQ(copied->target->name(), "Sprout");
+  EXPECT_NE(copied->target.get(), &child);
+  EXPECT_EQ(copied->target->transform().parent(), &copy.transform());
+  EXPECT_EQ(copied->recorder.get(), copied->target->getComponent<Recorder>());
+  EXPECT_EQ(copied->recorder->label, "inner");
+  ASSERT_EQ(copied->marks.size(), 2u);
+  EXPECT_EQ(copied->marks[0].get(), &copied->target->transform());
+  EXPECT_EQ(copied->marks[1].get(), &outside.transform());  // outside the tree: kept
+}
+
+class Reporter : public Component {
+  FERNWAY_COMPONENT(Reporter)
+ public:
+  std::string* out = nullptr;
+  void onDestroy() override { *out = scene().name(); }
+};
+
+TEST_F(LifecycleTest, SceneLoadHappensAtTheEndOfTheFrameAndTearsTheOldSceneDown) {
+  std::string seenDuringTeardown;
+  engine.sceneList().add("Menu", [](Scene&, std::string&) { return true; });
+  engine.sceneList().add("World", [&](Scene& s, std::string&) {
+    s.createObject("Ground");
+    return true;
+  });
+  ASSERT_TRUE(engine.loadSceneNow("Menu"));
+  auto& reporter = scene().createObject("r").addComponent<Reporter>();
+  reporter.out = &seenDuringTeardown;
+  engine.loadScene("World");
+  EXPECT_EQ(scene().name(), "Menu");
+  runFrames(1);
+  EXPECT_EQ(scene().name(), "World");
+  EXPECT_EQ(scene().buildIndex(), 1);
+  EXPECT_EQ(seenDuringTeardown, "Menu");
+  EXPECT_NE(scene().find("Ground"), nullptr);
+  EXPECT_EQ(engine.time().timeSinceSceneLoad, 0.0);
+}
+
+TEST_F(LifecycleTest, UnknownOrFailingScenesLoadNothing) {
+  engine.sceneList().add("Broken", [](Scene&, std::string& error) {
+    error = "bad file";
+    return false;
+  });
+  scene().createObject("keep");
+  engine.loadScene("Nowhere");
+  EXPECT_EQ(engine.log().count(LogLevel::Error, "'Nowhere'"), 1u);
+  engine.loadScene("Broken");
+  runFrames(1);
+  EXPECT_NE(scene().find("keep"), nullptr);
+  EXPECT_EQ(engine.log().count(LogLevel::Error, "bad file"), 1u);
+}
+
+TEST_F(LifecycleTest, FindHelpersSkipInactiveObjects) {
+  SceneObject& hidden = scene().createObject("hidden");
+  hidden.setTag("Player");
+  hidden.setActive(false);
+  SceneObject& shown = scene().createObject("shown");
+  shown.setTag("Player");
+  auto& off = hidden.addComponent<Recorder>();
+  auto& on = shown.addComponent<Recorder>();
+  EXPECT_EQ(scene().findWithTag("Player"), &shown);
+  EXPECT_EQ(scene().findFirst<Recorder>(), &on);
+  EXPECT_EQ(scene().findAllWithTag("Player").size(), 1u);
+  EXPECT_EQ(hidden.getComponent<Recorder>(), &off);
+  SceneObject& child = scene().createObject("child", &shown.transform());
+  EXPECT_EQ(scene().findPath("shown/child"), &child);
+  EXPECT_EQ(scene().findPath("shown/nobody"), nullptr);
+  EXPECT_EQ(child.path(), "shown/child");
+}
+
+class Target : public Component {
+  FERNWAY_COMPONENT(Target)
+ public:
+  float got = 0.0f;
+  static void describe(Describer<Target>& d) { d.method("Take", &Target::Take); }
+  void Take(float v) { got = v; }
+};
+
+TEST_F(LifecycleTest, SendMessageCallsDescribedMethodsByName) {
+  SceneObject& object = scene().createObject("t");
+  auto& t = object.addComponent<Target>();
+  EXPECT_EQ(object.sendMessage("Take", Value(2)), 1);
+  EXPECT_EQ(t.got, 2.0f);
+  EXPECT_EQ(object.sendMessage("Missing"), 0);
+  object.sendMessage("Take", Value(std::string("nope")));
+  EXPECT_EQ(engine.log().count(LogLevel::Error, "argument of the wrong type"), 1u);
+}
+
+}  // namespace
+}  // namespace fernway::testing

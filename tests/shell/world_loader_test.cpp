@@ -1,0 +1,166 @@
+#include <gmock/gmock.h>
+
+#include "platform/core/scene_object.hpp"
+#include "platform/xr/screen_fade.hpp"
+#include "shell/world_loader.hpp"
+#include "testing/engine_fixture.hpp"
+
+namespace fernway::testing {
+namespace {
+
+class WorldLoaderTest : public EngineFixture {
+ protected:
+  std::map<std::string, int> builds;
+  KOVA_UI_LoadLevel* loader = nullptr;
+  ScreenFade* fade = nullptr;
+  float fadeTime = 2.0f;
+
+  void SetUp() override {
+    engine.sceneList().add("Menu", [this](Scene& s, std::string&) {
+      SceneObject& fadeObject = s.createObject("Fade");
+      fade = &fadeObject.addComponent<ScreenFade>();
+      fade->fadeTime = fadeTime;
+      SceneObject& menu = s.createObject("Menu");
+      loader = &menu.addComponent<KOVA_UI_LoadLevel>();
+      loader->SceneName3 = "Forest";
+      loader->SceneName5 = "Lake";
+      loader->SceneName6 = "Nowhere";
+      loader->fadeObject = Ref<SceneObject>(fadeObject);
+      loader->loading = true;  // cleared before the first frame
+      return true;
+    });
+    for (const char* world : {"Forest", "Lake"}) {
+      engine.sceneList().add(world, [this, world](Scene&, std::string&) {
+        ++builds[world];
+        return true;
+      });
+    }
+  }
+  void openMenu() {
+    ASSERT_TRUE(engine.loadSceneNow("Menu"));
+    runFrames(1);
+  }
+  // Runs frames until the scene changes; the game time at which the load was requested.
+  double runUntilLoaded(double limit = 5.0) {
+    const std::string start = scene().name();
+    const double end = engine.time().time + limit;
+    while (scene().name() == start && engine.time().time < end) engine.runFrame(kDt);
+    return engine.time().time - kDt;
+  }
+};
+
+TEST_F(WorldLoaderTest, LoadingIsClearedBeforeTheFirstFrame) {
+  openMenu();
+  EXPECT_FALSE(loader->loading);
+}
+
+TEST_F(WorldLoaderTest, FirstPressWinsOverLaterPresses) {
+  openMenu();
+  loader->LoadLevel3();
+  runFor(0.5);
+  loader->LoadLevel5();
+  loader->LoadLevel3();
+  runUntilLoaded();
+  EXPECT_EQ(scene().name(), "Forest");
+  EXPECT_EQ(builds["Forest"], 1);
+  EXPECT_EQ(builds["Lake"], 0);
+}
+
+TEST_F(WorldLoaderTest, PressesInOneFrameStartOneSequence) {
+  openMenu();
+  loader->LoadLevel5();
+  loader->LoadLevel5();
+  loader->LoadLevel3();
+  EXPECT_EQ(engine.runningSequences(), 1u);
+  runUntilLoaded();
+  EXPECT_EQ(scene().name(), "Lake");
+  EXPECT_EQ(builds["Lake"], 1);
+}
+
+class WorldLoaderWaitTest : public WorldLoaderTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(WorldLoaderWaitTest, ExactlyTwoSecondsPassBetweenFadeOutAndLoadWhateverTheFadeTime) {
+  fadeTime = GetParam();
+  openMenu();
+  runFrames(3);
+  const double pressedAt = engine.time().time;
+  loader->LoadLevel3();
+  EXPECT_TRUE(fade->fading());  // the fade-out began within the press
+  const double requestedAt = runUntilLoaded();
+  EXPECT_DOUBLE_EQ(requestedAt - pressedAt, 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FadeTimes, WorldLoaderWaitTest, ::testing::Values(0.5f, 2.0f, 5.0f));
+
+TEST_F(WorldLoaderTest, TheScreenFadeCoversTheViewBeforeTheLoad) {
+  fadeTime = 1.0f;
+  openMenu();
+  loader->LoadLevel3();
+  runFor(1.5);
+  EXPECT_EQ(fade->alpha(), 1.0f);
+  EXPECT_EQ(scene().name(), "Menu");
+}
+
+struct StopCase {
+  const char* name;
+  bool destroy;
+};
+
+class WorldLoaderStopTest : public WorldLoaderTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(WorldLoaderStopTest, StoppingTheLoaderDuringTheWaitMeansNoLoad) {
+  openMenu();
+  loader->LoadLevel3();
+  runFor(1.0);
+  SceneObject& object = loader->object();
+  Ref<KOVA_UI_LoadLevel> handle(*loader);
+  if (GetParam().destroy) {
+    engine.destroy(object);
+  } else {
+    object.setActive(false);
+  }
+  runFor(3.0);
+  EXPECT_EQ(scene().name(), "Menu");
+  EXPECT_EQ(builds["Forest"], 0);
+  if (!GetParam().destroy) {
+    EXPECT_TRUE(handle->loading);
+  } else {
+    EXPECT_FALSE(handle);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WorldLoaderStopTest,
+                         ::testing::Values(StopCase{"deactivated", false}, StopCase{"destroyed", true}),
+                         [](const ::testing::TestParamInfo<StopCase>& p) { return std::string(p.param.name); });
+
+TEST_F(WorldLoaderTest, AnUnknownSceneLeavesTheMenuLoadingAndFaded) {
+  openMenu();
+  loader->LoadLevel6();
+  runFor(3.0);
+  EXPECT_EQ(scene().name(), "Menu");
+  EXPECT_EQ(engine.log().count(LogLevel::Error, "'Nowhere'"), 1u);
+  EXPECT_TRUE(loader->loading);
+  loader->LoadLevel3();
+  runFor(3.0);
+  EXPECT_EQ(scene().name(), "Menu");
+  EXPECT_EQ(fade->alpha(), 1.0f);
+}
+
+TEST_F(WorldLoaderTest, AMissingFadeObjectEndsThePressWithAnError) {
+  openMenu();
+  loader->fadeObject.reset();
+  loader->LoadLevel3();
+  runFor(3.0);
+  EXPECT_EQ(scene().name(), "Menu");
+  EXPECT_EQ(engine.log().count(LogLevel::Error, "SceneObject reference is missing"), 1u);
+}
+
+TEST_F(WorldLoaderTest, ButtonsReachTheEntriesByName) {
+  openMenu();
+  EXPECT_EQ(loader->object().sendMessage("LoadLevel5"), 1);
+  runUntilLoaded();
+  EXPECT_EQ(scene().name(), "Lake");
+}
+
+}  // namespace
+}  // namespace fernway::testing
