@@ -7,7 +7,6 @@ namespace fernway {
 PlayerRig buildPlayerRig(Scene& scene, const PlayerRigOptions& options) {
   SceneObject& root = scene.createObject("Player");
   root.setTag("Player");
-  root.transform().setPositionAndRotation(options.position, angleAxis(options.yaw, kUp));
 
   // The anchors are made here, not left to the camera rig, so the fader can sit on the head
   // before the scene wakes.
@@ -19,6 +18,9 @@ PlayerRig buildPlayerRig(Scene& scene, const PlayerRigOptions& options) {
 
   CharacterController& body = root.addComponent<CharacterController>();
   body.center = Vec3(0.0f, body.height / 2.0f, 0.0f);
+  // The controller rests its skin width above the ground; starting there, it does not creep up.
+  root.transform().setPositionAndRotation(options.position + Vec3(0.0f, body.skinWidth, 0.0f),
+                                          angleAxis(options.yaw, kUp));
   CameraRig& cameraRig = root.addComponent<CameraRig>();
   cameraRig.trackingSpace = space.transform();
   cameraRig.centerEyeAnchor = eye.transform();

@@ -10,7 +10,7 @@
 namespace fernway {
 
 struct PlayerRigOptions {
-  Vec3 position{0.0f};  // where the feet stand
+  Vec3 position{0.0f};  // the ground the feet stand on
   float yaw = 0.0f;     // degrees
   eHMD headset = eHMD::Rift;
   eMovementMode movementMode = eMovementMode::Grounded;

@@ -54,7 +54,7 @@ TEST_F(MovementCoreTest, StartUpWaitsOneFrameThenTakesHeadHandsAndFaderFromTheCa
   EXPECT_FALSE(core.canMove);
   EXPECT_FALSE(core.leftController);
   EXPECT_FALSE(core.headRig);
-  EXPECT_EQ(player.position(), Vec3(0.0f));
+  EXPECT_EQ(player.position(), start);
   runFrames(1);
   EXPECT_TRUE(core.canMove);
   EXPECT_EQ(core.leftController.get(), rig.cameraRig.leftHandAnchor.get());
@@ -62,9 +62,9 @@ TEST_F(MovementCoreTest, StartUpWaitsOneFrameThenTakesHeadHandsAndFaderFromTheCa
   EXPECT_EQ(core.headRig.get(), rig.cameraRig.centerEyeAnchor.get());
   EXPECT_EQ(core.myFade.get(), &rig.fader);  // the head's own fader, not a new one
   EXPECT_EQ(core.headRig->object().getComponents<VRFadeScript>().size(), 1u);
-  EXPECT_EQ(player.position(), Vec3(0.0f));  // the frame that ends start-up moves nothing yet
+  EXPECT_EQ(player.position(), start);  // the frame that ends start-up moves nothing yet
   runFrames(1);
-  EXPECT_GT(player.position().z, 0.0f);
+  EXPECT_GT(player.position().z, start.z);
 }
 
 TEST_F(MovementCoreTest, AddsAFaderToAHeadThatHasNone) {
@@ -228,7 +228,7 @@ TEST_F(MovementCoreTest, ReversingFlipsTheDirectionAtOnceAndAMissingBackwardButt
   startUp();
   device.setAxis(Controller::LeftTouch, Axis1D::PrimaryIndexTrigger, 1.0f);
   runFrames(5);
-  EXPECT_EQ(player.position(), Vec3(0.0f));  // BackwardButton is none: the index trigger does nothing
+  EXPECT_EQ(player.position(), start);  // BackwardButton is none: the index trigger does nothing
 
   core.BackwardButton = Button::PrimaryIndexTrigger;
   device.setAxis(Controller::LeftTouch, Axis1D::PrimaryIndexTrigger, 0.0f);
@@ -266,11 +266,13 @@ TEST_F(MovementCoreTest, WalkingLosesGroundSpeedWithTheHandsPitch) {
 TEST_F(MovementCoreTest, FlyingFollowsTheHandUpAndDown) {
   core.MovementMode = eMovementMode::Flight;
   core.ControlsOn = eControllerType::Left;
+  player.setPosition(Vec3(0.0f, 5.0f, 0.0f));
   startUp();
   device.setHandPose(Controller::LeftTouch, Vec3(0.0f), fromEuler(Vec3(-30.0f, 0.0f, 0.0f)));
   pressHandTrigger(Controller::LeftTouch, 1.0f);
   runFrames(32);
-  EXPECT_NEAR(player.position().y / player.position().z, std::tan(glm::radians(30.0f)), 1e-3f);
+  const Vec3 moved = player.position() - Vec3(0.0f, 5.0f, 0.0f);
+  EXPECT_NEAR(moved.y / moved.z, std::tan(glm::radians(30.0f)), 1e-3f);
 }
 
 // ---- Gravity ----
@@ -280,12 +282,12 @@ TEST_F(MovementCoreTest, AGroundedRigStepsUpOneFrameAndFallsBackTheNext) {
   startUp();
   runFrames(1);
   ASSERT_TRUE(rig.body.isGrounded());
-  const float ground = player.position().y;
+  const float rest = player.position().y;
   runFrames(1);
-  EXPECT_NEAR(player.position().y - ground, 0.075f * kDt, 1e-6f);
+  EXPECT_NEAR(player.position().y - rest, 0.075f * kDt, 1e-6f);
   EXPECT_FALSE(rig.body.isGrounded());
   runFrames(1);
-  EXPECT_NEAR(player.position().y, ground, 1e-6f);
+  EXPECT_NEAR(player.position().y, rest, 1e-6f);
   EXPECT_TRUE(rig.body.isGrounded());
 }
 
@@ -294,11 +296,11 @@ TEST_F(MovementCoreTest, AFallDoesNotBuildUpSpeed) {
   player.setPosition(Vec3(0.0f, 10.0f, 0.0f));
   startUp();
   const float perFrame = core.PlayerGravity * core.moveSpeed * kDt * kDt;
-  const float start = player.position().y;
+  const float top = player.position().y;
   runFrames(1);
-  EXPECT_NEAR(start - player.position().y, perFrame, 1e-5f);
+  EXPECT_NEAR(top - player.position().y, perFrame, 1e-5f);
   runFrames(9);
-  EXPECT_NEAR(start - player.position().y, 10.0f * perFrame, 1e-4f);
+  EXPECT_NEAR(top - player.position().y, 10.0f * perFrame, 1e-4f);
 }
 
 TEST_F(MovementCoreTest, FlightAndNoneHaveNoGravity) {
@@ -348,7 +350,7 @@ TEST_F(MovementCoreTest, OverRideStopsOwnMovementButNotTheDeveloperModes) {
   startUp();
   pressHandTrigger(Controller::LeftTouch, 1.0f);
   runFrames(5);
-  EXPECT_EQ(player.position(), Vec3(0.0f));
+  EXPECT_EQ(player.position(), start);
   core.MovementMode = eMovementMode::Controller;
   device.setConnected(Controller::Gamepad);
   device.setAxis(Controller::Gamepad, Axis2D::PrimaryThumbstick, Vec2(1.0f, 0.0f));

@@ -21,6 +21,15 @@ TEST_F(PlayerRigTest, WalksAndTurnsWithTheControllers) {
   expectYaw(yaw(), 45.0f);
 }
 
+TEST_F(PlayerRigTest, StandsWhereItIsPlacedWithoutCreepingUp) {
+  startUp();
+  runFor(3.0);
+  EXPECT_GE(player.position().y, start.y - 1e-5f);
+  EXPECT_LE(player.position().y, start.y + 0.075f * kDt + 1e-5f);
+  EXPECT_EQ(player.position().x, 0.0f);
+  EXPECT_EQ(player.position().z, 0.0f);
+}
+
 TEST_F(PlayerRigTest, BuildsInASceneThatIsNotLiveYet) {
   engine.sceneList().add("World", [](Scene& s, std::string&) {
     buildPlayerRig(s, {.position = Vec3(2.0f, 0.0f, 0.0f), .yaw = 90.0f});
