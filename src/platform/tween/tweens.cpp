@@ -102,7 +102,10 @@ void Tweens::begin(Tween& t) const {
   switch (t.kind) {
     case Kind::Move: t.from = t.transform->position(); break;
     case Kind::Rotate: t.from = t.transform->eulerAngles(); break;
-    case Kind::LookAt: t.fromRotation = t.transform->rotation(); break;
+    case Kind::LookAt:
+      t.fromRotation = t.transform->rotation();
+      t.from = toEuler(t.fromRotation);
+      break;
     case Kind::Color: t.fromColor = t.material.lock()->getColor(t.property); break;
   }
 }
@@ -123,7 +126,7 @@ void Tweens::apply(Tween& t, float progress) const {
       if (glm::dot(direction, direction) > 1e-12f) {
         goal = lookRotation(direction, t.up);
         if (const int i = axisIndex(t.axis); i >= 0) {
-          Vec3 angles = toEuler(t.fromRotation);
+          Vec3 angles = t.from;
           angles[i] = toEuler(goal)[i];
           goal = fromEuler(angles);
         }

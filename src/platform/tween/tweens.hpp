@@ -81,7 +81,7 @@ class Tweens : public EngineSystem {
     bool shortestWay = false;
     bool started = false;
     bool dead = false;
-    Vec3 from{0.0f};  // Move: start position; Rotate: start Euler angles
+    Vec3 from{0.0f};  // Move: start position; Rotate, LookAt: start Euler angles
     Vec3 to{0.0f};    // Move: end position; Rotate: end Euler angles; LookAt: the point
     Vec3 up{kUp};
     Quat fromRotation{1.0f, 0.0f, 0.0f, 0.0f};
