@@ -185,6 +185,8 @@ class Engine {
 
   template <class Hook>
   void forEachRunning(const char* hookName, Hook hook);
+  template <class Call>
+  void forEachSystem(const char* what, Call call);
   void awaken(Component& component);
   void awakenAll(const std::vector<Component*>& components);
   void resumeSequences(FramePhase phase);
