@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "locomotion/movement_core.hpp"
-#include "locomotion/rotation.hpp"
+#include "locomotion/locomotion.hpp"
 
 namespace fernway {
 namespace {
@@ -27,6 +26,13 @@ TEST(LocomotionSceneContract, FieldsAreDescribedByTheirSceneNamesInOrder) {
             (std::vector<std::string>{"canRotate", "RotateOnHand", "copyHandFromMain", "invertHand", "RotationMode",
                                       "RotateButton", "fadeRotate", "rotateDegrees", "rotateTime", "slowRotateSpeed",
                                       "doubleTapTime"}));
+}
+
+TEST(LocomotionSceneContract, ScenesKnowTheComponentsByClassName) {
+  ComponentRegistry registry;
+  registerLocomotionComponents(registry);
+  EXPECT_EQ(registry.find("VRMovementOculus"), &typeInfoOf<VRMovementOculus>());
+  EXPECT_EQ(registry.find("VROculusRotate"), &typeInfoOf<VROculusRotate>());
 }
 
 TEST(LocomotionSceneContract, EnumMembersAreNamedWithTheirValues) {
