@@ -1,11 +1,13 @@
 #include "content/components.hpp"
 
 #include "content/world_button.hpp"
+#include "locomotion/locomotion.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/physics/character_controller.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/configurable_joint.hpp"
 #include "platform/physics/rigidbody.hpp"
+#include "platform/xr/camera_rig.hpp"
 #include "platform/xr/screen_fade.hpp"
 #include "shell/screen_fader.hpp"
 #include "shell/world_loader.hpp"
@@ -17,6 +19,7 @@ void registerAllComponents(ComponentRegistry& registry) {
   registry.add<AudioListener>();
   registry.add<AudioSource>();
   registry.add<BoxCollider>();
+  registry.add<CameraRig>();
   registry.add<CapsuleCollider>();
   registry.add<CharacterController>();
   registry.add<ConfigurableJoint>();
@@ -28,6 +31,8 @@ void registerAllComponents(ComponentRegistry& registry) {
   // Application shell.
   registry.add<KOVA_UI_LoadLevel>();
   registry.add<VRFadeScript>();
+  // Locomotion.
+  registerLocomotionComponents(registry);
 }
 
 }  // namespace fernway
