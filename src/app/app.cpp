@@ -13,6 +13,7 @@
 #include "app/tour.hpp"
 #include "app/window_backend.hpp"
 #include "content/content.hpp"
+#include "platform/audio/openal_backend.hpp"
 #include "platform/xr/headset.hpp"
 
 namespace fernway {
@@ -35,6 +36,7 @@ struct Options {
   std::optional<std::uint64_t> seed;
   std::string headset = "touch";
   std::string content;
+  std::string audioOut;
   bool check = false;
 };
 
@@ -85,6 +87,7 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
   cli.add_option("--headset", o.headset, "Simulated controllers: touch (two) or go (one touchpad)")->capture_default_str()
       ->check(CLI::IsMember({"touch", "go"}));
   cli.add_option("--content", o.content, "Content folder (default: the one that ships with the build)");
+  cli.add_option("--audio-out", o.audioOut, "Write the run's sound to this WAV file (game time, any speed)");
   cli.add_flag("--check", o.check, "Load every scene of the scene list once, report and exit");
   try {
     cli.parse(argc, argv);
@@ -101,6 +104,9 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
   SimulatedHeadset& device = engine.system<Headset>().simulated();
   device.setConnected(kind == HeadsetKind::Go ? Controller::RightPad : Controller::Touch);
   device.setHeadPose(Vec3(0.0f, 1.6f, 0.0f), Quat(1.0f, 0.0f, 0.0f, 0.0f));
+  // Hands held a little forward at waist height until a script or the desktop moves them.
+  device.setHandPose(Controller::LeftTouch, Vec3(-0.2f, 1.1f, 0.3f), Quat(1.0f, 0.0f, 0.0f, 0.0f));
+  device.setHandPose(Controller::RightTouch, Vec3(0.2f, 1.1f, 0.3f), Quat(1.0f, 0.0f, 0.0f, 0.0f));
 
   std::string error;
   if (!loadContent(engine, o.content, error)) {
@@ -120,6 +126,15 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     for (ScriptStep& s : steps) driver.script().add(std::move(s));
   }
 
+  if (!o.audioOut.empty()) {
+    auto audio = renderAudioToFile(engine, o.audioOut);
+    if (!audio) {
+      err << "fernway: " << audio.error() << "\n";
+      return 2;
+    }
+    out << fmt::format("fernway: writing the sound to '{}'\n", o.audioOut);
+  }
+
   // The window and renderer come before the first scene, so that they see it load.
   if (!o.headless) {
     std::string why;
@@ -129,6 +144,9 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
       if (!driver.attach(std::move(backend), why)) out << fmt::format("fernway: the window cannot open ({}); running headless\n", why);
     } else {
       out << fmt::format("fernway: {}; running headless\n", why);
+    }
+    if (driver.windowed() && o.audioOut.empty()) {
+      if (auto audio = renderAudioToDevice(engine); !audio) out << fmt::format("fernway: no sound ({})\n", audio.error());
     }
   }
 

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -211,6 +213,67 @@ TEST(OptionsTest, CheckLoadsEveryListedScene) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("ok      Menu (build index 0)"));
   EXPECT_THAT(r.out, HasSubstr("ok      Meadow (build index 1)"));
+}
+
+}  // namespace
+}  // namespace fernway
+
+namespace fernway {
+namespace {
+
+// Root-mean-square level of each channel of a 16-bit PCM WAV file between two times.
+std::vector<double> channelLevels(const fs::path& file, double from, double to) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u16 = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8); };
+  auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+  if (bytes.size() < 44 || std::string(bytes.data(), 4) != "RIFF") return {};
+  unsigned channels = 0, rate = 0, bitsPerSample = 0;
+  for (std::size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string id(bytes.data() + at, 4);
+    const std::size_t size = u32(at + 4);
+    if (id == "fmt ") {
+      channels = u16(at + 10);
+      rate = u32(at + 12);
+      bitsPerSample = u16(at + 22);
+    } else if (id == "data" && channels > 0 && bitsPerSample == 16) {
+      const std::size_t frames = std::min(size, bytes.size() - at - 8) / (2 * channels);
+      const auto first = static_cast<std::size_t>(from * rate), last = std::min(frames, static_cast<std::size_t>(to * rate));
+      std::vector<double> sum(channels, 0.0);
+      for (std::size_t f = first; f < last; ++f) {
+        for (unsigned c = 0; c < channels; ++c) {
+          const auto v = static_cast<std::int16_t>(u16(at + 8 + (f * channels + c) * 2));
+          sum[c] += (v / 32768.0) * (v / 32768.0);
+        }
+      }
+      for (double& s : sum) s = last > first ? std::sqrt(s / static_cast<double>(last - first)) : 0.0;
+      return sum;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return {};
+}
+
+TEST(AudioOutTest, TheMenusAndTheWorldsSoundsGoIntoTheFile) {
+  const fs::path file = fs::temp_directory_path() / "fernway-app-audio-out.wav";
+  fs::remove(file);
+  const RunResult r = run({"--headless", "--seed", "3", "--audio-out", file.string()});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const auto world = r.timeOf("'Meadow' loaded");
+  ASSERT_TRUE(world) << r.out;
+  const std::vector<double> menu = channelLevels(file, 0.2, *world - 0.2);
+  const std::vector<double> meadow = channelLevels(file, *world + 0.5, *world + 2.5);
+  ASSERT_EQ(menu.size(), 2u);
+  ASSERT_EQ(meadow.size(), 2u);
+  for (double level : menu) EXPECT_GT(level, 1e-3);
+  for (double level : meadow) EXPECT_GT(level, 1e-3);
+  fs::remove(file);
+}
+
+TEST(AudioOutTest, AnUnwritableFileIsRefusedAtStartUp) {
+  const RunResult r = run({"--headless", "--audio-out", "/nonexistent-folder/out.wav"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr("/nonexistent-folder/out.wav"));
 }
 
 }  // namespace
