@@ -1,0 +1,57 @@
+#include "platform/audio/audio_clip.hpp"
+
+#include <sndfile.h>
+
+#include <filesystem>
+#include <fmt/format.h>
+#include <stdexcept>
+
+namespace fernway {
+
+namespace {
+
+// Beyond this a file is refused rather than exhausting memory: about an hour of stereo at 48 kHz.
+constexpr sf_count_t kMaxSamples = sf_count_t{1} << 28;
+constexpr int kMaxChannels = 8;
+
+}  // namespace
+
+AudioClip::AudioClip(std::string name, std::vector<float> samples, int channels, int sampleRate)
+    : Asset(std::move(name)), samples_(std::move(samples)), channels_(channels), sampleRate_(sampleRate) {
+  if (channels_ < 1 || sampleRate_ < 1) throw std::invalid_argument("an audio clip needs channels and a sample rate");
+  samples_.resize(samples_.size() - samples_.size() % static_cast<std::size_t>(channels_));
+}
+
+Result<AssetRef<AudioClip>> loadAudioClip(const std::string& path) {
+  using R = Result<AssetRef<AudioClip>>;
+  auto fail = [&](std::string_view why) { return R::failure(fmt::format("Audio file '{}' couldn't be loaded: {}", path, why)); };
+
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return fail("no such file");
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (!file) return fail(sf_strerror(nullptr));
+  struct Closer {
+    SNDFILE* f;
+    ~Closer() { sf_close(f); }
+  } closer{file};
+
+  if (info.channels < 1 || info.channels > kMaxChannels) return fail(fmt::format("{} channels is not supported", info.channels));
+  if (info.samplerate < 1) return fail("no sample rate");
+  // Read in blocks rather than trusting the header's length: a damaged one may claim anything.
+  constexpr sf_count_t kBlock = 16384;
+  std::vector<float> samples;
+  for (;;) {
+    if (static_cast<sf_count_t>(samples.size()) > kMaxSamples) return fail("too long");
+    const std::size_t at = samples.size();
+    samples.resize(at + static_cast<std::size_t>(kBlock * info.channels));
+    const sf_count_t read = sf_readf_float(file, samples.data() + at, kBlock);
+    if (read < 0 || sf_error(file) != SF_ERR_NO_ERROR) return fail(sf_strerror(file));
+    samples.resize(at + static_cast<std::size_t>(read * info.channels));
+    if (read < kBlock) break;
+  }
+  const std::string name = std::filesystem::path(path).stem().string();
+  return R::success(std::make_shared<AudioClip>(name, std::move(samples), info.channels, info.samplerate));
+}
+
+}  // namespace fernway

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/audio/audio_clip.hpp"
+#include "platform/audio/audio_mixer.hpp"
+#include "platform/core/component.hpp"
+
+namespace fernway {
+
+class AudioSystem;
+
+// Plays clips from its object's position. Its state is the engine's model (see AudioSystem):
+// a playing clip advances with the frame time times the pitch and, unless looping, stops at its
+// end. Disabling the component or deactivating its object stops it.
+class AudioSource : public Component {
+  FERNWAY_COMPONENT(AudioSource)
+
+ public:
+  AssetRef<AudioClip> clip;
+  AssetRef<AudioMixerGroup> outputAudioMixerGroup;  // none: straight to the output
+  float volume = 1.0f;                              // 0..1
+  float pitch = 1.0f;                               // playback speed, 0..3
+  bool mute = false;                                // silent, but time runs on
+  bool loop = false;
+  bool playOnCreation = false;  // starts `clip` whenever the component becomes active and enabled
+  float spatialBlend = 0.0f;    // 0: heard the same anywhere; 1: fully positional
+  float minDistance = 1.0f;     // full volume up to here...
+  float maxDistance = 500.0f;   // ...falling off with distance up to here
+
+  template <class D>
+  static void describe(D& d) {
+    d.field("clip", &AudioSource::clip)
+        .field("outputAudioMixerGroup", &AudioSource::outputAudioMixerGroup)
+        .field("volume", &AudioSource::volume)
+        .field("pitch", &AudioSource::pitch)
+        .field("mute", &AudioSource::mute)
+        .field("loop", &AudioSource::loop)
+        .field("playOnCreation", &AudioSource::playOnCreation)
+        .field("spatialBlend", &AudioSource::spatialBlend)
+        .field("minDistance", &AudioSource::minDistance)
+        .field("maxDistance", &AudioSource::maxDistance)
+        .method("play", &AudioSource::play)
+        .method("stop", &AudioSource::stop)
+        .method("pause", &AudioSource::pause)
+        .method("unPause", &AudioSource::unPause);
+  }
+
+  // Starts `clip` from the beginning, cutting off what it played (one-shots play on).
+  // Without a clip, or on an inactive or disabled source, nothing plays.
+  void play();
+  // Ends the clip and the one-shots.
+  void stop();
+  // Holds the clip and the one-shots where they are; unPause resumes them.
+  void pause();
+  void unPause();
+  // Plays `shot` once, over whatever the source plays, at volume x volumeScale.
+  void playOneShot(AssetRef<AudioClip> shot, float volumeScale = 1.0f);
+
+  // Position in the playing clip, in seconds. Setting it while playing or paused moves there
+  // (clamped to the clip); otherwise it is ignored, since play() starts from the beginning.
+  float time() const;
+  void setTime(float seconds);
+  // True while the clip plays (not paused, not ended); one-shots do not count.
+  bool isPlaying() const;
+  bool isPaused() const { return paused_ && main_.has_value(); }
+  std::size_t oneShotsPlaying() const { return oneShots_.size(); }
+
+  void onCreate() override;
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  friend class AudioSystem;
+  struct Playing {
+    AssetRef<AudioClip> clip;
+    double position = 0.0;
+    float volumeScale = 1.0f;
+    std::uint64_t voice = 0;  // backend's key: a new one for every start or jump
+  };
+  bool canPlay(const char* what);
+  AudioSystem& system();
+
+  std::optional<Playing> main_;
+  std::vector<Playing> oneShots_;
+  bool paused_ = false;
+};
+
+// Where the sound is heard from: the listener's position and facing (on the head). With several,
+// the one enabled last is used; with none, the world origin facing forward.
+class AudioListener : public Component {
+  FERNWAY_COMPONENT(AudioListener)
+
+ public:
+  void onEnable() override;
+  void onDisable() override;
+};
+
+}  // namespace fernway

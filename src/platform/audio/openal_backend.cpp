@@ -1,0 +1,271 @@
+#include "platform/audio/openal_backend.hpp"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+#include <unordered_set>
+
+namespace fernway {
+
+struct OpenAlBackend::Device {
+  ALCdevice* device = nullptr;
+  ALCcontext* context = nullptr;
+  bool loopback = false;
+  int sampleRate = 0;
+  LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+  SNDFILE* file = nullptr;
+
+  ~Device() {
+    if (file) sf_close(file);
+    if (context) {
+      if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
+      alcDestroyContext(context);
+    }
+    if (device) alcCloseDevice(device);
+  }
+};
+
+namespace {
+
+std::string alcErrorText(ALCdevice* device) {
+  const ALCenum e = alcGetError(device);
+  const ALCchar* text = alcGetString(device, e);
+  return text ? text : fmt::format("error {}", e);
+}
+
+// OpenAL is right-handed; the world is left-handed with +Z ahead.
+void setPosition(ALuint source, const Vec3& v) { alSource3f(source, AL_POSITION, v.x, v.y, -v.z); }
+
+std::vector<ALshort> toPcm16(const AudioClip& clip, ALenum& format) {
+  const auto in = clip.samples();
+  const auto channels = static_cast<std::size_t>(clip.channels());
+  auto pcm = [](float v) { return static_cast<ALshort>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)); };
+  std::vector<ALshort> out;
+  if (channels <= 2) {
+    format = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    out.reserve(in.size());
+    for (float v : in) out.push_back(pcm(v));
+    return out;
+  }
+  // OpenAL takes mono and stereo only: fold anything wider to mono.
+  format = AL_FORMAT_MONO16;
+  out.reserve(clip.frames());
+  for (std::size_t f = 0; f < clip.frames(); ++f) {
+    float sum = 0.0f;
+    for (std::size_t c = 0; c < channels; ++c) sum += in[f * channels + c];
+    out.push_back(pcm(sum / static_cast<float>(channels)));
+  }
+  return out;
+}
+
+Result<std::unique_ptr<OpenAlBackend>> fail(std::string message) {
+  return Result<std::unique_ptr<OpenAlBackend>>::failure(std::move(message));
+}
+
+}  // namespace
+
+OpenAlBackend::OpenAlBackend(std::unique_ptr<Device> device) : device_(std::move(device)) {
+  makeCurrent();
+  // The model applies distance fall-off itself; OpenAL only places the sound.
+  alDistanceModel(AL_NONE);
+  alDopplerFactor(0.0f);
+  for (int i = 0; i < kMaxVoices; ++i) {
+    ALuint s = 0;
+    alGenSources(1, &s);
+    if (alGetError() != AL_NO_ERROR) break;
+    alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSourcef(s, AL_MAX_GAIN, decibelsToGain(AudioMixer::kMaxDb));
+    freeSources_.push_back(s);
+  }
+}
+
+OpenAlBackend::~OpenAlBackend() {
+  if (!makeCurrent()) return;
+  for (const auto& [voice, source] : playing_) freeSources_.push_back(source);
+  for (ALuint s : freeSources_) {
+    alSourceStop(s);
+    alSourcei(s, AL_BUFFER, 0);
+    alDeleteSources(1, &s);
+  }
+  for (auto& [clip, buffer] : buffers_) alDeleteBuffers(1, &buffer.id);
+}
+
+Result<std::unique_ptr<OpenAlBackend>> OpenAlBackend::openDevice(const std::string& deviceName) {
+  auto device = std::make_unique<Device>();
+  device->device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
+  if (!device->device) {
+    return fail(fmt::format("The sound device '{}' couldn't be opened", deviceName.empty() ? "default" : deviceName));
+  }
+  device->context = alcCreateContext(device->device, nullptr);
+  if (!device->context) return fail(fmt::format("No OpenAL context on the sound device: {}", alcErrorText(device->device)));
+  return Result<std::unique_ptr<OpenAlBackend>>::success(std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(device))));
+}
+
+Result<std::unique_ptr<OpenAlBackend>> OpenAlBackend::openWavFile(const std::string& path, int sampleRate) {
+  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return fail("OpenAL has no loopback rendering (ALC_SOFT_loopback)");
+  auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+  auto device = std::make_unique<Device>();
+  device->loopback = true;
+  device->sampleRate = sampleRate;
+  device->renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+  if (!openLoopback || !supported || !device->renderSamples) return fail("OpenAL's loopback functions are missing");
+  device->device = openLoopback(nullptr);
+  if (!device->device) return fail("OpenAL's loopback device couldn't be opened");
+  if (!supported(device->device, sampleRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
+    return fail(fmt::format("OpenAL can't render stereo at {} Hz", sampleRate));
+  }
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                               ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+  device->context = alcCreateContext(device->device, attributes);
+  if (!device->context) return fail(fmt::format("No OpenAL loopback context: {}", alcErrorText(device->device)));
+
+  SF_INFO info{};
+  info.samplerate = sampleRate;
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  device->file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!device->file) return fail(fmt::format("Audio output file '{}' couldn't be written: {}", path, sf_strerror(nullptr)));
+  // Keep the header current so that a run cut short still leaves a readable file.
+  sf_command(device->file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+  sf_command(device->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  return Result<std::unique_ptr<OpenAlBackend>>::success(std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(device))));
+}
+
+bool OpenAlBackend::makeCurrent() const {
+  return alcGetCurrentContext() == device_->context || alcMakeContextCurrent(device_->context);
+}
+
+unsigned int OpenAlBackend::bufferFor(const AssetRef<AudioClip>& clip) {
+  auto it = buffers_.find(clip.get());
+  if (it != buffers_.end()) {
+    if (!it->second.clip.expired()) return it->second.id;
+    // The clip died and a new one was made at its address.
+    alDeleteBuffers(1, &it->second.id);
+    buffers_.erase(it);
+  }
+  ALenum format = AL_FORMAT_MONO16;
+  const std::vector<ALshort> pcm = toPcm16(*clip, format);
+  ALuint id = 0;
+  alGenBuffers(1, &id);
+  alBufferData(id, format, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(ALshort)), clip->sampleRate());
+  if (alGetError() != AL_NO_ERROR) {
+    alDeleteBuffers(1, &id);
+    return 0;
+  }
+  buffers_.emplace(clip.get(), Buffer{clip, id});
+  return id;
+}
+
+void OpenAlBackend::update(unsigned int source, const AudioVoice& voice) const {
+  alSourcef(source, AL_GAIN, voice.gain);
+  alSourcef(source, AL_PITCH, std::max(voice.pitch, 1e-3f));
+  setPosition(source, voice.direction);
+}
+
+bool OpenAlBackend::start(const AudioVoice& voice) {
+  if (!voice.clip || voice.clip->frames() == 0) return true;
+  double offset = voice.offset;
+  if (offset >= voice.clip->length()) {
+    if (!voice.loop) return true;  // a jump to the end: the model ends it after this frame
+    offset = 0.0;
+  }
+  if (freeSources_.empty()) return false;
+  const ALuint buffer = bufferFor(voice.clip);
+  if (buffer == 0) return true;
+  const ALuint source = freeSources_.back();
+  freeSources_.pop_back();
+  alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+  alSourcei(source, AL_LOOPING, voice.loop ? AL_TRUE : AL_FALSE);
+  alSourcef(source, AL_SEC_OFFSET, static_cast<float>(offset));
+  update(source, voice);
+  if (!voice.paused) alSourcePlay(source);
+  playing_.emplace(voice.id, source);
+  return true;
+}
+
+void OpenAlBackend::render(std::span<const AudioVoice> voices, float seconds) {
+  if (!makeCurrent()) return;
+  // Free the sources of voices the model no longer has (stopped, ended, restarted under a new
+  // id) before new voices look for one.
+  std::unordered_map<std::uint64_t, unsigned int> kept;
+  for (const AudioVoice& voice : voices) {
+    if (const auto it = playing_.find(voice.id); it != playing_.end()) kept.insert(*it);
+  }
+  for (const auto& [voice, source] : playing_) {
+    if (kept.contains(voice)) continue;
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, 0);
+    freeSources_.push_back(source);
+  }
+  playing_.swap(kept);
+
+  std::unordered_set<std::uint64_t> wasWaiting;
+  wasWaiting.swap(waiting_);
+  for (const AudioVoice& voice : voices) {
+    const auto it = playing_.find(voice.id);
+    if (it == playing_.end()) {
+      // A voice without a source tries again each frame, joining at the model's offset.
+      if (start(voice)) continue;
+      waiting_.insert(voice.id);
+      if (!wasWaiting.contains(voice.id)) ++droppedVoices_;
+      continue;
+    }
+    const ALuint source = it->second;
+    update(source, voice);
+    alSourcei(source, AL_LOOPING, voice.loop ? AL_TRUE : AL_FALSE);
+    ALint state = AL_STOPPED;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    if (voice.paused && state == AL_PLAYING) alSourcePause(source);
+    if (!voice.paused && state != AL_PLAYING && state != AL_STOPPED) alSourcePlay(source);
+  }
+  releaseBuffers();
+  alGetError();
+  if (device_->loopback) writeFile(seconds);
+}
+
+void OpenAlBackend::releaseBuffers() {
+  // A clip nobody holds any more can't be playing: its voices hold it.
+  for (auto it = buffers_.begin(); it != buffers_.end();) {
+    if (!it->second.clip.expired()) {
+      ++it;
+      continue;
+    }
+    alDeleteBuffers(1, &it->second.id);
+    it = buffers_.erase(it);
+  }
+}
+
+void OpenAlBackend::writeFile(float seconds) {
+  if (!(seconds > 0.0f)) return;
+  pendingFrames_ += static_cast<double>(seconds) * device_->sampleRate;
+  const auto frames = static_cast<ALCsizei>(pendingFrames_);
+  if (frames <= 0) return;
+  pendingFrames_ -= frames;
+  mix_.resize(static_cast<std::size_t>(frames) * 2);
+  device_->renderSamples(device_->device, mix_.data(), frames);
+  framesWritten_ += sf_writef_float(device_->file, mix_.data(), frames);
+}
+
+Result<OpenAlBackend*> renderAudioToFile(Engine& engine, const std::string& path) {
+  auto opened = OpenAlBackend::openWavFile(path);
+  if (!opened) return Result<OpenAlBackend*>::failure(opened.error());
+  OpenAlBackend* backend = opened.value().get();
+  engine.system<AudioSystem>().setBackend(std::move(opened.value()));
+  return Result<OpenAlBackend*>::success(backend);
+}
+
+Result<OpenAlBackend*> renderAudioToDevice(Engine& engine, const std::string& deviceName) {
+  auto opened = OpenAlBackend::openDevice(deviceName);
+  if (!opened) return Result<OpenAlBackend*>::failure(opened.error());
+  OpenAlBackend* backend = opened.value().get();
+  engine.system<AudioSystem>().setBackend(std::move(opened.value()));
+  return Result<OpenAlBackend*>::success(backend);
+}
+
+}  // namespace fernway

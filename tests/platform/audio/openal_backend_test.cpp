@@ -1,0 +1,236 @@
+#include <sndfile.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/audio/audio_fixture.hpp"
+#include "platform/audio/clip_synth.hpp"
+#include "platform/audio/openal_backend.hpp"
+
+namespace fernway::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A WAV file read back: the measurements come from the file, not from the renderer.
+struct Wav {
+  int channels = 0;
+  int sampleRate = 0;
+  std::vector<float> samples;
+
+  static Wav read(const fs::path& path) {
+    Wav w;
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) {
+      ADD_FAILURE() << "can't read " << path << ": " << sf_strerror(nullptr);
+      return w;
+    }
+    w.channels = info.channels;
+    w.sampleRate = info.samplerate;
+    w.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_float(f, w.samples.data(), info.frames);
+    sf_close(f);
+    return w;
+  }
+  std::size_t frames() const { return channels ? samples.size() / static_cast<std::size_t>(channels) : 0; }
+  // Root mean square of one channel between two times in seconds.
+  float rms(int channel, double from, double to) const {
+    const auto first = static_cast<std::size_t>(from * sampleRate);
+    const auto last = std::min(frames(), static_cast<std::size_t>(to * sampleRate));
+    double sum = 0.0;
+    for (std::size_t f = first; f < last; ++f) {
+      const double v = samples[f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(channel)];
+      sum += v * v;
+    }
+    return last > first ? static_cast<float>(std::sqrt(sum / static_cast<double>(last - first))) : 0.0f;
+  }
+};
+
+class OpenAlBackendTest : public AudioTest {
+ protected:
+  fs::path dir = fs::temp_directory_path() / ("fernway_openal_" + std::to_string(::getpid()));
+  fs::path out = dir / "out.wav";
+  OpenAlBackend* backend = nullptr;
+
+  void SetUp() override {
+    fs::create_directories(dir);
+    auto opened = renderAudioToFile(engine, out.string());
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    backend = opened.value();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Closes the file by handing the engine back to the null backend.
+  Wav finish() {
+    audio.setBackend(nullptr);
+    backend = nullptr;
+    return Wav::read(out);
+  }
+};
+
+TEST_F(OpenAlBackendTest, HeadlessRunOfBuiltScenesWritesAudibleWav) {
+  // Each scene: a head with the listener and a looping ambience that plays on creation.
+  auto world = [](AssetRef<AudioClip> bed) {
+    return [bed](Scene& s, std::string&) {
+      s.createObject("Head").addComponent<AudioListener>();
+      AudioSource& a = s.createObject("Ambience").addComponent<AudioSource>();
+      a.clip = bed;
+      a.loop = true;
+      a.playOnCreation = true;
+      return true;
+    };
+  };
+  engine.sceneList().add("Menu", world(makeWind("wind", 0.75f)));
+  engine.sceneList().add("Glade", world(makeStream("stream", 0.6f)));
+  ASSERT_TRUE(engine.loadSceneNow("Menu"));
+  runFor(1.0);
+  engine.loadScene("Glade");
+  runFor(1.0);
+  engine.resetScene("Silence");
+  runFor(0.5);
+  EXPECT_EQ(backend->framesWritten(), 2.5 * 48000);
+
+  const Wav wav = finish();
+  ASSERT_EQ(wav.channels, 2);
+  EXPECT_EQ(wav.sampleRate, 48000);
+  EXPECT_EQ(wav.frames(), 2.5 * 48000);
+  for (int channel : {0, 1}) {
+    EXPECT_GT(wav.rms(channel, 0.0, 1.0), 0.02f) << "menu, channel " << channel;
+    EXPECT_GT(wav.rms(channel, 1.1, 2.0), 0.02f) << "glade, channel " << channel;
+    EXPECT_LT(wav.rms(channel, 2.05, 2.5), 1e-4f) << "after the worlds, channel " << channel;
+  }
+}
+
+struct SideCase {
+  const char* what;
+  float x;
+  int louder;
+  int quieter;
+};
+
+TEST_F(OpenAlBackendTest, PositionalSourceIsHeardFromItsSide) {
+  addListener();
+  AudioSource& s = addSource("Bird", makeTone("tone", 500.0f, 5.0f, 0.5f));
+  s.spatialBlend = 1.0f;
+  s.play();
+  const SideCase cases[] = {{"right", 2.0f, 1, 0}, {"left", -2.0f, 0, 1}};
+  for (const SideCase& c : cases) {
+    s.transform().setPosition({c.x, 0, 0});
+    runFor(0.5);
+  }
+  const Wav wav = finish();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const double from = 0.5 * static_cast<double>(i) + 0.05;
+    const float loud = wav.rms(cases[i].louder, from, from + 0.4);
+    const float quiet = wav.rms(cases[i].quieter, from, from + 0.4);
+    EXPECT_GT(loud, 0.05f) << cases[i].what;
+    EXPECT_GT(loud, 2.0f * quiet) << cases[i].what;
+  }
+}
+
+TEST_F(OpenAlBackendTest, MixerStopAndPauseSilenceTheOutput) {
+  auto mixer = std::make_shared<AudioMixer>("Master");
+  mixer->exposeVolume("MasterVolume", mixer->master());
+  AudioSource& s = addSource("Hum", makeTone("tone", 300.0f, 10.0f, 0.5f));
+  s.outputAudioMixerGroup = mixer->master();
+  s.play();
+  runFor(0.5);                                   // 0.0-0.5 full
+  mixer->setFloat("MasterVolume", -6.0206f);
+  runFor(0.5);                                   // 0.5-1.0 half
+  mixer->setFloat("MasterVolume", AudioMixer::kMinDb);
+  runFor(0.5);                                   // 1.0-1.5 silent
+  mixer->setFloat("MasterVolume", 0.0f);
+  s.pause();
+  runFor(0.5);                                   // 1.5-2.0 paused
+  s.unPause();
+  runFor(0.5);                                   // 2.0-2.5 full
+  s.stop();
+  runFor(0.5);                                   // 2.5-3.0 stopped
+  const Wav wav = finish();
+  const float full = wav.rms(0, 0.05, 0.45);
+  EXPECT_GT(full, 0.1f);
+  EXPECT_NEAR(wav.rms(0, 0.55, 0.95) / full, 0.5f, 0.02f);
+  EXPECT_LT(wav.rms(0, 1.05, 1.45), 1e-4f);
+  EXPECT_LT(wav.rms(0, 1.55, 1.95), 1e-4f);
+  EXPECT_NEAR(wav.rms(0, 2.05, 2.45) / full, 1.0f, 0.02f);
+  EXPECT_LT(wav.rms(0, 2.55, 2.95), 1e-4f);
+}
+
+TEST_F(OpenAlBackendTest, OneShotsTakePooledVoicesAndClipsUploadOnce) {
+  const AssetRef<AudioClip> click = makeNoiseBurst("click", 0.1f);
+  AudioSource& ui = addSource("UI", nullptr);
+  // More at once than the pool holds: the surplus waits for free voices, nothing breaks.
+  for (int i = 0; i < OpenAlBackend::kMaxVoices + 10; ++i) ui.playOneShot(click, 0.01f);
+  runFor(0.25);
+  EXPECT_EQ(backend->droppedVoices(), 10);
+  EXPECT_EQ(backend->buffersUploaded(), 1u);
+  // The voices came back to the pool when the shots ended.
+  for (int i = 0; i < 40; ++i) {
+    ui.playOneShot(click);
+    runFor(0.125);
+  }
+  EXPECT_EQ(backend->droppedVoices(), 10);
+  EXPECT_EQ(backend->buffersUploaded(), 1u);
+  const Wav wav = finish();
+  EXPECT_GT(wav.rms(0, 0.0, 0.1), 0.05f);
+  EXPECT_GT(wav.rms(1, 2.5, 5.25), 0.01f);
+}
+
+TEST_F(OpenAlBackendTest, NewClipIsNeverHeardWithAnOldClipsBuffer) {
+  // Clips made without make_shared free their memory while the backend still watches them, so a
+  // new clip can be made at a dead one's address.
+  auto clipAt = [](float level) {
+    return AssetRef<AudioClip>(new AudioClip("c", std::vector<float>(12000, level), 1, kSynthRate));
+  };
+  AudioSource& s = addSource("S", nullptr);
+  const AudioClip* first = nullptr;
+  {
+    const AssetRef<AudioClip> loud = clipAt(0.5f);
+    first = loud.get();
+    s.playOneShot(loud);
+  }
+  runFor(0.5);
+  audio.clearHistory();  // the last holder of the loud clip
+  const AssetRef<AudioClip> silent = clipAt(0.0f);
+  s.playOneShot(silent);
+  runFor(0.25);
+  const Wav wav = finish();
+  EXPECT_GT(wav.rms(0, 0.0, 0.2), 0.05f);
+  EXPECT_LT(wav.rms(0, 0.55, 0.75), 1e-4f) << (silent.get() == first ? "made at the same address" : "");
+}
+
+TEST_F(OpenAlBackendTest, SameRunGivesTheSameFile) {
+  auto run = [](const fs::path& path) {
+    Engine e(3);
+    EXPECT_TRUE(renderAudioToFile(e, path.string()).ok());
+    AudioSource& s = e.scene().createObject("S").addComponent<AudioSource>();
+    s.clip = makeChirp("chirp", 1000.0f, 3000.0f, 0.3f);
+    s.loop = true;
+    s.play();
+    for (int i = 0; i < 60; ++i) e.runFrame(1.0f / 72.0f);
+  };
+  run(dir / "a.wav");
+  run(dir / "b.wav");
+  auto bytes = [](const fs::path& path) {
+    std::string content(fs::file_size(path), '\0');
+    std::ifstream(path, std::ios::binary).read(content.data(), static_cast<std::streamsize>(content.size()));
+    return content;
+  };
+  const std::string bytesA = bytes(dir / "a.wav");
+  const std::string bytesB = bytes(dir / "b.wav");
+  EXPECT_GT(bytesA.size(), 48000u * 4u * 60u / 72u);
+  EXPECT_EQ(bytesA, bytesB);
+}
+
+TEST(OpenAlOpen, FailuresSayWhat) {
+  const auto file = OpenAlBackend::openWavFile("/nonexistent-dir/out.wav");
+  ASSERT_FALSE(file.ok());
+  EXPECT_NE(file.error().find("'/nonexistent-dir/out.wav' couldn't be written"), std::string::npos) << file.error();
+  const auto device = OpenAlBackend::openDevice("no such sound device");
+  ASSERT_FALSE(device.ok());
+  EXPECT_NE(device.error().find("'no such sound device'"), std::string::npos) << device.error();
+}
+
+}  // namespace
+}  // namespace fernway::testing
