@@ -41,7 +41,7 @@ namespace fernway::gl {
   X(PFNGLRENDERBUFFERSTORAGEPROC, glRenderbufferStorage)                                          \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)                                    \
   X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                                            \
-  X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers)
+  X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers) X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)
 
 #define FERNWAY_GL_DECLARE(type, name) extern type name;
 FERNWAY_GL_FUNCTIONS(FERNWAY_GL_DECLARE)

@@ -135,6 +135,8 @@ GlRenderer::~GlRenderer() {
   glDeleteVertexArrays(1, &scratchVao_);
   glDeleteBuffers(1, &scratchVbo_);
   glDeleteFramebuffers(1, &sceneFramebuffer_);
+  glDeleteFramebuffers(1, &windowCopy_);
+  glDeleteRenderbuffers(1, &windowCopyColor_);
   glDeleteTextures(1, &sceneColor_);
   glDeleteRenderbuffers(1, &sceneDepth_);
   glDeleteProgram(surfaceProgram_.id);
@@ -525,7 +527,8 @@ void GlRenderer::drawHandMarkers() {
 void GlRenderer::afterRender(Engine& engine) {
   const int w = surface_.width(), h = surface_.height();
   if (w <= 0 || h <= 0 || !sceneFramebuffer_) return;
-  glBindFramebuffer(GL_FRAMEBUFFER, surface_.framebuffer());
+  const unsigned target = composeFramebuffer();
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, w, h);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
@@ -553,8 +556,40 @@ void GlRenderer::afterRender(Engine& engine) {
 
   drawOverlay(engine);
   drawHelp();
-  if (!screenshotPath_.empty()) writeScreenshot(engine);
+  drawn_ = true;
+  log_ = &engine.log();
+  if (!screenshotPath_.empty()) {
+    writeScreenshot(engine.log(), screenshotPath_);
+    screenshotPath_.clear();
+  }
+  if (target != surface_.framebuffer()) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, surface_.framebuffer());
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
   surface_.present();
+}
+
+unsigned GlRenderer::composeFramebuffer() {
+  if (surface_.framebuffer() != 0) return surface_.framebuffer();
+  const int w = surface_.width(), h = surface_.height();
+  if (!windowCopy_) {
+    glGenFramebuffers(1, &windowCopy_);
+    glGenRenderbuffers(1, &windowCopyColor_);
+  }
+  if (w != copyWidth_ || h != copyHeight_) {
+    glBindRenderbuffer(GL_RENDERBUFFER, windowCopyColor_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, windowCopy_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, windowCopyColor_);
+    copyWidth_ = w, copyHeight_ = h;
+  }
+  return windowCopy_;
+}
+
+bool GlRenderer::saveLastFrame(const std::string& path) {
+  if (!drawn_ || !log_) return false;
+  return writeScreenshot(*log_, path);
 }
 
 void GlRenderer::drawOverlay(Engine& engine) {
@@ -639,15 +674,15 @@ void GlRenderer::drawHelp() {
   drawScratch(GL_TRIANGLES, scratch_.data(), scratch_.size());
 }
 
-void GlRenderer::writeScreenshot(Engine& engine) {
-  const std::string path = std::move(screenshotPath_);
-  screenshotPath_.clear();
-  surface_.readPixels(pixels_);
-  if (writePng(path, surface_.width(), surface_.height(), pixels_)) {
-    engine.log().info("Screenshot written to " + path);
-  } else {
-    engine.log().error("Cannot write the screenshot " + path);
+bool GlRenderer::writeScreenshot(Log& log, const std::string& path) {
+  const int w = surface_.width(), h = surface_.height();
+  Surface::readFramebuffer(composeFramebuffer(), w, h, pixels_);
+  if (writePng(path, w, h, pixels_)) {
+    log.info("Screenshot written to " + path);
+    return true;
   }
+  log.error("Cannot write the screenshot " + path);
+  return false;
 }
 
 bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {

@@ -30,6 +30,9 @@ class GlRenderer : public EngineSystem {
 
   // Written as a PNG after the next frame is drawn; the result is logged.
   void requestScreenshot(std::string path) { screenshotPath_ = std::move(path); }
+  // Writes the last frame drawn as a PNG now; the result is logged. False when nothing was drawn
+  // or the file cannot be written.
+  bool saveLastFrame(const std::string& path);
   // Lines drawn over the image, top left (empty: none).
   void setHelpText(std::string text) { helpText_ = std::move(text); }
   // Small boxes where these are, in the scene's colours of the hands (window mode).
@@ -108,7 +111,10 @@ class GlRenderer : public EngineSystem {
   void useMaterial(const Material* material, bool allowLight);
   const GpuMesh* gpuMesh(const std::shared_ptr<Mesh>& mesh);
   unsigned gpuTexture(const std::shared_ptr<Texture>& texture);
-  void writeScreenshot(Engine& engine);
+  bool writeScreenshot(Log& log, const std::string& path);
+  // Where the final image is composed: the surface's own framebuffer, or for a window an
+  // offscreen copy kept so that the last frame can still be read after it is presented.
+  unsigned composeFramebuffer();
   void purgeExpired();
 
   Surface& surface_;
@@ -122,6 +128,10 @@ class GlRenderer : public EngineSystem {
   // The scene image, graded and copied to the surface after the components' overlay drawing.
   unsigned sceneFramebuffer_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
   int targetWidth_ = 0, targetHeight_ = 0;
+  unsigned windowCopy_ = 0, windowCopyColor_ = 0;
+  int copyWidth_ = 0, copyHeight_ = 0;
+  Log* log_ = nullptr;
+  bool drawn_ = false;
 
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_map<const Texture*, GpuTexture> textures_;

@@ -8,16 +8,15 @@
 
 namespace fernway::gl {
 
-void Surface::readPixels(std::vector<std::uint8_t>& rgba) const {
-  const int w = width(), h = height();
+void Surface::readFramebuffer(unsigned framebuffer, int w, int h, std::vector<std::uint8_t>& rgba) {
   rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   if (rgba.empty()) return;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   // GL's rows run from the bottom.
   const std::size_t row = static_cast<std::size_t>(w) * 4;
-  std::vector<std::uint8_t> swap(row);
+  std::vector<std::uint8_t> swap(row);  // only screenshots and tests read back
   for (int y = 0; y < h / 2; ++y) {
     std::uint8_t* a = rgba.data() + static_cast<std::size_t>(y) * row;
     std::uint8_t* b = rgba.data() + static_cast<std::size_t>(h - 1 - y) * row;

@@ -21,7 +21,9 @@ class Surface {
   virtual void present() = 0;
 
   // The last image drawn, as RGBA rows from the top.
-  void readPixels(std::vector<std::uint8_t>& rgba) const;
+  void readPixels(std::vector<std::uint8_t>& rgba) const { readFramebuffer(framebuffer(), width(), height(), rgba); }
+
+  static void readFramebuffer(unsigned framebuffer, int width, int height, std::vector<std::uint8_t>& rgba);
 };
 
 // An offscreen framebuffer in an EGL context without any window system (Mesa's surfaceless

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+#include <SDL.h>
+
+#include "platform/core/engine.hpp"
+#include "platform/xr/headset.hpp"
+
+namespace fernway::gl {
+
+enum class SimulatedHeadsetKind { Touch, Go };
+
+// Maps a desktop's keyboard, mouse and gamepad onto the simulated headset and the engine's
+// keyboard: the mouse turns the head, its buttons and keys drive the controllers.
+class DesktopControls {
+ public:
+  DesktopControls(Engine& engine, SimulatedHeadsetKind kind);
+  ~DesktopControls();
+  DesktopControls(const DesktopControls&) = delete;
+  DesktopControls& operator=(const DesktopControls&) = delete;
+
+  // Handles one window event; false when it asks to close the window.
+  bool handle(const SDL_Event& event);
+  // Writes this frame's state into the simulated device (before the engine's frame).
+  void apply();
+  // F1 toggles it.
+  bool helpShown() const { return helpShown_; }
+  std::string helpText() const;
+
+ private:
+  struct Hand {
+    bool index = false, grip = false, one = false, two = false, stickClick = false, padClick = false;
+    Vec2 stick{0.0f};
+  };
+  Controller driven() const;
+  Controller other() const;
+  void applyHand(Controller c, const Hand& hand);
+  void setKey(SDL_Scancode code, bool down);
+
+  Engine& engine_;
+  SimulatedHeadsetKind kind_;
+  SDL_GameController* gamepad_ = nullptr;
+  float yaw_ = 0.0f, pitch_ = 0.0f;  // degrees
+  bool looking_ = false;             // right mouse button held
+  bool rightHandDriven_ = true;
+  bool helpShown_ = false;
+  Hand mouseHand_, otherHand_;
+  bool keys_[SDL_NUM_SCANCODES] = {};
+};
+
+}  // namespace fernway::gl
