@@ -179,15 +179,16 @@ TEST_F(GlRendererTest, AnOwnMaterialInstanceChangesOnlyItsObject) {
 TEST_F(GlRendererTest, GpuCopiesAreMadeOncePerAssetAndRemadeWhenItChanges) {
   addCamera();
   const auto shared = material("Unlit/Color", {1, 1, 1});
-  MeshRenderer& a = addQuad({-0.6f, 0, 2}, shared, 0.3f);
-  a.getComponent<MeshFilter>()->sharedMesh = quadMesh(0.3f);
-  addQuad({0.6f, 0, 2}, shared, 0.3f).getComponent<MeshFilter>()->sharedMesh = a.getComponent<MeshFilter>()->sharedMesh;
+  MeshFilter* a = addQuad({-0.6f, 0, 2}, shared, 0.3f).getComponent<MeshFilter>();
+  MeshFilter* b = addQuad({0.6f, 0, 2}, shared, 0.3f).getComponent<MeshFilter>();
+  ASSERT_TRUE(a && b);
+  b->sharedMesh = a->sharedMesh;
   frame();
   EXPECT_EQ(renderer->stats().uploads, 1);
   frame();
   EXPECT_EQ(renderer->stats().uploads, 0);
   // Moving the own copy's vertices off to the left shows on the next frame.
-  MeshFilter& filter = *a.getComponent<MeshFilter>();
+  MeshFilter& filter = *a;
   std::vector<Vec3> moved = filter.vertices();
   for (Vec3& v : moved) v.x -= 1.0f;
   filter.setVertices(moved);
