@@ -1,0 +1,8 @@
+#pragma once
+// The physics module: colliders, bodies, the character controller, joints and world queries.
+
+#include "platform/physics/character_controller.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/configurable_joint.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/physics/rigidbody.hpp"

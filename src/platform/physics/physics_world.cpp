@@ -1,0 +1,700 @@
+#include "platform/physics/physics_world.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "platform/core/scene_object.hpp"
+#include "platform/physics/bullet_convert.hpp"
+#include "platform/physics/character_controller.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/configurable_joint.hpp"
+#include "platform/physics/rigidbody.hpp"
+
+namespace fernway {
+
+namespace {
+
+// A contact point this close (or closer) counts as touching for collision reports.
+constexpr float kContactOffset = 0.01f;
+// Rays longer than this are cut: Bullet loses precision far out.
+constexpr float kMaxRayLength = 1.0e5f;
+
+Collider* colliderOfWrapper(const btCollisionObjectWrapper& wrap) {
+  if (void* p = wrap.getCollisionShape()->getUserPointer()) return static_cast<Collider*>(p);
+  return static_cast<Collider*>(wrap.getCollisionObject()->getCollisionShape()->getUserPointer());
+}
+
+bool collidesWith(const btCollisionObject& a, const btCollisionObject& b) {
+  return a.checkCollideWith(&b) && b.checkCollideWith(&a);
+}
+
+// The Bullet transform of a collider's shape: its object's, then a compound child's.
+btTransform shapeTransform(const btCollisionObject& object, int child) {
+  const btCollisionShape* shape = object.getCollisionShape();
+  if (child >= 0 && shape->isCompound()) {
+    return object.getWorldTransform() * static_cast<const btCompoundShape*>(shape)->getChildTransform(child);
+  }
+  return object.getWorldTransform();
+}
+
+// Ray query with our own filtering: layers of the collider's object (never Bullet's two-way group
+// and mask test), triggers optional, colliders that contain the origin skipped, back faces of
+// meshes skipped.
+struct RayQuery : btCollisionWorld::RayResultCallback {
+  btVector3 from;
+  LayerMask mask;
+  bool hitTriggers;
+  bool collectAll;
+  Collider* nearest = nullptr;
+  btVector3 nearestNormal{0, 0, 0};
+  std::vector<std::pair<float, RaycastHit>> all;  // fraction, hit (one per collider)
+
+  RayQuery(const btVector3& origin, LayerMask layers, bool triggers, bool every)
+      : from(origin), mask(layers), hitTriggers(triggers), collectAll(every) {
+    m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+  }
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return hitTriggers || (proxy->m_collisionFilterGroup & bt::kTrigger) == 0;
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    const btCollisionObject& object = *r.m_collisionObject;
+    const int child = object.getCollisionShape()->isCompound() && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    Collider* collider = PhysicsWorld::colliderOf(object, child);
+    if (!collider || !mask.contains(collider->object().layer())) return m_closestHitFraction;
+    if (startsInside(*collider, object, child)) return m_closestHitFraction;
+    const btVector3 normal =
+        normalInWorldSpace ? r.m_hitNormalLocal : object.getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (collectAll) {
+      auto it = std::find_if(all.begin(), all.end(), [&](const auto& e) { return e.second.collider == collider; });
+      if (it == all.end()) {
+        all.push_back({r.m_hitFraction, RaycastHit{{}, bt::toVec3(normal), 0.0f, collider}});
+      } else if (r.m_hitFraction < it->first) {
+        *it = {r.m_hitFraction, RaycastHit{{}, bt::toVec3(normal), 0.0f, collider}};
+      }
+      return m_closestHitFraction;
+    }
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = &object;
+    nearest = collider;
+    nearestNormal = normal;
+    return r.m_hitFraction;
+  }
+
+  bool startsInside(const Collider& collider, const btCollisionObject& object, int child) const {
+    return collider.containsLocal(bt::toVec3(shapeTransform(object, child).invXform(from)));
+  }
+};
+
+}  // namespace
+
+struct PhysicsWorld::Bullet {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+};
+
+// ---- Rays and collisions ----
+
+Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+Transform& RaycastHit::transform() const { return collider->transform(); }
+SceneObject& Collision::object() const { return collider->object(); }
+Transform& Collision::transform() const { return collider->transform(); }
+
+PhysicsWorld::Pair PhysicsWorld::makePair(Collider* x, Collider* y) {
+  if (y->serial_ < x->serial_) std::swap(x, y);
+  return Pair{x, y, x->serial_, y->serial_};
+}
+
+// ---- The world ----
+
+PhysicsWorld::PhysicsWorld() : bullet_(std::make_unique<Bullet>()), world_(&bullet_->world) {
+  world_->setGravity(bt::toBt(gravity_));
+  // Static objects and controllers update their own bounds when they move.
+  world_->setForceUpdateAllAabbs(false);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Components outlive the world only when torn down out of order; cut them loose.
+  for (ConfigurableJoint* j : std::vector(joints_)) forget(*j);
+  for (Rigidbody* b : std::vector(bodies_)) forget(*b);
+  for (Collider* c : std::vector(standalone_)) forget(*c);
+  for (CharacterController* c : std::vector(controllers_)) forget(*c);
+}
+
+void PhysicsWorld::setGravity(const Vec3& gravity) {
+  gravity_ = gravity;
+  world_->setGravity(bt::toBt(gravity));
+  for (Rigidbody* b : bodies_) {
+    if (b->inWorld_ && b->useGravity) b->body_->setGravity(bt::toBt(gravity));
+  }
+}
+
+Collider* PhysicsWorld::colliderOf(const btCollisionObject& object, int childIndex) {
+  const btCollisionShape* shape = object.getCollisionShape();
+  if (shape->isCompound()) {
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    if (childIndex < 0 || childIndex >= compound->getNumChildShapes()) return nullptr;
+    shape = compound->getChildShape(childIndex);
+  }
+  return static_cast<Collider*>(shape->getUserPointer());
+}
+
+btCollisionObject* PhysicsWorld::objectOf(const Collider& collider) const {
+  if (collider.object_) return collider.object_.get();
+  if (collider.body_ && collider.body_->body_) return collider.body_->body_.get();
+  return nullptr;
+}
+
+// ---- Registration ----
+
+namespace {
+
+// The nearest enabled body on the collider's object or above it.
+Rigidbody* bodyAbove(const Collider& collider, const PhysicsWorld& world) {
+  for (const Transform* t = &collider.transform(); t; t = t->parent()) {
+    if (Rigidbody* b = t->object().getComponent<Rigidbody>(); b && b->isActiveAndEnabled() && b->registeredIn(world)) {
+      return b;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void PhysicsWorld::addCollider(Collider& c) {
+  if (c.world_) return;
+  c.world_ = this;
+  c.serial_ = nextSerial_++;
+  c.prepareShape();
+  Rigidbody* body = bodyAbove(c, *this);
+  if (body && !c.isTrigger && c.canJoinBody()) {
+    c.body_ = body;
+    body->colliders_.push_back(&c);
+    body->rebuild();
+    return;
+  }
+  c.body_ = body;  // a trigger moves with its transform but counts as part of the body
+  addStandalone(c);
+}
+
+void PhysicsWorld::removeCollider(Collider& c) {
+  if (c.world_ != this) return;
+  dropPairsOf(c);
+  if (c.object_) {
+    removeStandalone(c);
+  } else if (c.body_) {
+    Rigidbody& body = *c.body_;
+    std::erase(body.colliders_, &c);
+    body.rebuild();
+  }
+  c.body_ = nullptr;
+  c.shape_ = nullptr;
+  c.world_ = nullptr;
+}
+
+void PhysicsWorld::forget(Collider& c) {
+  if (c.world_ != this) return;
+  if (c.character_) std::erase(controllers_, static_cast<CharacterController*>(&c));
+  dropPairsOf(c);
+  if (c.object_) {
+    world_->removeCollisionObject(c.object_.get());
+    c.object_.reset();
+    std::erase(standalone_, &c);
+    std::erase(triggers_, &c);
+  } else if (c.body_) {
+    // The body's shape holds this collider's: take the body out until it is rebuilt.
+    Rigidbody& body = *c.body_;
+    std::erase(body.colliders_, &c);
+    body.removeFromWorld();
+    body.needsRebuild_ = true;
+  }
+  c.body_ = nullptr;
+  c.shape_ = nullptr;
+  c.world_ = nullptr;
+}
+
+void PhysicsWorld::addStandalone(Collider& c) {
+  const Transform& t = c.transform();
+  const Vec3 position = t.position();
+  const Quat rotation = t.rotation();
+  const Vec3 scale = t.lossyScale();
+  btCollisionShape& shape = c.buildShape(glm::abs(scale));
+  shape.setUserPointer(&c);
+  c.shape_ = &shape;
+  c.shapeScale_ = glm::abs(scale);
+  std::unique_ptr<btCollisionObject> object;
+  if (c.isTrigger) {
+    object = std::make_unique<btGhostObject>();
+    object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
+  } else {
+    object = std::make_unique<btCollisionObject>();
+    object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+  }
+  object->setCollisionShape(&shape);
+  object->setUserPointer(&c);
+  object->setWorldTransform(bt::toBt(position + rotation * (c.shapeCenter() * scale), rotation));
+  // Bounds are refreshed by syncStandalone, not by every step.
+  object->forceActivationState(ISLAND_SLEEPING);
+  world_->addCollisionObject(object.get(), c.isTrigger ? bt::kTrigger : bt::kStatic,
+                             c.isTrigger ? bt::kTriggerMask : bt::kStaticMask);
+  c.object_ = std::move(object);
+  c.syncedPosition_ = position;
+  c.syncedRotation_ = rotation;
+  c.syncedScale_ = scale;
+  standalone_.push_back(&c);
+  if (c.isTrigger) triggers_.push_back(&c);
+}
+
+void PhysicsWorld::removeStandalone(Collider& c) {
+  world_->removeCollisionObject(c.object_.get());
+  c.object_.reset();
+  std::erase(standalone_, &c);
+  std::erase(triggers_, &c);
+}
+
+bool PhysicsWorld::syncStandalone(Collider& c) {
+  const Transform& t = c.transform();
+  const Vec3 position = t.position();
+  const Quat rotation = t.rotation();
+  const Vec3 scale = t.lossyScale();
+  if (position == c.syncedPosition_ && rotation == c.syncedRotation_ && scale == c.syncedScale_) return false;
+  if (scale != c.syncedScale_) rebuildStandaloneShape(c, scale);
+  c.object_->setWorldTransform(bt::toBt(position + rotation * (c.shapeCenter() * scale), rotation));
+  world_->updateSingleAabb(c.object_.get());
+  c.syncedPosition_ = position;
+  c.syncedRotation_ = rotation;
+  c.syncedScale_ = scale;
+  return true;
+}
+
+void PhysicsWorld::rebuildStandaloneShape(Collider& c, const Vec3& scale) {
+  // Bullet caches per-pair algorithms by shape: the object leaves the world while it changes.
+  const int group = c.object_->getBroadphaseHandle()->m_collisionFilterGroup;
+  const int mask = c.object_->getBroadphaseHandle()->m_collisionFilterMask;
+  world_->removeCollisionObject(c.object_.get());
+  btCollisionShape& shape = c.buildShape(glm::abs(scale));
+  shape.setUserPointer(&c);
+  c.shape_ = &shape;
+  c.shapeScale_ = glm::abs(scale);
+  c.object_->setCollisionShape(&shape);
+  world_->addCollisionObject(c.object_.get(), group, mask);
+}
+
+void PhysicsWorld::addBody(Rigidbody& body) {
+  if (body.world_) return;
+  body.world_ = this;
+  bodies_.push_back(&body);
+  // Adopt the colliders below that now have this as their nearest body.
+  for (Collider* c : body.object().getComponentsInChildren<Collider>(true)) {
+    if (c->world_ != this || c->character_ || bodyAbove(*c, *this) != &body) continue;
+    if (c->isTrigger || !c->canJoinBody()) {
+      c->body_ = &body;
+      continue;
+    }
+    dropPairsOf(*c);
+    if (c->object_) removeStandalone(*c);
+    else if (c->body_) {
+      Rigidbody& old = *c->body_;
+      std::erase(old.colliders_, c);
+      old.rebuild();
+    }
+    c->body_ = &body;
+    body.colliders_.push_back(c);
+  }
+  // Creation order keeps the compound's children (and so the simulation) reproducible.
+  std::sort(body.colliders_.begin(), body.colliders_.end(),
+            [](const Collider* a, const Collider* b) { return a->serial_ < b->serial_; });
+  body.rebuild();
+}
+
+void PhysicsWorld::removeBody(Rigidbody& body) {
+  if (body.world_ != this) return;
+  dropJointsOf(body);
+  body.removeFromWorld();
+  std::erase(bodies_, &body);
+  body.world_ = nullptr;
+  std::vector<Collider*> orphans;
+  orphans.swap(body.colliders_);
+  for (Collider* c : triggers_) {
+    if (c->body_ == &body) c->body_ = nullptr;
+  }
+  // Its colliders fall back to the next body above, or become static.
+  for (Collider* c : orphans) {
+    dropPairsOf(*c);
+    c->body_ = nullptr;
+    c->shape_ = nullptr;
+    c->world_ = nullptr;
+    addCollider(*c);
+  }
+  for (Collider* c : triggers_) {
+    if (!c->body_) c->body_ = bodyAbove(*c, *this);
+  }
+}
+
+void PhysicsWorld::forget(Rigidbody& body) {
+  if (body.world_ != this) return;
+  dropJointsOf(body);
+  body.removeFromWorld();
+  std::erase(bodies_, &body);
+  body.world_ = nullptr;
+  for (Collider* c : body.colliders_) {
+    dropPairsOf(*c);
+    c->body_ = nullptr;
+    c->shape_ = nullptr;
+    c->world_ = nullptr;
+  }
+  body.colliders_.clear();
+  for (Collider* c : triggers_) {
+    if (c->body_ == &body) c->body_ = nullptr;
+  }
+}
+
+void PhysicsWorld::addController(CharacterController& controller) {
+  if (controller.world_) return;
+  controller.world_ = this;
+  controller.serial_ = nextSerial_++;
+  controller.sync();
+  controllers_.push_back(&controller);
+}
+
+void PhysicsWorld::removeController(CharacterController& controller) {
+  if (controller.world_ != this) return;
+  dropPairsOf(controller);
+  std::erase(controllers_, &controller);
+  if (controller.object_) {
+    world_->removeCollisionObject(controller.object_.get());
+    controller.object_.reset();
+  }
+  controller.shape_ = nullptr;
+  controller.world_ = nullptr;
+}
+
+void PhysicsWorld::addJoint(ConfigurableJoint& joint) {
+  if (joint.registered_) return;
+  joint.registered_ = true;
+  joints_.push_back(&joint);
+  joint.form();
+}
+
+void PhysicsWorld::removeJoint(ConfigurableJoint& joint) {
+  if (!joint.registered_) return;
+  joint.dissolve();
+  joint.registered_ = false;
+  std::erase(joints_, &joint);
+}
+
+void PhysicsWorld::forget(ConfigurableJoint& joint) {
+  removeJoint(joint);
+  joint.world_ = nullptr;
+}
+
+void PhysicsWorld::dropJointsOf(const Rigidbody& body) {
+  for (ConfigurableJoint* j : joints_) {
+    if (j->formed() && j->involves(body)) j->dissolve();
+  }
+}
+
+void PhysicsWorld::dropPairsOf(const Collider& c) {
+  const auto involves = [&](const Pair& p) { return p.a == &c || p.b == &c; };
+  std::erase_if(triggerPairs_, involves);
+  std::erase_if(contactPairs_, involves);
+  for (const Pair& p : ignored_) {
+    if (!involves(p)) continue;
+    btCollisionObject* a = objectOf(*p.a);
+    btCollisionObject* b = objectOf(*p.b);
+    if (a && b) {
+      a->setIgnoreCollisionCheck(b, false);
+      b->setIgnoreCollisionCheck(a, false);
+    }
+  }
+  std::erase_if(ignored_, involves);
+}
+
+// ---- Ignoring pairs ----
+
+void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
+  if (&a == &b) return;
+  btCollisionObject* oa = objectOf(a);
+  btCollisionObject* ob = objectOf(b);
+  if (a.world_ != this || b.world_ != this || !oa || !ob) {
+    (a.world_ ? a : b).engine().log().warning("ignoreCollision needs two enabled colliders");
+    return;
+  }
+  const Pair pair = makePair(&a, &b);
+  const auto it = std::find(ignored_.begin(), ignored_.end(), pair);
+  if (ignore == (it != ignored_.end())) return;
+  oa->setIgnoreCollisionCheck(ob, ignore);
+  ob->setIgnoreCollisionCheck(oa, ignore);
+  if (!ignore) {
+    ignored_.erase(it);
+    return;
+  }
+  ignored_.push_back(pair);
+  // A manifold made before the pair was ignored would otherwise keep pushing them apart.
+  if (oa->getBroadphaseHandle() && ob->getBroadphaseHandle()) {
+    bullet_->broadphase.getOverlappingPairCache()->removeOverlappingPair(oa->getBroadphaseHandle(),
+                                                                         ob->getBroadphaseHandle(), &bullet_->dispatcher);
+  }
+}
+
+bool PhysicsWorld::isIgnoringCollision(const Collider& a, const Collider& b) const {
+  if (&a == &b || !a.world_ || !b.world_) return false;
+  const Pair pair = makePair(const_cast<Collider*>(&a), const_cast<Collider*>(&b));
+  return std::find(ignored_.begin(), ignored_.end(), pair) != ignored_.end();
+}
+
+// ---- Stepping ----
+
+void PhysicsWorld::physicsStep(Engine& engine, float dt) {
+  if (!(dt > 0.0f)) return;
+  fixedDt_ = dt;
+  beforeStep();
+  world_->stepSimulation(dt, 0);
+  afterStep();
+  deliver(engine);
+}
+
+void PhysicsWorld::beforeStep() {
+  for (Rigidbody* b : bodies_) b->beforeStep(fixedDt_);
+  for (Collider* c : standalone_) syncStandalone(*c);
+  for (CharacterController* c : controllers_) c->sync();
+  for (ConfigurableJoint* j : joints_) {
+    if (!j->formed()) j->form();
+  }
+}
+
+void PhysicsWorld::afterStep() {
+  for (Rigidbody* b : bodies_) b->afterStep();
+
+  events_.clear();
+  if (!triggers_.empty()) {
+    // Triggers ride on transforms that the step may just have moved.
+    for (Collider* c : triggers_) syncStandalone(*c);
+    for (CharacterController* c : controllers_) c->sync();
+    world_->updateAabbs();
+  }
+  scratchTriggers_.clear();
+  findTriggerContacts(scratchTriggers_);
+  // Walk the sorted old and new lists: new only = enter, both = stay, old only = exit.
+  std::size_t i = 0, j = 0;
+  while (i < triggerPairs_.size() || j < scratchTriggers_.size()) {
+    if (j == scratchTriggers_.size() || (i < triggerPairs_.size() && triggerPairs_[i] < scratchTriggers_[j])) {
+      events_.push_back({EventKind::TriggerExit, triggerPairs_[i++], {}});
+    } else if (i == triggerPairs_.size() || scratchTriggers_[j] < triggerPairs_[i]) {
+      events_.push_back({EventKind::TriggerEnter, scratchTriggers_[j++], {}});
+    } else {
+      events_.push_back({EventKind::TriggerStay, scratchTriggers_[j++], {}});
+      ++i;
+    }
+  }
+  triggerPairs_.swap(scratchTriggers_);
+
+  scratchContacts_.clear();
+  findCollisions(scratchContacts_);
+  i = 0;
+  for (const TouchingPair& touching : scratchContacts_) {
+    while (i < contactPairs_.size() && contactPairs_[i] < touching.pair) ++i;
+    const bool wasTouching = i < contactPairs_.size() && contactPairs_[i] == touching.pair;
+    if (!wasTouching) events_.push_back({EventKind::CollisionEnter, touching.pair, touching.forA});
+  }
+  contactPairs_.clear();
+  for (const TouchingPair& touching : scratchContacts_) contactPairs_.push_back(touching.pair);
+}
+
+namespace {
+
+// Finds what touches one trigger. Bullet's manifolds for objects without contact response go
+// stale, so each trigger is tested afresh after every step.
+struct TriggerQuery : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* self;
+  std::vector<Collider*>* found;
+
+  TriggerQuery(const btCollisionObject* trigger, std::vector<Collider*>* out) : self(trigger), found(out) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return other != self && collidesWith(*self, *other);
+  }
+
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                           const btCollisionObjectWrapper* b, int, int) override {
+    if (cp.getDistance() > 0.0f) return 0;
+    found->push_back(colliderOfWrapper(a->getCollisionObject() == self ? *b : *a));
+    return 0;
+  }
+};
+
+}  // namespace
+
+void PhysicsWorld::findTriggerContacts(std::vector<Pair>& out) {
+  std::vector<Collider*> found;
+  for (Collider* trigger : triggers_) {
+    found.clear();
+    TriggerQuery query(trigger->object_.get(), &found);
+    world_->contactTest(trigger->object_.get(), query);
+    for (Collider* other : found) {
+      if (!other || other == trigger) continue;
+      // A trigger contact needs a body or a character controller on one side.
+      if (!trigger->body_ && !other->body_ && !other->character_) continue;
+      out.push_back(makePair(trigger, other));
+    }
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+void PhysicsWorld::findCollisions(std::vector<TouchingPair>& out) {
+  btCollisionDispatcher& dispatcher = bullet_->dispatcher;
+  const auto isDynamic = [](const btCollisionObject* o) {
+    return o->getInternalType() == btCollisionObject::CO_RIGID_BODY && !o->isStaticOrKinematicObject();
+  };
+  const auto velocityOf = [](const Collider* c) {
+    return c->body_ && c->body_->inWorld_ ? c->body_->velocity() : Vec3(0.0f);
+  };
+  for (int m = 0, n = dispatcher.getNumManifolds(); m < n; ++m) {
+    const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+    if (manifold->getNumContacts() == 0) continue;
+    const btCollisionObject* o0 = manifold->getBody0();
+    const btCollisionObject* o1 = manifold->getBody1();
+    if (!isDynamic(o0) && !isDynamic(o1)) continue;
+    const bool compound0 = o0->getCollisionShape()->isCompound();
+    const bool compound1 = o1->getCollisionShape()->isCompound();
+    for (int k = 0; k < manifold->getNumContacts(); ++k) {
+      const btManifoldPoint& point = manifold->getContactPoint(k);
+      if (point.getDistance() > kContactOffset) continue;
+      Collider* c0 = colliderOf(*o0, compound0 ? point.m_index0 : -1);
+      Collider* c1 = colliderOf(*o1, compound1 ? point.m_index1 : -1);
+      if (!c0 || !c1 || c0 == c1) continue;
+      TouchingPair t;
+      t.pair = makePair(c0, c1);
+      const bool aIs0 = t.pair.a == c0;
+      // Bullet's normal points from body 1 to body 0: towards a when a is body 0.
+      const btVector3 normal = aIs0 ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
+      t.forA.collider = t.pair.b;
+      t.forA.thisCollider = t.pair.a;
+      t.forA.rigidbody = t.pair.b->body_;
+      t.forA.relativeVelocity = velocityOf(t.pair.b) - velocityOf(t.pair.a);
+      t.forA.contacts[0] = {bt::toVec3((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f),
+                            bt::toVec3(normal), point.getDistance()};
+      t.forA.contactCount = 1;
+      out.push_back(t);
+    }
+  }
+  // One entry per pair, its contact points gathered.
+  std::stable_sort(out.begin(), out.end(), [](const TouchingPair& x, const TouchingPair& y) { return x.pair < y.pair; });
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    if (kept > 0 && out[kept - 1].pair == out[k].pair) {
+      Collision& into = out[kept - 1].forA;
+      if (into.contactCount < static_cast<int>(into.contacts.size())) into.contacts[into.contactCount++] = out[k].forA.contacts[0];
+      continue;
+    }
+    if (kept != k) out[kept] = out[k];
+    ++kept;
+  }
+  out.resize(kept);
+}
+
+namespace {
+
+Collision mirrored(const Collision& c) {
+  Collision m = c;
+  std::swap(m.collider, m.thisCollider);
+  m.rigidbody = m.collider->attachedRigidbody();
+  m.relativeVelocity = -c.relativeVelocity;
+  for (int i = 0; i < m.contactCount; ++i) m.contacts[i].normal = -m.contacts[i].normal;
+  return m;
+}
+
+template <class Hook>
+void tellObject(Engine& engine, Collider& receiver, const char* what, Hook hook) {
+  SceneObject& object = receiver.object();
+  const auto& components = object.components();
+  for (std::size_t i = 0, n = components.size(); i < n && i < components.size(); ++i) {
+    Component& c = *components[i];
+    if (!c.isActiveAndEnabled()) continue;
+    engine.guard(c, what, [&] { hook(c); });
+  }
+}
+
+}  // namespace
+
+void PhysicsWorld::deliver(Engine& engine) {
+  if (events_.empty()) return;
+  std::vector<Event> events;
+  events.swap(events_);
+  for (const Event& e : events) {
+    Collider& a = *e.pair.a;
+    Collider& b = *e.pair.b;
+    const auto bothEnabled = [&] { return a.world_ == this && b.world_ == this; };
+    switch (e.kind) {
+      case EventKind::TriggerEnter:
+        if (bothEnabled()) tellObject(engine, a, "onTriggerEnter", [&](Component& c) { c.onTriggerEnter(b); });
+        if (bothEnabled()) tellObject(engine, b, "onTriggerEnter", [&](Component& c) { c.onTriggerEnter(a); });
+        break;
+      case EventKind::TriggerStay:
+        if (bothEnabled()) tellObject(engine, a, "onTriggerStay", [&](Component& c) { c.onTriggerStay(b); });
+        if (bothEnabled()) tellObject(engine, b, "onTriggerStay", [&](Component& c) { c.onTriggerStay(a); });
+        break;
+      case EventKind::TriggerExit:
+        tellObject(engine, a, "onTriggerExit", [&](Component& c) { c.onTriggerExit(b); });
+        tellObject(engine, b, "onTriggerExit", [&](Component& c) { c.onTriggerExit(a); });
+        break;
+      case EventKind::CollisionEnter: {
+        const Collision forB = mirrored(e.forA);
+        if (bothEnabled()) tellObject(engine, a, "onCollisionEnter", [&](Component& c) { c.onCollisionEnter(e.forA); });
+        if (bothEnabled()) tellObject(engine, b, "onCollisionEnter", [&](Component& c) { c.onCollisionEnter(forB); });
+        break;
+      }
+    }
+  }
+  if (events_.empty()) events.swap(events_);  // keep the storage
+}
+
+// ---- Queries ----
+
+std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                                LayerMask mask, QueryTriggers triggers) const {
+  const float length2 = glm::dot(direction, direction);
+  if (!(length2 > 0.0f) || !std::isfinite(length2) || !(maxDistance > 0.0f)) return std::nullopt;
+  const Vec3 dir = direction / std::sqrt(length2);
+  const float length = std::min(maxDistance, kMaxRayLength);
+  const btVector3 from = bt::toBt(origin);
+  const btVector3 to = bt::toBt(origin + dir * length);
+  RayQuery query(from, mask, triggers == QueryTriggers::Collide, false);
+  world_->rayTest(from, to, query);
+  if (!query.nearest) return std::nullopt;
+  const float distance = query.m_closestHitFraction * length;
+  return RaycastHit{origin + dir * distance, bt::toVec3(query.nearestNormal.normalized()), distance, query.nearest};
+}
+
+std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                                 LayerMask mask, QueryTriggers triggers) const {
+  std::vector<RaycastHit> hits;
+  const float length2 = glm::dot(direction, direction);
+  if (!(length2 > 0.0f) || !std::isfinite(length2) || !(maxDistance > 0.0f)) return hits;
+  const Vec3 dir = direction / std::sqrt(length2);
+  const float length = std::min(maxDistance, kMaxRayLength);
+  const btVector3 from = bt::toBt(origin);
+  RayQuery query(from, mask, triggers == QueryTriggers::Collide, true);
+  world_->rayTest(from, bt::toBt(origin + dir * length), query);
+  std::sort(query.all.begin(), query.all.end(), [](const auto& x, const auto& y) {
+    return x.first != y.first ? x.first < y.first : x.second.collider->serial_ < y.second.collider->serial_;
+  });
+  for (auto& [fraction, hit] : query.all) {
+    hit.distance = fraction * length;
+    hit.point = origin + dir * hit.distance;
+    if (glm::dot(hit.normal, hit.normal) > 0.0f) hit.normal = glm::normalize(hit.normal);
+    hits.push_back(hit);
+  }
+  return hits;
+}
+
+}  // namespace fernway

@@ -1,0 +1,179 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/core/engine.hpp"
+#include "platform/core/layers.hpp"
+#include "platform/math/math.hpp"
+
+class btDiscreteDynamicsWorld;
+class btCollisionObject;
+
+namespace fernway {
+
+class Collider;
+class Rigidbody;
+class CharacterController;
+class ConfigurableJoint;
+class SceneObject;
+class Transform;
+
+inline constexpr int kIgnoreRaycastLayer = 2;
+// Every layer but "Ignore Raycast".
+inline constexpr LayerMask kDefaultRaycastLayers{~(1u << kIgnoreRaycastLayer)};
+
+// Whether a query reports trigger colliders.
+enum class QueryTriggers { Collide, Ignore };
+
+struct RaycastHit {
+  Vec3 point{0.0f};
+  Vec3 normal{0.0f};
+  float distance = 0.0f;
+  Collider* collider = nullptr;
+
+  Rigidbody* rigidbody() const;
+  Transform& transform() const;
+};
+
+struct ContactPoint {
+  Vec3 point{0.0f};
+  Vec3 normal{0.0f};  // points from the other collider towards this one
+  float separation = 0.0f;
+};
+
+// What a component is told when its collider begins touching another.
+struct Collision {
+  Collider* collider = nullptr;      // the other collider
+  Collider* thisCollider = nullptr;  // the receiver's collider
+  Rigidbody* rigidbody = nullptr;    // the other collider's body, or null
+  Vec3 relativeVelocity{0.0f};       // the other's velocity relative to this one's
+  std::array<ContactPoint, 4> contacts{};
+  int contactCount = 0;
+
+  SceneObject& object() const;  // the other collider's object
+  Transform& transform() const;
+};
+
+// The physics scene: every enabled collider, body, character controller and joint, stepped once
+// per fixed step after the components' onPhysicsStep. Before each step bodies take the poses of
+// moved static and kinematic objects; after it dynamic poses are written to their transforms and
+// the step's trigger and collision contacts are delivered, sorted, to both objects.
+class PhysicsWorld : public EngineSystem {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  void physicsStep(Engine& engine, float dt) override;
+
+  Vec3 gravity() const { return gravity_; }
+  void setGravity(const Vec3& gravity);
+
+  // The nearest collider hit along the ray, skipping colliders the ray starts inside.
+  std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction,
+                                    float maxDistance = std::numeric_limits<float>::infinity(),
+                                    LayerMask mask = kDefaultRaycastLayers,
+                                    QueryTriggers triggers = QueryTriggers::Collide) const;
+  // Every collider hit along the ray (the nearest point of each), nearest first.
+  std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction,
+                                     float maxDistance = std::numeric_limits<float>::infinity(),
+                                     LayerMask mask = kDefaultRaycastLayers,
+                                     QueryTriggers triggers = QueryTriggers::Collide) const;
+
+  // Stops (or restarts) contacts and trigger reports between the two colliders. The setting lasts
+  // while both stay enabled. A collider that is part of a body stands for the whole body.
+  void ignoreCollision(Collider& a, Collider& b, bool ignore = true);
+  bool isIgnoringCollision(const Collider& a, const Collider& b) const;
+
+  // The underlying Bullet world, for benchmarks and diagnostics.
+  btDiscreteDynamicsWorld& bulletWorld() { return *world_; }
+  const btDiscreteDynamicsWorld& bulletWorld() const { return *world_; }
+
+  // Registration, used by the components.
+  void addCollider(Collider& collider);
+  void removeCollider(Collider& collider);
+  void addBody(Rigidbody& body);
+  void removeBody(Rigidbody& body);
+  void addController(CharacterController& controller);
+  void removeController(CharacterController& controller);
+  void addJoint(ConfigurableJoint& joint);
+  void removeJoint(ConfigurableJoint& joint);
+  // The component is being destroyed without onDisable (engine shutdown): drop it, touching no
+  // scene object.
+  void forget(Collider& collider);
+  void forget(Rigidbody& body);
+  void forget(ConfigurableJoint& joint);
+
+  // The collider a collision object and shape stand for (a compound's child index, or -1).
+  static Collider* colliderOf(const btCollisionObject& object, int childIndex);
+  // Puts a standalone collider's object where its transform is; true when it moved.
+  bool syncStandalone(Collider& collider);
+  float fixedDeltaTime() const { return fixedDt_; }
+  // Takes out the joints that hold this body (they form again once it is back).
+  void dropJointsOf(const Rigidbody& body);
+
+ private:
+  struct Bullet;
+  // Two colliders in registration order (which sorts events reproducibly).
+  struct Pair {
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    std::uint64_t serialA = 0;
+    std::uint64_t serialB = 0;
+    friend bool operator<(const Pair& x, const Pair& y) {
+      return x.serialA != y.serialA ? x.serialA < y.serialA : x.serialB < y.serialB;
+    }
+    friend bool operator==(const Pair& x, const Pair& y) { return x.a == y.a && x.b == y.b; }
+  };
+  struct TouchingPair {
+    Pair pair;
+    Collision forA;  // what a is told
+  };
+  enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
+  struct Event {
+    EventKind kind;
+    Pair pair;
+    Collision forA;
+  };
+
+  static Pair makePair(Collider* x, Collider* y);
+  void addStandalone(Collider& collider);
+  void removeStandalone(Collider& collider);
+  void rebuildStandaloneShape(Collider& collider, const Vec3& scale);
+  void applyIgnores(Collider& collider);
+  void dropPairsOf(const Collider& collider);
+  void beforeStep();
+  void afterStep();
+  void findTriggerContacts(std::vector<Pair>& out);
+  void findCollisions(std::vector<TouchingPair>& out);
+  void deliver(Engine& engine);
+  btCollisionObject* objectOf(const Collider& collider) const;
+
+  std::unique_ptr<Bullet> bullet_;
+  btDiscreteDynamicsWorld* world_ = nullptr;
+  Vec3 gravity_{0.0f, -9.81f, 0.0f};
+  float fixedDt_ = 0.02f;
+  std::uint64_t nextSerial_ = 1;
+
+  std::vector<Collider*> standalone_;  // static and trigger colliders with their own object
+  std::vector<Collider*> triggers_;
+  std::vector<Rigidbody*> bodies_;
+  std::vector<CharacterController*> controllers_;
+  std::vector<ConfigurableJoint*> joints_;
+  std::vector<Pair> ignored_;
+
+  std::vector<Pair> triggerPairs_;        // touching after the last step, sorted
+  std::vector<Pair> contactPairs_;        // touching after the last step, sorted
+  std::vector<Pair> scratchTriggers_;
+  std::vector<TouchingPair> scratchContacts_;
+  std::vector<Event> events_;
+};
+
+}  // namespace fernway
