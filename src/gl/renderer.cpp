@@ -91,6 +91,11 @@ bool GlRenderer::init(std::string& error) {
         p.location("uTexture"), p.location("uTextureMode"), p.location("uLit"), p.location("uSunDirection"),
         p.location("uSunColor"), p.location("uAmbient"), p.location("uCameraPosition"), p.location("uFogDensity"),
         p.location("uFogColor")};
+  const Program& k = skyProgram_;
+  sky_ = {k.location("uInverseViewProjection"), k.location("uTop"), k.location("uHorizon"), k.location("uBottom"),
+          k.location("uExponent"), k.location("uSunDirection"), k.location("uSunColor")};
+  const Program& q = postProgram_;
+  post_ = {q.location("uScene"), q.location("uLookup"), q.location("uGrade"), q.location("uSlices")};
 
   glGenTextures(1, &fontTexture_);
   glBindTexture(GL_TEXTURE_2D, fontTexture_);
@@ -416,14 +421,13 @@ void GlRenderer::drawSky(const Material& skybox, const Mat4& view, const Mat4& p
   const Color bottom = skybox.hasColor("_BottomColor") ? skybox.getColor("_BottomColor") : horizon;
   const Color sun = skybox.hasColor("_SunColor") ? skybox.getColor("_SunColor") : Color::black();
   glUseProgram(skyProgram_.id);
-  const Program& p = skyProgram_;
-  glUniformMatrix4fv(p.location("uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
-  glUniform3f(p.location("uTop"), top.r, top.g, top.b);
-  glUniform3f(p.location("uHorizon"), horizon.r, horizon.g, horizon.b);
-  glUniform3f(p.location("uBottom"), bottom.r, bottom.g, bottom.b);
-  glUniform1f(p.location("uExponent"), std::max(skybox.getFloat("_Exponent", 0.6f), 0.01f));
-  glUniform3f(p.location("uSunDirection"), frame_.sunDirection.x, frame_.sunDirection.y, frame_.sunDirection.z);
-  glUniform3f(p.location("uSunColor"), sun.r, sun.g, sun.b);
+  glUniformMatrix4fv(sky_.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+  glUniform3f(sky_.top, top.r, top.g, top.b);
+  glUniform3f(sky_.horizon, horizon.r, horizon.g, horizon.b);
+  glUniform3f(sky_.bottom, bottom.r, bottom.g, bottom.b);
+  glUniform1f(sky_.exponent, std::max(skybox.getFloat("_Exponent", 0.6f), 0.01f));
+  glUniform3f(sky_.sunDirection, frame_.sunDirection.x, frame_.sunDirection.y, frame_.sunDirection.z);
+  glUniform3f(sky_.sunColor, sun.r, sun.g, sun.b);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glBindVertexArray(emptyVao_);
@@ -537,18 +541,27 @@ void GlRenderer::afterRender(Engine& engine) {
   // The image may have been resized since render: draw what there is, scaled.
   const Camera* camera = camera_.get();
   const ColorGrading* grading = camera ? camera->getComponent<ColorGrading>() : nullptr;
-  const unsigned lookup = grading && grading->isActiveAndEnabled() ? gpuTexture(grading->lookupTexture) : 0;
+  const Texture* strip = grading && grading->isActiveAndEnabled() ? grading->lookupTexture.get() : nullptr;
+  if (strip && strip->width() != strip->height() * strip->height()) {
+    if (strip != rejectedLookup_) {
+      engine.log().warning("The colour-grading lookup texture " + strip->name() +
+                           " is not a strip of N slices of N x N texels; the image is not graded");
+      rejectedLookup_ = strip;
+    }
+    strip = nullptr;
+  }
+  const unsigned lookup = strip ? gpuTexture(grading->lookupTexture) : 0;
   glUseProgram(postProgram_.id);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, sceneColor_);
-  glUniform1i(postProgram_.location("uScene"), 0);
-  glUniform1i(postProgram_.location("uGrade"), lookup ? 1 : 0);
+  glUniform1i(post_.scene, 0);
+  glUniform1i(post_.grade, lookup ? 1 : 0);
   if (lookup) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, lookup);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glUniform1i(postProgram_.location("uLookup"), 1);
-    glUniform1f(postProgram_.location("uSlices"), static_cast<float>(grading->lookupTexture->height()));
+    glUniform1i(post_.lookup, 1);
+    glUniform1f(post_.slices, static_cast<float>(grading->lookupTexture->height()));
     glActiveTexture(GL_TEXTURE0);
   }
   glBindVertexArray(emptyVao_);

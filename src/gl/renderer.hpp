@@ -120,6 +120,12 @@ class GlRenderer : public EngineSystem {
   Surface& surface_;
   Program surfaceProgram_, skyProgram_, postProgram_;
   SurfaceUniforms u_{};
+  struct SkyUniforms {
+    int inverseViewProjection, top, horizon, bottom, exponent, sunDirection, sunColor;
+  } sky_{};
+  struct PostUniforms {
+    int scene, lookup, grade, slices;
+  } post_{};
   Font font_;
   unsigned fontTexture_ = 0;
   unsigned emptyVao_ = 0;
@@ -131,6 +137,7 @@ class GlRenderer : public EngineSystem {
   unsigned windowCopy_ = 0, windowCopyColor_ = 0;
   int copyWidth_ = 0, copyHeight_ = 0;
   Log* log_ = nullptr;
+  const Texture* rejectedLookup_ = nullptr;  // warned about once
   bool drawn_ = false;
 
   std::unordered_map<const Mesh*, GpuMesh> meshes_;

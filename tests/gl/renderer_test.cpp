@@ -280,6 +280,17 @@ TEST_F(GlRendererTest, TheColourGradingLookupTextureRegradesTheImage) {
   EXPECT_TRUE(near(centre(), bytes({0.2f, 0.6f, 0.4f})));
 }
 
+TEST_F(GlRendererTest, ALookupTextureOfTheWrongShapeIsReportedOnceAndNotUsed) {
+  Camera& camera = addCamera();
+  addQuad({0, 0, 2}, material("Unlit/Color", {0.2f, 0.6f, 0.4f}), 3.0f);
+  camera.object().addComponent<ColorGrading>().setLookupTexture(
+      std::make_shared<Texture>("Square", 2, 2, std::vector<std::uint8_t>(16, 0)));
+  frame();
+  frame();
+  EXPECT_TRUE(near(centre(), bytes({0.2f, 0.6f, 0.4f})));
+  EXPECT_EQ(engine.log().count(LogLevel::Warning, "lookup texture Square"), 1u);
+}
+
 TEST_F(GlRendererTest, TheOverlayIsDrawnOverTheGradedImage) {
   Camera& camera = addCamera();
   std::vector<std::uint8_t> black(4 * 2 * 4, 0);
