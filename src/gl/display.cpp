@@ -30,6 +30,7 @@ std::unique_ptr<Display> Display::open(Engine& engine, const DisplayOptions& opt
       if (d->attach(std::move(window), error)) {
         d->mode_ = Mode::Window;
         d->controls_ = std::make_unique<DesktopControls>(engine, options.headset);
+        d->renderer_->setDrawHands(true);
         SDL_SetWindowMinimumSize(sdl, 160, 90);
         engine.log().info("Window open: F1 shows the key map");
         return d;

@@ -154,8 +154,10 @@ Camera* GlRenderer::viewCamera(Scene& scene) {
   for (Component* c : scene.components()) {
     auto* camera = dynamic_cast<Camera*>(c);
     if (!camera || !camera->isActiveAndEnabled()) continue;
-    if (camera->object().compareTag("MainCamera")) return camera;
-    if (!first) first = camera;
+    if (camera->object().name() == "CenterEyeAnchor") return camera;
+    if (!first || (camera->object().compareTag("MainCamera") && !first->object().compareTag("MainCamera"))) {
+      first = camera;
+    }
   }
   return first;
 }
@@ -182,7 +184,10 @@ void GlRenderer::ensureTarget(int width, int height) {
   targetHeight_ = height;
 }
 
-void GlRenderer::sceneLoaded(Engine&, Scene&) { purgeExpired(); }
+void GlRenderer::sceneLoaded(Engine&, Scene&) {
+  purgeExpired();
+  handsSearched_ = false;
+}
 
 void GlRenderer::purgeExpired() {
   for (auto it = meshes_.begin(); it != meshes_.end();) {
@@ -388,7 +393,7 @@ void GlRenderer::drawScene(Engine& engine, Camera& camera) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   for (const DrawItem& item : opaque_) drawItem(item);
-  drawHandMarkers();
+  drawHandMarkers(scene);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
@@ -518,7 +523,17 @@ void GlRenderer::drawTexts(Scene& scene, const Camera& camera) {
   glUniform1f(u_.depthBias, 0.0f);
 }
 
-void GlRenderer::drawHandMarkers() {
+void GlRenderer::drawHandMarkers(Scene& scene) {
+  if (!drawHands_) return;
+  if (!handsSearched_) {
+    const auto anchor = [&](const char* name) {
+      SceneObject* o = scene.find(name);
+      return o ? Ref<Transform>(o->transform()) : Ref<Transform>();
+    };
+    leftHand_ = anchor("LeftHandAnchor");
+    rightHand_ = anchor("RightHandAnchor");
+    handsSearched_ = true;
+  }
   for (const Ref<Transform>& hand : {leftHand_, rightHand_}) {
     const Transform* t = hand.get();
     if (!t || !t->object().activeInHierarchy()) continue;

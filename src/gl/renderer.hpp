@@ -35,11 +35,12 @@ class GlRenderer : public EngineSystem {
   bool saveLastFrame(const std::string& path);
   // Lines drawn over the image, top left (empty: none).
   void setHelpText(std::string text) { helpText_ = std::move(text); }
-  // Small boxes where these are, in the scene's colours of the hands (window mode).
-  void setHandMarkers(Ref<Transform> left, Ref<Transform> right) { leftHand_ = left, rightHand_ = right; }
+  // Draws a small box at each hand anchor of the camera rig ("LeftHandAnchor",
+  // "RightHandAnchor"), so a desktop user sees where the simulated controllers are.
+  void setDrawHands(bool draw) { drawHands_ = draw; }
 
-  // The camera drawn this frame: the rig's centre-eye camera, else the first "MainCamera",
-  // else the first camera.
+  // The camera drawn this frame: the camera on the rig's "CenterEyeAnchor", else the first
+  // tagged "MainCamera", else the first camera.
   static Camera* viewCamera(Scene& scene);
 
   // Counts of the last frame, for tests and the benchmark.
@@ -104,7 +105,7 @@ class GlRenderer : public EngineSystem {
   void drawItem(const DrawItem& item);
   void drawLines(Scene& scene, const Camera& camera);
   void drawTexts(Scene& scene, const Camera& camera);
-  void drawHandMarkers();
+  void drawHandMarkers(Scene& scene);
   void drawOverlay(Engine& engine);
   void drawHelp();
   void drawScratch(unsigned mode, const Vertex* vertices, std::size_t count);
@@ -151,6 +152,8 @@ class GlRenderer : public EngineSystem {
   Frame frame_;
   Ref<Camera> camera_;
   Ref<Transform> leftHand_, rightHand_;
+  bool drawHands_ = false;
+  bool handsSearched_ = false;  // in the current scene
   std::string screenshotPath_;
   std::string helpText_;
   Stats stats_;

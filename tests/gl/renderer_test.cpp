@@ -324,6 +324,29 @@ TEST_F(GlRendererTest, AScreenshotThatCannotBeWrittenIsAnError) {
   EXPECT_EQ(engine.log().count(LogLevel::Error, "Cannot write the screenshot"), 1u);
 }
 
+TEST_F(GlRendererTest, TheViewIsTheRigsCentreEyeCameraThenMainCameraThenTheFirst) {
+  Camera& first = scene().createObject("Spectator").addComponent<Camera>();
+  EXPECT_EQ(gl::GlRenderer::viewCamera(scene()), &first);
+  Camera& main = addCamera();
+  EXPECT_EQ(gl::GlRenderer::viewCamera(scene()), &main);
+  SceneObject& rig = scene().createObject("Rig");
+  Camera& eye = scene().createObject("CenterEyeAnchor", &rig.transform()).addComponent<Camera>();
+  EXPECT_EQ(gl::GlRenderer::viewCamera(scene()), &eye);
+  eye.setEnabled(false);
+  EXPECT_EQ(gl::GlRenderer::viewCamera(scene()), &main);
+}
+
+TEST_F(GlRendererTest, HandsAreDrawnAtTheRigsHandAnchorsWhenAsked) {
+  addCamera();
+  SceneObject& hand = scene().createObject("RightHandAnchor");
+  hand.transform().setPosition({0, 0, 0.5f});
+  frame();
+  EXPECT_TRUE(near(centre(), {0, 0, 0, 255}));
+  renderer->setDrawHands(true);
+  frame();
+  EXPECT_GT(centre()[0], 40);
+}
+
 TEST_F(GlRendererTest, WithoutACameraTheViewIsBlack) {
   addQuad({0, 0, 2}, material("Unlit/Color", {1, 1, 1}), 3.0f);
   frame();
