@@ -684,12 +684,19 @@ void GlRenderer::drawHelp() {
   glUniform1i(u_.lit, 0);
   glUniform3f(u_.emission, 0.0f, 0.0f, 0.0f);
   glUniform1f(u_.depthBias, 0.0f);
-  // A dark panel behind the text.
+  // A dark panel behind the text, as large as the text's lines.
+  float textWidth = 0.0f;
+  int lines = 0;
+  for (std::size_t start = 0; start <= helpText_.size(); ++lines) {
+    const std::size_t end = std::min(helpText_.find('\n', start), helpText_.size());
+    textWidth = std::max(textWidth, font_.width(std::string_view(helpText_).substr(start, end - start), kFont));
+    start = end + 1;
+  }
+  const float x0 = kMargin * 0.5f, x1 = std::min(w - kMargin * 0.5f, kMargin * 1.5f + textWidth);
+  const float y1 = h - kMargin * 0.5f, y0 = std::max(kMargin * 0.5f, y1 - kMargin - kFont * 1.15f * static_cast<float>(lines));
   glUniform1i(u_.textureMode, 0);
   glUniform4f(u_.color, 0.02f, 0.03f, 0.04f, 0.78f);
-  const Vertex panel[6] = {{{kMargin * 0.5f, kMargin * 0.5f, 0}}, {{w - kMargin * 0.5f, kMargin * 0.5f, 0}},
-                           {{w - kMargin * 0.5f, h - kMargin * 0.5f, 0}}, {{kMargin * 0.5f, kMargin * 0.5f, 0}},
-                           {{w - kMargin * 0.5f, h - kMargin * 0.5f, 0}}, {{kMargin * 0.5f, h - kMargin * 0.5f, 0}}};
+  const Vertex panel[6] = {{{x0, y0, 0}}, {{x1, y0, 0}}, {{x1, y1, 0}}, {{x0, y0, 0}}, {{x1, y1, 0}}, {{x0, y1, 0}}};
   drawScratch(GL_TRIANGLES, panel, 6);
 
   scratch_.clear();
