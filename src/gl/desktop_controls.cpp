@@ -5,14 +5,20 @@
 #include <cmath>
 #include <utility>
 
+#include "gl/renderer.hpp"
+
 namespace fernway::gl {
 
 namespace {
 
 constexpr float kMouseDegreesPerPixel = 0.25f;
 constexpr float kStickDeadZone = 0.12f;
+constexpr float kEyeHeight = 1.6f;  // above the tracking space's floor
 // Where a hand sits relative to the head, in the head's frame.
 constexpr Vec3 kHandOffset{0.18f, -0.30f, 0.35f};
+// The driven hand aims at the point this far along the view ray under the cursor, about where
+// world panels stand.
+constexpr float kAimDistance = 2.5f;
 
 Key toKey(SDL_Scancode code) {
   if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return static_cast<Key>(code - SDL_SCANCODE_A);
@@ -103,6 +109,15 @@ bool DesktopControls::handle(const SDL_Event& event) {
       return true;
     }
     case SDL_MOUSEMOTION:
+      if (SDL_Window* window = SDL_GetWindowFromID(event.motion.windowID)) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        if (w > 0 && h > 0) {
+          aspect_ = static_cast<float>(w) / static_cast<float>(h);
+          cursor_ = {2.0f * static_cast<float>(event.motion.x) / static_cast<float>(w) - 1.0f,
+                     1.0f - 2.0f * static_cast<float>(event.motion.y) / static_cast<float>(h)};
+        }
+      }
       if (looking_) {
         yaw_ += static_cast<float>(event.motion.xrel) * kMouseDegreesPerPixel;
         pitch_ = std::clamp(pitch_ + static_cast<float>(event.motion.yrel) * kMouseDegreesPerPixel, -85.0f, 85.0f);
@@ -185,15 +200,20 @@ void DesktopControls::apply() {
 
   SimulatedHeadset& device = engine_.system<Headset>().simulated();
   const Quat head = fromEuler({pitch_, yaw_, 0.0f});
-  device.setHeadPose(Vec3(0.0f), head);
+  const Vec3 eye(0.0f, kEyeHeight, 0.0f);
+  device.setHeadPose(eye, head);
   const Controller mouseController = driven();
   const float side = rightHandDriven_ ? 1.0f : -1.0f;
-  // The driven hand points where the head looks, so the view's centre is what it aims at.
-  device.setHandPose(mouseController, head * Vec3(kHandOffset.x * side, kHandOffset.y, kHandOffset.z), head);
+  const Camera* camera = GlRenderer::viewCamera(engine_.scene());
+  const float tanHalf = std::tan(glm::radians((camera ? camera->fieldOfView : 60.0f) * 0.5f));
+  const Vec3 cursorRay = glm::normalize(Vec3(cursor_.x * tanHalf * aspect_, cursor_.y * tanHalf, 1.0f));
+  const Vec3 hand = eye + head * Vec3(kHandOffset.x * side, kHandOffset.y, kHandOffset.z);
+  const Vec3 aim = eye + head * (cursorRay * kAimDistance);
+  device.setHandPose(mouseController, hand, lookRotation(aim - hand, head * kUp));
   applyHand(mouseController, mouse);
   if (kind_ == SimulatedHeadsetKind::Touch) {
     const Quat resting = fromEuler({0.0f, yaw_, 0.0f});
-    device.setHandPose(other(), resting * Vec3(-kHandOffset.x * side, kHandOffset.y, kHandOffset.z), resting);
+    device.setHandPose(other(), eye + resting * Vec3(-kHandOffset.x * side, kHandOffset.y, kHandOffset.z), resting);
     applyHand(other(), second);
   }
 }
@@ -203,7 +223,7 @@ std::string DesktopControls::helpText() const {
   std::string text = go ? "Simulated one-touchpad controller\n" : "Simulated Touch controllers\n";
   text += std::string("Mouse drives the ") + (rightHandDriven_ ? "right" : "left") + " hand (H switches)\n";
   text +=
-      "Right mouse drag: turn the head\n"
+      "Right mouse drag: turn the head    The mouse's hand points at the cursor\n"
       "Left mouse / F: index trigger    Middle mouse / G: hand trigger\n";
   if (go) {
     text += "W A S D: touchpad position    Space / T: touchpad click\n";

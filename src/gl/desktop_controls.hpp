@@ -12,7 +12,8 @@ namespace fernway::gl {
 enum class SimulatedHeadsetKind { Touch, Go };
 
 // Maps a desktop's keyboard, mouse and gamepad onto the simulated headset and the engine's
-// keyboard: the mouse turns the head, its buttons and keys drive the controllers.
+// keyboard: the mouse turns the head, its buttons and keys drive the controllers, and the hand
+// the mouse drives points where the cursor is.
 class DesktopControls {
  public:
   DesktopControls(Engine& engine, SimulatedHeadsetKind kind);
@@ -42,6 +43,8 @@ class DesktopControls {
   SimulatedHeadsetKind kind_;
   SDL_GameController* gamepad_ = nullptr;
   float yaw_ = 0.0f, pitch_ = 0.0f;  // degrees
+  Vec2 cursor_{0.0f};                // in the view, −1..1 from the centre, +y up
+  float aspect_ = 16.0f / 9.0f;
   bool looking_ = false;             // right mouse button held
   bool rightHandDriven_ = true;
   bool helpShown_ = false;

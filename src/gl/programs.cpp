@@ -141,10 +141,15 @@ uniform vec3 uBottom;
 uniform float uExponent;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
+uniform sampler2D uGradient;  // top row at the zenith, bottom row at the horizon and below
+uniform int uTextured;
+uniform float uHalfTexel;
 out vec4 fragColor;
 void main() {
   vec3 d = normalize(vDirection);
-  vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, pow(d.y, uExponent)) : mix(uHorizon, uBottom, pow(-d.y, 0.5));
+  float up = pow(max(d.y, 0.0), uExponent);
+  vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, up) : mix(uHorizon, uBottom, pow(-d.y, 0.5));
+  if (uTextured == 1) c = texture(uGradient, vec2(0.5, mix(1.0 - uHalfTexel, uHalfTexel, up))).rgb;
   float sun = max(dot(d, -uSunDirection), 0.0);
   c += uSunColor * (pow(sun, 600.0) * 1.5 + pow(sun, 12.0) * 0.12);
   fragColor = vec4(c, 1.0);

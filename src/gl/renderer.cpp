@@ -93,7 +93,8 @@ bool GlRenderer::init(std::string& error) {
         p.location("uFogColor")};
   const Program& k = skyProgram_;
   sky_ = {k.location("uInverseViewProjection"), k.location("uTop"), k.location("uHorizon"), k.location("uBottom"),
-          k.location("uExponent"), k.location("uSunDirection"), k.location("uSunColor")};
+          k.location("uExponent"), k.location("uSunDirection"), k.location("uSunColor"), k.location("uGradient"),
+          k.location("uTextured"), k.location("uHalfTexel")};
   const Program& q = postProgram_;
   post_ = {q.location("uScene"), q.location("uLookup"), q.location("uGrade"), q.location("uSlices")};
 
@@ -420,6 +421,7 @@ void GlRenderer::drawSky(const Material& skybox, const Mat4& view, const Mat4& p
   Mat4 rotationOnly = view;
   rotationOnly[3] = Vec4(0.0f, 0.0f, 0.0f, 1.0f);
   const Mat4 inverse = glm::inverse(projection * rotationOnly);
+  // A gradient of colours, a gradient texture (_MainTex), or else one colour.
   const bool gradient = skybox.hasColor("_TopColor") || skybox.hasColor("_HorizonColor");
   const Color top = gradient ? skybox.getColor("_TopColor") : skybox.color();
   const Color horizon = gradient ? skybox.getColor("_HorizonColor") : skybox.color();
@@ -433,6 +435,15 @@ void GlRenderer::drawSky(const Material& skybox, const Mat4& view, const Mat4& p
   glUniform1f(sky_.exponent, std::max(skybox.getFloat("_Exponent", 0.6f), 0.01f));
   glUniform3f(sky_.sunDirection, frame_.sunDirection.x, frame_.sunDirection.y, frame_.sunDirection.z);
   glUniform3f(sky_.sunColor, sun.r, sun.g, sun.b);
+  const std::shared_ptr<Texture> gradientTexture = skybox.mainTexture();
+  const unsigned texture = gradientTexture ? gpuTexture(gradientTexture) : 0;
+  glUniform1i(sky_.textured, texture ? 1 : 0);
+  if (texture) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glUniform1i(sky_.gradient, 0);
+    glUniform1f(sky_.halfTexel, 0.5f / static_cast<float>(gradientTexture->height()));
+  }
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glBindVertexArray(emptyVao_);

@@ -122,7 +122,7 @@ class GlRenderer : public EngineSystem {
   Program surfaceProgram_, skyProgram_, postProgram_;
   SurfaceUniforms u_{};
   struct SkyUniforms {
-    int inverseViewProjection, top, horizon, bottom, exponent, sunDirection, sunColor;
+    int inverseViewProjection, top, horizon, bottom, exponent, sunDirection, sunColor, gradient, textured, halfTexel;
   } sky_{};
   struct PostUniforms {
     int scene, lookup, grade, slices;

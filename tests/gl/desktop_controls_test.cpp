@@ -99,8 +99,11 @@ TEST_F(DesktopControlsTest, DraggingWithTheRightButtonTurnsTheHeadAndTheDrivenHa
   send(mouseButton(SDL_BUTTON_RIGHT, true));
   send(motion(360, 0));  // 0.25 degrees a pixel
   EXPECT_NEAR(toEuler(headset.state().headRotation).y, 90.0f, 1e-3f);
-  const Quat hand = headset.state().controllers[1].rotation;
-  EXPECT_NEAR(glm::dot(hand * kForward, headset.state().headRotation * kForward), 1.0f, 1e-5f);
+  // With the cursor in the middle, the hand aims at the point ahead of the eyes.
+  const ControllerState& hand = headset.state().controllers[1];
+  const Vec3 aimed = headset.state().headPosition + headset.state().headRotation * Vec3(0, 0, 2.5f);
+  EXPECT_NEAR(glm::dot(hand.rotation * kForward, glm::normalize(aimed - hand.position)), 1.0f, 1e-5f);
+  EXPECT_NEAR(headset.state().headPosition.y, 1.6f, 1e-6f);
 }
 
 TEST_F(DesktopControlsTest, F1TogglesTheKeyMap) {

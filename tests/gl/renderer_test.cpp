@@ -246,6 +246,23 @@ TEST_F(GlRendererTest, TheSkyboxFillsWhatNoObjectCovers) {
   EXPECT_GT(top[2], top[0]);  // bluer above
 }
 
+TEST_F(GlRendererTest, ASkyboxWithAGradientTextureRunsFromItsTopRowAboveToItsBottomRowAtTheHorizon) {
+  Camera& camera = addCamera();
+  camera.clearFlags = CameraClear::Skybox;
+  camera.transform().setEulerAngles({-60, 0, 0});  // looking up
+  std::vector<std::uint8_t> rows = {20, 40, 220, 255, 240, 200, 160, 255};  // top blue, bottom peach
+  auto sky = std::make_shared<Material>(Shader::find("Skybox/Gradient"), "Sky");
+  sky->setTexture("_MainTex", std::make_shared<Texture>("Dusk", 1, 2, rows));
+  RenderSettings::of(scene()).skybox = sky;
+  frame();
+  const auto high = pixel(kWidth / 2, 0);
+  EXPECT_GT(high[2], high[0]);
+  camera.transform().setEulerAngles({0, 0, 0});
+  frame();
+  const auto low = pixel(kWidth / 2, kHeight - 1);  // below the horizon
+  EXPECT_TRUE(near(low, {240, 200, 160, 255}, 4));
+}
+
 TEST_F(GlRendererTest, LinesAreDrawnInTheirMaterialsColour) {
   addCamera();
   SceneObject& o = scene().createObject("Line");
