@@ -198,10 +198,18 @@ void DesktopControls::apply() {
     second = otherSide;
   }
 
+  const bool first = !written_;
+  const bool posesChanged = first || written_->yaw != yaw_ || written_->pitch != pitch_ ||
+                            written_->cursor != cursor_ || written_->rightHandDriven != rightHandDriven_;
+  const bool mouseChanged = first || !(written_->mouse == mouse) || written_->rightHandDriven != rightHandDriven_;
+  const bool secondChanged = first || !(written_->second == second) || written_->rightHandDriven != rightHandDriven_;
+  written_ = Written{mouse, second, yaw_, pitch_, cursor_, rightHandDriven_};
+  if (!posesChanged && !mouseChanged && !secondChanged) return;
+
   SimulatedHeadset& device = engine_.system<Headset>().simulated();
   const Quat head = fromEuler({pitch_, yaw_, 0.0f});
   const Vec3 eye(0.0f, kEyeHeight, 0.0f);
-  device.setHeadPose(eye, head);
+  if (posesChanged) device.setHeadPose(eye, head);
   const Controller mouseController = driven();
   const float side = rightHandDriven_ ? 1.0f : -1.0f;
   const Camera* camera = GlRenderer::viewCamera(engine_.scene());
@@ -209,12 +217,14 @@ void DesktopControls::apply() {
   const Vec3 cursorRay = glm::normalize(Vec3(cursor_.x * tanHalf * aspect_, cursor_.y * tanHalf, 1.0f));
   const Vec3 hand = eye + head * Vec3(kHandOffset.x * side, kHandOffset.y, kHandOffset.z);
   const Vec3 aim = eye + head * (cursorRay * kAimDistance);
-  device.setHandPose(mouseController, hand, lookRotation(aim - hand, head * kUp));
-  applyHand(mouseController, mouse);
+  if (posesChanged) device.setHandPose(mouseController, hand, lookRotation(aim - hand, head * kUp));
+  if (mouseChanged) applyHand(mouseController, mouse);
   if (kind_ == SimulatedHeadsetKind::Touch) {
     const Quat resting = fromEuler({0.0f, yaw_, 0.0f});
-    device.setHandPose(other(), eye + resting * Vec3(-kHandOffset.x * side, kHandOffset.y, kHandOffset.z), resting);
-    applyHand(other(), second);
+    if (posesChanged) {
+      device.setHandPose(other(), eye + resting * Vec3(-kHandOffset.x * side, kHandOffset.y, kHandOffset.z), resting);
+    }
+    if (secondChanged) applyHand(other(), second);
   }
 }
 

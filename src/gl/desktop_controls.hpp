@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <SDL.h>
@@ -23,7 +24,8 @@ class DesktopControls {
 
   // Handles one window event; false when it asks to close the window.
   bool handle(const SDL_Event& event);
-  // Writes this frame's state into the simulated device (before the engine's frame).
+  // Writes what the desktop changed since the last call into the simulated device (before the
+  // engine's frame), so that states an input script set stay until the user changes them.
   void apply();
   // F1 toggles it.
   bool helpShown() const { return helpShown_; }
@@ -33,6 +35,13 @@ class DesktopControls {
   struct Hand {
     bool index = false, grip = false, one = false, two = false, stickClick = false, padClick = false;
     Vec2 stick{0.0f};
+    friend bool operator==(const Hand&, const Hand&) = default;
+  };
+  struct Written {
+    Hand mouse, second;
+    float yaw = 0.0f, pitch = 0.0f;
+    Vec2 cursor{0.0f};
+    bool rightHandDriven = true;
   };
   Controller driven() const;
   Controller other() const;
@@ -49,6 +58,7 @@ class DesktopControls {
   bool rightHandDriven_ = true;
   bool helpShown_ = false;
   Hand mouseHand_, otherHand_;
+  std::optional<Written> written_;
   bool keys_[SDL_NUM_SCANCODES] = {};
 };
 

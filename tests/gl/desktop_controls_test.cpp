@@ -106,6 +106,16 @@ TEST_F(DesktopControlsTest, DraggingWithTheRightButtonTurnsTheHeadAndTheDrivenHa
   EXPECT_NEAR(headset.state().headPosition.y, 1.6f, 1e-6f);
 }
 
+TEST_F(DesktopControlsTest, WhatAScriptSetStaysUntilTheUserChangesIt) {
+  send(motion(1, 1));
+  headset.simulated().setButton(Controller::RightTouch, Button::One, true);
+  send(motion(1, 1));  // no desktop change: the script's press holds
+  EXPECT_TRUE(headset.get(Button::One, Controller::RightTouch));
+  send(key(SDL_SCANCODE_1, true));
+  send(key(SDL_SCANCODE_1, false));  // the user's release wins
+  EXPECT_FALSE(headset.get(Button::One, Controller::RightTouch));
+}
+
 TEST_F(DesktopControlsTest, F1TogglesTheKeyMap) {
   EXPECT_FALSE(controls.helpShown());
   send(key(SDL_SCANCODE_F1, true));
