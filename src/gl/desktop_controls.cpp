@@ -87,6 +87,7 @@ bool DesktopControls::handle(const SDL_Event& event) {
       const bool down = event.type == SDL_KEYDOWN;
       const SDL_Scancode code = event.key.keysym.scancode;
       if (down && !event.key.repeat) {
+        if (code == SDL_SCANCODE_F1 || code == SDL_SCANCODE_H) ++helpRevision_;
         if (code == SDL_SCANCODE_F1) helpShown_ = !helpShown_;
         if (code == SDL_SCANCODE_H && kind_ == SimulatedHeadsetKind::Go) {
           rightHandDriven_ = !rightHandDriven_;

@@ -30,6 +30,8 @@ class DesktopControls {
   // F1 toggles it.
   bool helpShown() const { return helpShown_; }
   std::string helpText() const;
+  // Grows whenever the help's visibility or text changes.
+  int helpRevision() const { return helpRevision_; }
 
  private:
   struct Hand {
@@ -57,6 +59,7 @@ class DesktopControls {
   bool looking_ = false;             // right mouse button held
   bool rightHandDriven_ = true;
   bool helpShown_ = false;
+  int helpRevision_ = 0;
   Hand mouseHand_, otherHand_;
   std::optional<Written> written_;
   bool keys_[SDL_NUM_SCANCODES] = {};

@@ -67,7 +67,10 @@ bool Display::beforeFrame() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) open = controls_->handle(event) && open;
     controls_->apply();
-    renderer_->setHelpText(controls_->helpShown() ? controls_->helpText() : std::string());
+    if (controls_->helpRevision() != helpRevision_) {
+      renderer_->setHelpText(controls_->helpShown() ? controls_->helpText() : std::string());
+      helpRevision_ = controls_->helpRevision();
+    }
   }
   if (renderer_ && options_.screenshotEvery > 0.0 && engine_.time().realtimeSinceStartup >= nextShot_) {
     std::error_code ec;

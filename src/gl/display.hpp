@@ -49,6 +49,7 @@ class Display {
   std::unique_ptr<DesktopControls> controls_;
   double nextShot_ = 0.0;
   int shotIndex_ = 0;
+  int helpRevision_ = 0;
 };
 
 }  // namespace fernway::gl
