@@ -143,6 +143,7 @@ GlRenderer::~GlRenderer() {
   glDeleteFramebuffers(1, &sceneFramebuffer_);
   glDeleteFramebuffers(1, &windowCopy_);
   glDeleteRenderbuffers(1, &windowCopyColor_);
+  glDeleteRenderbuffers(1, &windowCopyDepth_);
   glDeleteTextures(1, &sceneColor_);
   glDeleteRenderbuffers(1, &sceneDepth_);
   glDeleteProgram(surfaceProgram_.id);
@@ -308,23 +309,46 @@ void GlRenderer::render(Engine& engine) {
   if (++framesSincePurge_ >= kPurgeInterval) purgeExpired();
   const int w = surface_.width(), h = surface_.height();
   if (w <= 0 || h <= 0) return;
-  ensureTarget(w, h);
-  glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_);
-  glViewport(0, 0, w, h);
   Camera* camera = viewCamera(engine.scene());
   camera_ = camera;
+  lookup_ = gradingLookup(engine.log(), camera);
+  // Without grading the scene is drawn straight into the final image.
+  if (lookup_) {
+    ensureTarget(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, composeFramebuffer());
+  }
+  glViewport(0, 0, w, h);
+  rendered_ = true;
   if (!camera) {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return;
   }
   drawScene(engine, *camera);
 }
 
+std::shared_ptr<Texture> GlRenderer::gradingLookup(Log& log, const Camera* camera) {
+  const ColorGrading* grading = camera ? camera->getComponent<ColorGrading>() : nullptr;
+  if (!grading || !grading->isActiveAndEnabled() || !grading->lookupTexture) return nullptr;
+  const Texture& strip = *grading->lookupTexture;
+  if (strip.width() != strip.height() * strip.height()) {
+    if (&strip != rejectedLookup_) {
+      log.warning("The colour-grading lookup texture " + strip.name() +
+                  " is not a strip of N slices of N x N texels; the image is not graded");
+      rejectedLookup_ = &strip;
+    }
+    return nullptr;
+  }
+  return gpuTexture(grading->lookupTexture) ? grading->lookupTexture : nullptr;
+}
+
 void GlRenderer::drawScene(Engine& engine, Camera& camera) {
   Scene& scene = engine.scene();
   const Transform& eye = camera.transform();
-  const float aspect = static_cast<float>(targetWidth_) / static_cast<float>(targetHeight_);
+  const float aspect = static_cast<float>(surface_.width()) / static_cast<float>(std::max(surface_.height(), 1));
   const float nearPlane = std::max(camera.nearClipPlane, 1e-4f);
   const float farPlane = std::max(camera.farClipPlane, nearPlane * 2.0f);
   const Mat4 projection = glm::perspective(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)), aspect,
@@ -556,7 +580,7 @@ void GlRenderer::drawHandMarkers(Scene& scene) {
 
 void GlRenderer::afterRender(Engine& engine) {
   const int w = surface_.width(), h = surface_.height();
-  if (w <= 0 || h <= 0 || !sceneFramebuffer_) return;
+  if (w <= 0 || h <= 0 || !rendered_) return;
   const unsigned target = composeFramebuffer();
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, w, h);
@@ -564,34 +588,21 @@ void GlRenderer::afterRender(Engine& engine) {
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
 
-  // The image may have been resized since render: draw what there is, scaled.
-  const Camera* camera = camera_.get();
-  const ColorGrading* grading = camera ? camera->getComponent<ColorGrading>() : nullptr;
-  const Texture* strip = grading && grading->isActiveAndEnabled() ? grading->lookupTexture.get() : nullptr;
-  if (strip && strip->width() != strip->height() * strip->height()) {
-    if (strip != rejectedLookup_) {
-      engine.log().warning("The colour-grading lookup texture " + strip->name() +
-                           " is not a strip of N slices of N x N texels; the image is not graded");
-      rejectedLookup_ = strip;
-    }
-    strip = nullptr;
-  }
-  const unsigned lookup = strip ? gpuTexture(grading->lookupTexture) : 0;
-  glUseProgram(postProgram_.id);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, sceneColor_);
-  glUniform1i(post_.scene, 0);
-  glUniform1i(post_.grade, lookup ? 1 : 0);
-  if (lookup) {
+  if (lookup_ && sceneFramebuffer_) {
+    glUseProgram(postProgram_.id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sceneColor_);
+    glUniform1i(post_.scene, 0);
+    glUniform1i(post_.grade, 1);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, lookup);
+    glBindTexture(GL_TEXTURE_2D, gpuTexture(lookup_));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glUniform1i(post_.lookup, 1);
-    glUniform1f(post_.slices, static_cast<float>(grading->lookupTexture->height()));
+    glUniform1f(post_.slices, static_cast<float>(lookup_->height()));
     glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
   }
-  glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
 
   drawOverlay(engine);
   drawHelp();
@@ -615,12 +626,16 @@ unsigned GlRenderer::composeFramebuffer() {
   if (!windowCopy_) {
     glGenFramebuffers(1, &windowCopy_);
     glGenRenderbuffers(1, &windowCopyColor_);
+    glGenRenderbuffers(1, &windowCopyDepth_);
   }
   if (w != copyWidth_ || h != copyHeight_) {
     glBindRenderbuffer(GL_RENDERBUFFER, windowCopyColor_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, windowCopyDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, windowCopy_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, windowCopyColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, windowCopyDepth_);
     copyWidth_ = w, copyHeight_ = h;
   }
   return windowCopy_;

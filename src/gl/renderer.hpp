@@ -112,6 +112,9 @@ class GlRenderer : public EngineSystem {
   void useMaterial(const Material* material, bool allowLight);
   const GpuMesh* gpuMesh(const std::shared_ptr<Mesh>& mesh);
   unsigned gpuTexture(const std::shared_ptr<Texture>& texture);
+  // The view camera's valid lookup strip (uploaded), or null; a strip of the wrong shape is
+  // reported once.
+  std::shared_ptr<Texture> gradingLookup(Log& log, const Camera* camera);
   bool writeScreenshot(Log& log, const std::string& path);
   // Where the final image is composed: the surface's own framebuffer, or for a window an
   // offscreen copy kept so that the last frame can still be read after it is presented.
@@ -132,14 +135,16 @@ class GlRenderer : public EngineSystem {
   unsigned emptyVao_ = 0;
   unsigned scratchVao_ = 0, scratchVbo_ = 0;
   std::size_t scratchCapacity_ = 0;
-  // The scene image, graded and copied to the surface after the components' overlay drawing.
+  // The scene image when it is graded: drawn here, then graded into the final image.
   unsigned sceneFramebuffer_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
   int targetWidth_ = 0, targetHeight_ = 0;
-  unsigned windowCopy_ = 0, windowCopyColor_ = 0;
+  unsigned windowCopy_ = 0, windowCopyColor_ = 0, windowCopyDepth_ = 0;
   int copyWidth_ = 0, copyHeight_ = 0;
   Log* log_ = nullptr;
   const Texture* rejectedLookup_ = nullptr;  // warned about once
   bool drawn_ = false;
+  bool rendered_ = false;              // this frame's render ran
+  std::shared_ptr<Texture> lookup_;    // this frame's colour-grading strip, if any
 
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_map<const Texture*, GpuTexture> textures_;
