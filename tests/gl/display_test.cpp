@@ -17,7 +17,9 @@ class DisplayTest : public EngineFixture {
   void SetUp() override {
     std::string error;
     if (!gl::HeadlessSurface::create(8, 8, error)) GTEST_SKIP() << "no OpenGL context can be made here: " << error;
-    dir = fs::path(::testing::TempDir()) / "fernway_display_test";
+    // One folder per test: CTest runs them side by side.
+    dir = fs::path(::testing::TempDir()) /
+          (std::string("fernway_display_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
       if (const char* v = std::getenv(name)) saved.emplace_back(name, v);

@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include "gl_fixture.hpp"
 #include "platform/render/overlay.hpp"
@@ -321,7 +322,7 @@ TEST_F(GlRendererTest, TheOverlayIsDrawnOverTheGradedImage) {
 
 TEST_F(GlRendererTest, AScreenshotIsWrittenAsAPng) {
   addCamera();
-  const std::string path = ::testing::TempDir() + "/fernway_gl_shot.png";
+  const std::string path = ::testing::TempDir() + "/fernway_gl_shot_" + std::to_string(::getpid()) + ".png";
   std::remove(path.c_str());
   renderer->requestScreenshot(path);
   frame();
