@@ -62,6 +62,16 @@ void Engine::runFrame(float dt) {
   phase_ = FramePhase::Idle;
 }
 
+template <class Call>
+void Engine::forEachSystem(const char* what, Call call) {
+  // By index: a system may add another while they run (a contact handler starting the first
+  // tween); the newcomer joins this pass.
+  for (std::size_t i = 0; i < systems_.size(); ++i) {
+    EngineSystem& s = *systems_[i];
+    guard(what, [&] { call(s); });
+  }
+}
+
 template <class Hook>
 void Engine::forEachRunning(const char* hookName, Hook hook) {
   auto& components = scene_->components_;
@@ -74,7 +84,7 @@ void Engine::forEachRunning(const char* hookName, Hook hook) {
 
 void Engine::phaseInput() {
   keyboard_.latch();
-  for (auto& s : systems_) guard("input", [&] { s->input(*this); });
+  forEachSystem("input", [&](EngineSystem& s) { s.input(*this); });
 }
 
 void Engine::phaseStart() {
@@ -105,7 +115,7 @@ void Engine::phasePhysics() {
     time_.deltaTime = step;
     time_.inPhysicsStep = true;
     forEachRunning("onPhysicsStep", [](Component& c) { c.onPhysicsStep(); });
-    for (auto& s : systems_) guard("physics", [&] { s->physicsStep(*this, step); });
+    forEachSystem("physics", [&](EngineSystem& s) { s.physicsStep(*this, step); });
     time_.inPhysicsStep = false;
     physicsAccumulator_ -= step;
     ++steps;
@@ -131,15 +141,15 @@ void Engine::phaseFrame() {
       ++i;
     }
   }
-  for (auto& s : systems_) guard("update", [&] { s->update(*this); });
+  forEachSystem("update", [&](EngineSystem& s) { s.update(*this); });
 }
 
 void Engine::phaseLateFrame() { forEachRunning("onLateFrame", [](Component& c) { c.onLateFrame(); }); }
 
 void Engine::phaseRender() {
-  for (auto& s : systems_) guard("render", [&] { s->render(*this); });
+  forEachSystem("render", [&](EngineSystem& s) { s.render(*this); });
   forEachRunning("onAfterRender", [](Component& c) { c.onAfterRender(); });
-  for (auto& s : systems_) guard("after render", [&] { s->afterRender(*this); });
+  forEachSystem("after render", [&](EngineSystem& s) { s.afterRender(*this); });
 }
 
 void Engine::phaseEndOfFrame() { resumeSequences(FramePhase::EndOfFrame); }
@@ -225,7 +235,7 @@ bool Engine::buildScene(const SceneList::Entry& entry, std::string* error) {
     if (error) *error = fmt::format("Scene '{}' couldn't be loaded: {}", entry.name, message.empty() ? "build failed" : message);
     return false;
   }
-  for (auto& s : systems_) guard("scene unloading", [&] { s->sceneUnloading(*this, *scene_); });
+  forEachSystem("scene unloading", [&](EngineSystem& s) { s.sceneUnloading(*this, *scene_); });
   tearDown(scene_->roots());
   scene_ = std::move(fresh);
   scene_->live_ = true;
@@ -233,7 +243,7 @@ bool Engine::buildScene(const SceneList::Entry& entry, std::string* error) {
   time_.timeSinceSceneLoad = 0.0;
   const std::vector<Component*> all = scene_->components_;
   awakenAll(all);
-  for (auto& s : systems_) guard("scene loaded", [&] { s->sceneLoaded(*this, *scene_); });
+  forEachSystem("scene loaded", [&](EngineSystem& s) { s.sceneLoaded(*this, *scene_); });
   return true;
 }
 

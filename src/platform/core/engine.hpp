@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -84,10 +85,15 @@ class Engine {
   SceneObject& instantiate(const SceneObject& original);
   SceneObject& instantiate(const SceneObject& original, const Vec3& position, const Quat& rotation);
 
+  // The system of class S, made on first use (given the engine when S takes one).
   template <class S>
   S& system() {
     if (S* s = findSystem<S>()) return *s;
-    return addSystem(std::make_unique<S>());
+    if constexpr (std::is_constructible_v<S, Engine&>) {
+      return addSystem(std::make_unique<S>(*this));
+    } else {
+      return addSystem(std::make_unique<S>());
+    }
   }
   template <class S>
   S* findSystem() const {
@@ -179,6 +185,8 @@ class Engine {
 
   template <class Hook>
   void forEachRunning(const char* hookName, Hook hook);
+  template <class Call>
+  void forEachSystem(const char* what, Call call);
   void awaken(Component& component);
   void awakenAll(const std::vector<Component*>& components);
   void resumeSequences(FramePhase phase);

@@ -110,7 +110,23 @@ Mat4 Transform::localToWorldMatrix() const {
 
 void Transform::markChanged() {
   hasChanged_ = true;
+  for (TransformWatcher* w = watchers_; w; w = w->next_) w->transformChanged();
   for (Transform* child : children_) child->markChanged();
+}
+
+void Transform::addWatcher(TransformWatcher& watcher) {
+  watcher.next_ = watchers_;
+  watchers_ = &watcher;
+}
+
+void Transform::removeWatcher(TransformWatcher& watcher) {
+  for (TransformWatcher** w = &watchers_; *w; w = &(*w)->next_) {
+    if (*w == &watcher) {
+      *w = watcher.next_;
+      watcher.next_ = nullptr;
+      return;
+    }
+  }
 }
 
 }  // namespace fernway

@@ -11,6 +11,23 @@ namespace fernway {
 
 class SceneObject;
 
+// Told at once of every change of the transform it watches, or of an ancestor's. A watcher
+// removes itself before it or the transform goes. (Physics uses this to follow moved static
+// colliders without polling every one each step.)
+class TransformWatcher {
+ public:
+  TransformWatcher() = default;
+  TransformWatcher(const TransformWatcher&) = delete;
+  TransformWatcher& operator=(const TransformWatcher&) = delete;
+  virtual ~TransformWatcher() = default;
+  // Must not add or remove watchers of the transform.
+  virtual void transformChanged() = 0;
+
+ private:
+  friend class Transform;
+  TransformWatcher* next_ = nullptr;
+};
+
 // Position, rotation and scale of a scene object, local to its parent.
 class Transform {
  public:
@@ -70,6 +87,9 @@ class Transform {
   bool hasChanged() const { return hasChanged_; }
   void setHasChanged(bool changed) { hasChanged_ = changed; }
 
+  void addWatcher(TransformWatcher& watcher);
+  void removeWatcher(TransformWatcher& watcher);
+
  private:
   friend class Engine;
   void markChanged();
@@ -82,6 +102,7 @@ class Transform {
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localScale_{1.0f};
   bool hasChanged_ = true;
+  TransformWatcher* watchers_ = nullptr;  // an intrusive list: watching allocates nothing
 };
 
 }  // namespace fernway

@@ -18,7 +18,7 @@ constexpr float kGrazing = 1e-3f;
 constexpr int kSlideIterations = 4;
 constexpr int kRecoverIterations = 4;
 
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+using bt::finite;
 
 // What stands in the controller's way: static colliders, bodies and other controllers, never
 // triggers, never itself, never a pair told to ignore each other.
@@ -92,12 +92,19 @@ Vec3 CharacterController::capsuleCentre() const {
 
 void CharacterController::sync() {
   if (!world_) return;
+  const Vec3 scale = transform().lossyScale();
+  const Vec3 centre = capsuleCentre();
+  if (!finite(centre) || !finite(scale)) {
+    if (!badPose_) PhysicsWorld::warnBadPose(*this);
+    badPose_ = true;
+    return;
+  }
+  badPose_ = false;
   btDiscreteDynamicsWorld& world = world_->bulletWorld();
   const btCapsuleShape* before = capsule_.get();
-  btCollisionShape& shape = buildShape(glm::abs(transform().lossyScale()));
+  btCollisionShape& shape = buildShape(glm::abs(scale));
   shape.setUserPointer(static_cast<Collider*>(this));
   shape_ = &shape;
-  const Vec3 centre = capsuleCentre();
   if (!object_ || capsule_.get() != before) {
     if (object_) world.removeCollisionObject(object_.get());
     if (!object_) {
@@ -118,7 +125,8 @@ void CharacterController::sync() {
 }
 
 void CharacterController::recoverFromPenetration(Vec3& centre) {
-  // Pushed out of static and kinematic things that moved into it, deepest first.
+  // Pushed out of static colliders that moved into it (or it was put into), deepest first.
+  // Kinematic bodies do not push it: a held object near the player must not shove the rig.
   struct Deepest : btCollisionWorld::ContactResultCallback {
     const btCollisionObject& self;
     btScalar depth = 0;
@@ -127,7 +135,7 @@ void CharacterController::recoverFromPenetration(Vec3& centre) {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       if (!blocks(self, *proxy)) return false;
       const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      return other->isStaticOrKinematicObject();
+      return (proxy->m_collisionFilterGroup & bt::kStatic) != 0 && other->isStaticObject();
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
@@ -221,6 +229,7 @@ CollisionFlags CharacterController::move(const Vec3& motion) {
   }
   sync();
   const Vec3 start = capsuleCentre();
+  if (!finite(start)) return CollisionFlags::None;
   Vec3 centre = start;
   recoverFromPenetration(centre);
   const Vec3 recovered = centre;

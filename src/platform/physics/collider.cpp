@@ -23,7 +23,11 @@ constexpr float kMinExtent = 1e-4f;
 
 // ---- Collider ----
 
-Collider::Collider() = default;
+Collider::Collider() { watch_.owner = this; }
+
+void Collider::Watch::transformChanged() {
+  if (owner->world_) owner->world_->transformMoved(*owner);
+}
 
 Collider::~Collider() { leaveWorld(); }
 
@@ -39,9 +43,8 @@ void Collider::onDisable() {
 
 void Collider::refresh() {
   if (!world_) return;
-  PhysicsWorld* world = world_;
-  world->removeCollider(*this);
-  world->addCollider(*this);
+  onDisable();
+  onEnable();
 }
 
 // ---- BoxCollider ----
@@ -128,7 +131,9 @@ MeshCollider::~MeshCollider() { leaveWorld(); }
 
 void MeshCollider::describe(Describer<MeshCollider>& d) {
   describeCollider(d);
-  d.field("vertices", &MeshCollider::vertices).field("triangles", &MeshCollider::triangles);
+  d.field("sharedMesh", &MeshCollider::sharedMesh)
+      .field("vertices", &MeshCollider::vertices)
+      .field("triangles", &MeshCollider::triangles);
 }
 
 void MeshCollider::buildMesh() {
@@ -136,18 +141,25 @@ void MeshCollider::buildMesh() {
   bvh_.reset();
   mesh_.reset();
   indices_.clear();
-  const int count = static_cast<int>(vertices.size());
-  for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
-    const int a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
-    if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
-    indices_.insert(indices_.end(), {a, b, c});
+  // Bullet reads the arrays in place: keep copies that later edits of the fields cannot move.
+  vertexData_ = sharedMesh ? sharedMesh->vertices : vertices;
+  const auto count = static_cast<std::int64_t>(vertexData_.size());
+  const auto add = [&](std::int64_t a, std::int64_t b, std::int64_t c) {
+    if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) return;
+    indices_.insert(indices_.end(), {static_cast<int>(a), static_cast<int>(b), static_cast<int>(c)});
+  };
+  if (sharedMesh) {
+    const auto& in = sharedMesh->indices;
+    for (std::size_t i = 0; i + 2 < in.size(); i += 3) add(in[i], in[i + 1], in[i + 2]);
+  } else {
+    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) add(triangles[i], triangles[i + 1], triangles[i + 2]);
   }
   if (indices_.empty()) {
-    engine().log().warning(fmt::format("MeshCollider on '{}' has no valid triangles", object().path()));
+    // No mesh given yet is not an error (code often sets it after adding the component).
+    const bool given = sharedMesh ? !sharedMesh->indices.empty() : !triangles.empty();
+    if (given) engine().log().warning(fmt::format("MeshCollider on '{}' has no valid triangles", object().path()));
     return;
   }
-  // Bullet reads the arrays in place: keep copies that later edits of the fields cannot move.
-  vertexData_ = vertices;
   mesh_ = std::make_unique<btTriangleIndexVertexArray>(static_cast<int>(indices_.size() / 3), indices_.data(),
                                                        static_cast<int>(3 * sizeof(int)), count, &vertexData_[0].x,
                                                        static_cast<int>(sizeof(Vec3)));

@@ -6,6 +6,8 @@
 
 #include "platform/core/component.hpp"
 #include "platform/core/reflection.hpp"
+#include "platform/core/transform.hpp"
+#include "platform/render/mesh.hpp"
 #include "platform/math/math.hpp"
 
 class btCollisionShape;
@@ -71,11 +73,16 @@ class Collider : public Component {
   std::unique_ptr<btCollisionObject> object_;  // static and trigger colliders, character controllers
   std::uint64_t serial_ = 0;                   // registration order: sorts events deterministically
   bool character_ = false;
-  Vec3 shapeScale_{1.0f};
-  // The pose last given to object_, to notice when the transform moved.
+  // Standalone colliders: the pose last given to object_, and whether the transform has changed
+  // since (its watcher says so).
   Vec3 syncedPosition_{0.0f};
   Quat syncedRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 syncedScale_{1.0f};
+  bool moved_ = false;
+  struct Watch final : TransformWatcher {
+    Collider* owner = nullptr;
+    void transformChanged() override;
+  } watch_;
 };
 
 class BoxCollider : public Collider {
@@ -145,12 +152,13 @@ class CapsuleCollider : public Collider {
   float scaledHalfSegment_ = 0.5f;
 };
 
-// A static triangle mesh: `vertices` in the object's local space, `triangles` three indices each.
-// It never joins a Rigidbody. Rays hit only front faces: those whose normal, cross(b - a, c - a),
+// A static triangle mesh in the object's local space: `sharedMesh` when set, else `vertices` with
+// `triangles` (three indices each). It never joins a Rigidbody. Rays hit only front faces: those whose normal, cross(b - a, c - a),
 // faces the ray's origin.
 class MeshCollider : public Collider {
   FERNWAY_COMPONENT(MeshCollider)
  public:
+  std::shared_ptr<Mesh> sharedMesh;
   std::vector<Vec3> vertices;
   std::vector<int> triangles;
 

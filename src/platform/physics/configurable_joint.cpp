@@ -1,5 +1,7 @@
 #include "platform/physics/configurable_joint.hpp"
 
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/bullet_convert.hpp"
@@ -55,19 +57,38 @@ bool ConfigurableJoint::form() {
     framesConnected_ = b;
     framesFixed_ = true;
   }
-  constraint_ = std::make_unique<btGeneric6DofConstraint>(bodyA, bodyB, bt::toBt(frameOriginA_, frameRotationA_),
-                                                         bt::toBt(frameOriginB_, frameRotationB_), true);
+  constraint_ = std::make_unique<btGeneric6DofSpring2Constraint>(bodyA, bodyB, bt::toBt(frameOriginA_, frameRotationA_),
+                                                                 bt::toBt(frameOriginB_, frameRotationB_));
+  applyLimits();
+  world_->bulletWorld().addConstraint(constraint_.get(), true);
+  body_ = a;
+  connected_ = b;
+  bodyA.activate(true);
+  return true;
+}
+
+void ConfigurableJoint::beforeStep() {
+  if (constraint_ && connectedBody.get() != connected_) dissolve();
+  if (!constraint_ && !form()) return;
+  applyLimits();
+}
+
+void ConfigurableJoint::applyLimits() {
   // Bullet reads a lower limit above the upper one as free, equal limits as locked.
-  const auto linear = [&](JointMotion m, float& lo, float& hi) {
+  const float limit = std::abs(linearLimit);
+  const auto linear = [limit](JointMotion m, float& lo, float& hi) {
     switch (m) {
       case JointMotion::Locked: lo = hi = 0.0f; break;
-      case JointMotion::Limited: lo = -std::abs(linearLimit), hi = std::abs(linearLimit); break;
+      case JointMotion::Limited: lo = -limit, hi = limit; break;
       case JointMotion::Free: lo = 1.0f, hi = -1.0f; break;
     }
   };
   const auto angular = [](AngularMotion m, float& lo, float& hi) {
-    if (m == AngularMotion::Locked) lo = hi = 0.0f;
-    else lo = 1.0f, hi = -1.0f;
+    if (m == AngularMotion::Locked) {
+      lo = hi = 0.0f;
+    } else {
+      lo = 1.0f, hi = -1.0f;
+    }
   };
   Vec3 lo(0.0f), hi(0.0f);
   linear(xMotion, lo.x, hi.x);
@@ -80,11 +101,6 @@ bool ConfigurableJoint::form() {
   angular(angularZMotion, lo.z, hi.z);
   constraint_->setAngularLowerLimit(bt::toBt(lo));
   constraint_->setAngularUpperLimit(bt::toBt(hi));
-  world_->bulletWorld().addConstraint(constraint_.get(), true);
-  body_ = a;
-  connected_ = b;
-  bodyA.activate(true);
-  return true;
 }
 
 void ConfigurableJoint::dissolve() {

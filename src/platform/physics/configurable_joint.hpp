@@ -6,7 +6,7 @@
 #include "platform/core/reflection.hpp"
 #include "platform/math/math.hpp"
 
-class btGeneric6DofConstraint;
+class btGeneric6DofSpring2Constraint;
 
 namespace fernway {
 
@@ -20,7 +20,8 @@ FERNWAY_ENUM(AngularMotion, Locked, Free)
 
 // Holds the Rigidbody on its object to `connectedBody` (or to the world when that is empty).
 // Each local linear axis is locked, free, or limited to `linearLimit` metres either way of where
-// the bodies were when the joint formed; each rotation axis is locked or free.
+// the bodies were when the joint formed; each rotation axis is locked or free. The joint forms
+// at the first step after it is enabled; changed fields take effect at the next step.
 class ConfigurableJoint : public Component {
   FERNWAY_COMPONENT(ConfigurableJoint)
  public:
@@ -47,13 +48,16 @@ class ConfigurableJoint : public Component {
  private:
   friend class PhysicsWorld;
 
-  // Forms the constraint once both bodies are in the world; false while they are not.
+  // Before each step: forms the constraint once both bodies are in the world (again after the
+  // connected body changed) and applies the current limits.
+  void beforeStep();
   bool form();
+  void applyLimits();
   void dissolve();
   bool involves(const Rigidbody& body) const { return body_ == &body || connected_ == &body; }
 
   PhysicsWorld* world_ = nullptr;
-  std::unique_ptr<btGeneric6DofConstraint> constraint_;
+  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint_;
   Rigidbody* body_ = nullptr;       // while formed
   Rigidbody* connected_ = nullptr;  // while formed; null for the world
   bool registered_ = false;

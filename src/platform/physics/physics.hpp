@@ -6,3 +6,18 @@
 #include "platform/physics/configurable_joint.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody.hpp"
+
+namespace fernway {
+
+// Makes the physics components known to scene files by their class names.
+inline void registerPhysicsComponents(ComponentRegistry& registry) {
+  registry.add<BoxCollider>();
+  registry.add<SphereCollider>();
+  registry.add<CapsuleCollider>();
+  registry.add<MeshCollider>();
+  registry.add<Rigidbody>();
+  registry.add<CharacterController>();
+  registry.add<ConfigurableJoint>();
+}
+
+}  // namespace fernway

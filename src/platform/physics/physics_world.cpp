@@ -50,6 +50,8 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
   bool collectAll;
   Collider* nearest = nullptr;
   btVector3 nearestNormal{0, 0, 0};
+  const Collider* judged = nullptr;  // the last collider filtered, and whether it passed
+  bool accepted = false;
   std::vector<std::pair<float, RaycastHit>> all;  // fraction, hit (one per collider)
 
   RayQuery(const btVector3& origin, LayerMask layers, bool triggers, bool every)
@@ -65,8 +67,13 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
     const btCollisionObject& object = *r.m_collisionObject;
     const int child = object.getCollisionShape()->isCompound() && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     Collider* collider = PhysicsWorld::colliderOf(object, child);
-    if (!collider || !mask.contains(collider->object().layer())) return m_closestHitFraction;
-    if (startsInside(*collider, object, child)) return m_closestHitFraction;
+    if (!collider) return m_closestHitFraction;
+    // A mesh reports each triangle the ray crosses: judge each collider once.
+    if (collider != judged) {
+      judged = collider;
+      accepted = mask.contains(collider->object().layer()) && !startsInside(*collider, object, child);
+    }
+    if (!accepted) return m_closestHitFraction;
     const btVector3 normal =
         normalInWorldSpace ? r.m_hitNormalLocal : object.getWorldTransform().getBasis() * r.m_hitNormalLocal;
     if (collectAll) {
@@ -86,6 +93,8 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
   }
 
   bool startsInside(const Collider& collider, const btCollisionObject& object, int child) const {
+    // Meshes have no inside; back faces are filtered instead.
+    if (child < 0 && object.getCollisionShape()->isConcave()) return false;
     return collider.containsLocal(bt::toVec3(shapeTransform(object, child).invXform(from)));
   }
 };
@@ -124,7 +133,8 @@ PhysicsWorld::~PhysicsWorld() {
   // Components outlive the world only when torn down out of order; cut them loose.
   for (ConfigurableJoint* j : std::vector(joints_)) forget(*j);
   for (Rigidbody* b : std::vector(bodies_)) forget(*b);
-  for (Collider* c : std::vector(standalone_)) forget(*c);
+  for (Collider* c : std::vector(statics_)) forget(*c);
+  for (Collider* c : std::vector(triggers_)) forget(*c);
   for (CharacterController* c : std::vector(controllers_)) forget(*c);
 }
 
@@ -180,6 +190,10 @@ void PhysicsWorld::addCollider(Collider& c) {
     body->rebuild();
     return;
   }
+  if (body && !c.isTrigger) {
+    c.engine().log().warning(fmt::format("{} on '{}' cannot be part of a Rigidbody; it stays static",
+                                         c.typeInfo().name, c.object().path()));
+  }
   c.body_ = body;  // a trigger moves with its transform but counts as part of the body
   addStandalone(c);
 }
@@ -204,10 +218,7 @@ void PhysicsWorld::forget(Collider& c) {
   if (c.character_) std::erase(controllers_, static_cast<CharacterController*>(&c));
   dropPairsOf(c);
   if (c.object_) {
-    world_->removeCollisionObject(c.object_.get());
-    c.object_.reset();
-    std::erase(standalone_, &c);
-    std::erase(triggers_, &c);
+    removeStandalone(c);
   } else if (c.body_) {
     // The body's shape holds this collider's: take the body out until it is rebuilt.
     Rigidbody& body = *c.body_;
@@ -228,7 +239,6 @@ void PhysicsWorld::addStandalone(Collider& c) {
   btCollisionShape& shape = c.buildShape(glm::abs(scale));
   shape.setUserPointer(&c);
   c.shape_ = &shape;
-  c.shapeScale_ = glm::abs(scale);
   std::unique_ptr<btCollisionObject> object;
   if (c.isTrigger) {
     object = std::make_unique<btGhostObject>();
@@ -240,7 +250,7 @@ void PhysicsWorld::addStandalone(Collider& c) {
   object->setCollisionShape(&shape);
   object->setUserPointer(&c);
   object->setWorldTransform(bt::toBt(position + rotation * (c.shapeCenter() * scale), rotation));
-  // Bounds are refreshed by syncStandalone, not by every step.
+  // Bounds are refreshed when the transform moves (its watcher tells), not by every step.
   object->forceActivationState(ISLAND_SLEEPING);
   world_->addCollisionObject(object.get(), c.isTrigger ? bt::kTrigger : bt::kStatic,
                              c.isTrigger ? bt::kTriggerMask : bt::kStaticMask);
@@ -248,30 +258,52 @@ void PhysicsWorld::addStandalone(Collider& c) {
   c.syncedPosition_ = position;
   c.syncedRotation_ = rotation;
   c.syncedScale_ = scale;
-  standalone_.push_back(&c);
-  if (c.isTrigger) triggers_.push_back(&c);
+  c.transform().addWatcher(c.watch_);
+  (c.isTrigger ? triggers_ : statics_).push_back(&c);
 }
 
 void PhysicsWorld::removeStandalone(Collider& c) {
+  c.transform().removeWatcher(c.watch_);
+  if (c.moved_) std::erase(moved_, &c);
+  c.moved_ = false;
   world_->removeCollisionObject(c.object_.get());
   c.object_.reset();
-  std::erase(standalone_, &c);
+  // Both lists: isTrigger may have changed since the collider registered.
+  std::erase(statics_, &c);
   std::erase(triggers_, &c);
 }
 
-bool PhysicsWorld::syncStandalone(Collider& c) {
-  const Transform& t = c.transform();
-  const Vec3 position = t.position();
-  const Quat rotation = t.rotation();
-  const Vec3 scale = t.lossyScale();
-  if (position == c.syncedPosition_ && rotation == c.syncedRotation_ && scale == c.syncedScale_) return false;
-  if (scale != c.syncedScale_) rebuildStandaloneShape(c, scale);
-  c.object_->setWorldTransform(bt::toBt(position + rotation * (c.shapeCenter() * scale), rotation));
-  world_->updateSingleAabb(c.object_.get());
-  c.syncedPosition_ = position;
-  c.syncedRotation_ = rotation;
-  c.syncedScale_ = scale;
-  return true;
+void PhysicsWorld::transformMoved(Collider& c) {
+  if (c.moved_ || !c.object_) return;
+  c.moved_ = true;
+  moved_.push_back(&c);
+}
+
+void PhysicsWorld::syncMoved() {
+  for (Collider* c : moved_) {
+    c->moved_ = false;
+    const Transform& t = c->transform();
+    const Vec3 position = t.position();
+    const Quat rotation = t.rotation();
+    const Vec3 scale = t.lossyScale();
+    if (position == c->syncedPosition_ && rotation == c->syncedRotation_ && scale == c->syncedScale_) continue;
+    if (!bt::finite(position, rotation, scale)) {
+      warnBadPose(*c);
+      continue;
+    }
+    if (scale != c->syncedScale_) rebuildStandaloneShape(*c, scale);
+    c->object_->setWorldTransform(bt::toBt(position + rotation * (c->shapeCenter() * scale), rotation));
+    world_->updateSingleAabb(c->object_.get());
+    c->syncedPosition_ = position;
+    c->syncedRotation_ = rotation;
+    c->syncedScale_ = scale;
+  }
+  moved_.clear();
+}
+
+void PhysicsWorld::warnBadPose(const Component& c) {
+  c.engine().log().warning(fmt::format("{} on '{}': the transform is not finite; the physics keeps its last pose",
+                                       c.typeInfo().name, c.object().path()));
 }
 
 void PhysicsWorld::rebuildStandaloneShape(Collider& c, const Vec3& scale) {
@@ -282,7 +314,6 @@ void PhysicsWorld::rebuildStandaloneShape(Collider& c, const Vec3& scale) {
   btCollisionShape& shape = c.buildShape(glm::abs(scale));
   shape.setUserPointer(&c);
   c.shape_ = &shape;
-  c.shapeScale_ = glm::abs(scale);
   c.object_->setCollisionShape(&shape);
   world_->addCollisionObject(c.object_.get(), group, mask);
 }
@@ -322,9 +353,7 @@ void PhysicsWorld::removeBody(Rigidbody& body) {
   body.world_ = nullptr;
   std::vector<Collider*> orphans;
   orphans.swap(body.colliders_);
-  for (Collider* c : triggers_) {
-    if (c->body_ == &body) c->body_ = nullptr;
-  }
+  const std::vector<Collider*> detached = detachStandalones(body);
   // Its colliders fall back to the next body above, or become static.
   for (Collider* c : orphans) {
     dropPairsOf(*c);
@@ -333,9 +362,19 @@ void PhysicsWorld::removeBody(Rigidbody& body) {
     c->world_ = nullptr;
     addCollider(*c);
   }
-  for (Collider* c : triggers_) {
-    if (!c->body_) c->body_ = bodyAbove(*c, *this);
+  for (Collider* c : detached) c->body_ = bodyAbove(*c, *this);
+}
+
+std::vector<Collider*> PhysicsWorld::detachStandalones(const Rigidbody& body) {
+  std::vector<Collider*> detached;
+  for (auto* list : {&statics_, &triggers_}) {
+    for (Collider* c : *list) {
+      if (c->body_ != &body) continue;
+      c->body_ = nullptr;
+      detached.push_back(c);
+    }
   }
+  return detached;
 }
 
 void PhysicsWorld::forget(Rigidbody& body) {
@@ -351,9 +390,7 @@ void PhysicsWorld::forget(Rigidbody& body) {
     c->world_ = nullptr;
   }
   body.colliders_.clear();
-  for (Collider* c : triggers_) {
-    if (c->body_ == &body) c->body_ = nullptr;
-  }
+  detachStandalones(body);
 }
 
 void PhysicsWorld::addController(CharacterController& controller) {
@@ -380,7 +417,6 @@ void PhysicsWorld::addJoint(ConfigurableJoint& joint) {
   if (joint.registered_) return;
   joint.registered_ = true;
   joints_.push_back(&joint);
-  joint.form();
 }
 
 void PhysicsWorld::removeJoint(ConfigurableJoint& joint) {
@@ -463,11 +499,9 @@ void PhysicsWorld::physicsStep(Engine& engine, float dt) {
 
 void PhysicsWorld::beforeStep() {
   for (Rigidbody* b : bodies_) b->beforeStep(fixedDt_);
-  for (Collider* c : standalone_) syncStandalone(*c);
+  syncMoved();
   for (CharacterController* c : controllers_) c->sync();
-  for (ConfigurableJoint* j : joints_) {
-    if (!j->formed()) j->form();
-  }
+  for (ConfigurableJoint* j : joints_) j->beforeStep();
 }
 
 void PhysicsWorld::afterStep() {
@@ -476,36 +510,26 @@ void PhysicsWorld::afterStep() {
   events_.clear();
   if (!triggers_.empty()) {
     // Triggers ride on transforms that the step may just have moved.
-    for (Collider* c : triggers_) syncStandalone(*c);
+    syncMoved();
     for (CharacterController* c : controllers_) c->sync();
     world_->updateAabbs();
   }
-  scratchTriggers_.clear();
-  findTriggerContacts(scratchTriggers_);
+  scratchPairs_.clear();
+  findTriggerContacts(scratchPairs_);
   // Walk the sorted old and new lists: new only = enter, both = stay, old only = exit.
   std::size_t i = 0, j = 0;
-  while (i < triggerPairs_.size() || j < scratchTriggers_.size()) {
-    if (j == scratchTriggers_.size() || (i < triggerPairs_.size() && triggerPairs_[i] < scratchTriggers_[j])) {
+  while (i < triggerPairs_.size() || j < scratchPairs_.size()) {
+    if (j == scratchPairs_.size() || (i < triggerPairs_.size() && triggerPairs_[i] < scratchPairs_[j])) {
       events_.push_back({EventKind::TriggerExit, triggerPairs_[i++], {}});
-    } else if (i == triggerPairs_.size() || scratchTriggers_[j] < triggerPairs_[i]) {
-      events_.push_back({EventKind::TriggerEnter, scratchTriggers_[j++], {}});
+    } else if (i == triggerPairs_.size() || scratchPairs_[j] < triggerPairs_[i]) {
+      events_.push_back({EventKind::TriggerEnter, scratchPairs_[j++], {}});
     } else {
-      events_.push_back({EventKind::TriggerStay, scratchTriggers_[j++], {}});
+      events_.push_back({EventKind::TriggerStay, scratchPairs_[j++], {}});
       ++i;
     }
   }
-  triggerPairs_.swap(scratchTriggers_);
-
-  scratchContacts_.clear();
-  findCollisions(scratchContacts_);
-  i = 0;
-  for (const TouchingPair& touching : scratchContacts_) {
-    while (i < contactPairs_.size() && contactPairs_[i] < touching.pair) ++i;
-    const bool wasTouching = i < contactPairs_.size() && contactPairs_[i] == touching.pair;
-    if (!wasTouching) events_.push_back({EventKind::CollisionEnter, touching.pair, touching.forA});
-  }
-  contactPairs_.clear();
-  for (const TouchingPair& touching : scratchContacts_) contactPairs_.push_back(touching.pair);
+  triggerPairs_.swap(scratchPairs_);
+  findCollisions();
 }
 
 namespace {
@@ -514,11 +538,16 @@ namespace {
 // stale, so each trigger is tested afresh after every step.
 struct TriggerQuery : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* self;
+  bool selfHasBody;
   std::vector<Collider*>* found;
 
-  TriggerQuery(const btCollisionObject* trigger, std::vector<Collider*>* out) : self(trigger), found(out) {}
+  TriggerQuery(const btCollisionObject* trigger, bool hasBody, std::vector<Collider*>* out)
+      : self(trigger), selfHasBody(hasBody), found(out) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
+    // Static colliders (a terrain, say) can only count for a trigger on a body: skip their
+    // narrow phase otherwise.
+    if (!selfHasBody && (proxy->m_collisionFilterGroup & bt::kStatic)) return false;
     const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     return other != self && collidesWith(*self, *other);
   }
@@ -537,7 +566,7 @@ void PhysicsWorld::findTriggerContacts(std::vector<Pair>& out) {
   std::vector<Collider*> found;
   for (Collider* trigger : triggers_) {
     found.clear();
-    TriggerQuery query(trigger->object_.get(), &found);
+    TriggerQuery query(trigger->object_.get(), trigger->body_ != nullptr, &found);
     world_->contactTest(trigger->object_.get(), query);
     for (Collider* other : found) {
       if (!other || other == trigger) continue;
@@ -550,14 +579,12 @@ void PhysicsWorld::findTriggerContacts(std::vector<Pair>& out) {
   out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
-void PhysicsWorld::findCollisions(std::vector<TouchingPair>& out) {
+void PhysicsWorld::findCollisions() {
   btCollisionDispatcher& dispatcher = bullet_->dispatcher;
   const auto isDynamic = [](const btCollisionObject* o) {
     return o->getInternalType() == btCollisionObject::CO_RIGID_BODY && !o->isStaticOrKinematicObject();
   };
-  const auto velocityOf = [](const Collider* c) {
-    return c->body_ && c->body_->inWorld_ ? c->body_->velocity() : Vec3(0.0f);
-  };
+  touches_.clear();
   for (int m = 0, n = dispatcher.getNumManifolds(); m < n; ++m) {
     const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
     if (manifold->getNumContacts() == 0) continue;
@@ -566,40 +593,71 @@ void PhysicsWorld::findCollisions(std::vector<TouchingPair>& out) {
     if (!isDynamic(o0) && !isDynamic(o1)) continue;
     const bool compound0 = o0->getCollisionShape()->isCompound();
     const bool compound1 = o1->getCollisionShape()->isCompound();
+    // Without compounds a manifold is one pair of colliders: one entry will do.
+    const bool onePair = !compound0 && !compound1;
     for (int k = 0; k < manifold->getNumContacts(); ++k) {
       const btManifoldPoint& point = manifold->getContactPoint(k);
       if (point.getDistance() > kContactOffset) continue;
       Collider* c0 = colliderOf(*o0, compound0 ? point.m_index0 : -1);
       Collider* c1 = colliderOf(*o1, compound1 ? point.m_index1 : -1);
-      if (!c0 || !c1 || c0 == c1) continue;
-      TouchingPair t;
-      t.pair = makePair(c0, c1);
-      const bool aIs0 = t.pair.a == c0;
-      // Bullet's normal points from body 1 to body 0: towards a when a is body 0.
-      const btVector3 normal = aIs0 ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
-      t.forA.collider = t.pair.b;
-      t.forA.thisCollider = t.pair.a;
-      t.forA.rigidbody = t.pair.b->body_;
-      t.forA.relativeVelocity = velocityOf(t.pair.b) - velocityOf(t.pair.a);
-      t.forA.contacts[0] = {bt::toVec3((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f),
-                            bt::toVec3(normal), point.getDistance()};
-      t.forA.contactCount = 1;
-      out.push_back(t);
+      if (c0 && c1 && c0 != c1) touches_.push_back({makePair(c0, c1), m, k});
+      if (onePair) break;
     }
   }
-  // One entry per pair, its contact points gathered.
-  std::stable_sort(out.begin(), out.end(), [](const TouchingPair& x, const TouchingPair& y) { return x.pair < y.pair; });
-  std::size_t kept = 0;
-  for (std::size_t k = 0; k < out.size(); ++k) {
-    if (kept > 0 && out[kept - 1].pair == out[k].pair) {
-      Collision& into = out[kept - 1].forA;
-      if (into.contactCount < static_cast<int>(into.contacts.size())) into.contacts[into.contactCount++] = out[k].forA.contacts[0];
-      continue;
+  std::sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) {
+    if (x.pair < y.pair || y.pair < x.pair) return x.pair < y.pair;
+    return x.manifold != y.manifold ? x.manifold < y.manifold : x.point < y.point;
+  });
+  // Each pair touching now and not after the last step begins a collision.
+  scratchPairs_.clear();
+  std::size_t old = 0;
+  for (std::size_t k = 0; k < touches_.size();) {
+    std::size_t end = k + 1;
+    while (end < touches_.size() && touches_[end].pair == touches_[k].pair) ++end;
+    const Pair& pair = touches_[k].pair;
+    while (old < contactPairs_.size() && contactPairs_[old] < pair) ++old;
+    if (old == contactPairs_.size() || !(contactPairs_[old] == pair)) {
+      events_.push_back({EventKind::CollisionEnter, pair, describeContact(&touches_[k], touches_.data() + end)});
     }
-    if (kept != k) out[kept] = out[k];
-    ++kept;
+    scratchPairs_.push_back(pair);
+    k = end;
   }
-  out.resize(kept);
+  contactPairs_.swap(scratchPairs_);
+}
+
+Collision PhysicsWorld::describeContact(const Touch* first, const Touch* end) const {
+  // Velocities from before the step: how fast they met, not what the solver left.
+  const auto velocityOf = [](const Collider* c) { return c->body_ ? c->body_->velocityBefore_ : Vec3(0.0f); };
+  const Pair& pair = first->pair;
+  Collision c;
+  c.collider = pair.b;
+  c.thisCollider = pair.a;
+  c.rigidbody = pair.b->body_;
+  c.relativeVelocity = velocityOf(pair.b) - velocityOf(pair.a);
+  btCollisionDispatcher& dispatcher = bullet_->dispatcher;
+  const int capacity = static_cast<int>(c.contacts.size());
+  int lastManifold = -1;
+  for (const Touch* t = first; t != end && c.contactCount < capacity; ++t) {
+    if (t->manifold == lastManifold) continue;  // its points were all taken below
+    lastManifold = t->manifold;
+    const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(t->manifold);
+    const btCollisionObject* o0 = manifold->getBody0();
+    const btCollisionObject* o1 = manifold->getBody1();
+    const bool compound0 = o0->getCollisionShape()->isCompound();
+    const bool compound1 = o1->getCollisionShape()->isCompound();
+    for (int k = t->point; k < manifold->getNumContacts() && c.contactCount < capacity; ++k) {
+      const btManifoldPoint& point = manifold->getContactPoint(k);
+      if (point.getDistance() > kContactOffset) continue;
+      Collider* c0 = colliderOf(*o0, compound0 ? point.m_index0 : -1);
+      Collider* c1 = colliderOf(*o1, compound1 ? point.m_index1 : -1);
+      if (!c0 || !c1 || !(makePair(c0, c1) == pair)) continue;
+      // Bullet's normal points from body 1 to body 0: towards a when a is body 0's collider.
+      const btVector3 normal = c0 == pair.a ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
+      c.contacts[c.contactCount++] = {bt::toVec3((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f),
+                                      bt::toVec3(normal), point.getDistance()};
+    }
+  }
+  return c;
 }
 
 namespace {

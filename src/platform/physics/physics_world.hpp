@@ -31,6 +31,8 @@ inline constexpr LayerMask kDefaultRaycastLayers{~(1u << kIgnoreRaycastLayer)};
 // Whether a query reports trigger colliders.
 enum class QueryTriggers { Collide, Ignore };
 
+// The collider pointer is good until the end of the frame (colliders die only then); keep a Ref to
+// hold on to it longer.
 struct RaycastHit {
   Vec3 point{0.0f};
   Vec3 normal{0.0f};
@@ -47,12 +49,13 @@ struct ContactPoint {
   float separation = 0.0f;
 };
 
-// What a component is told when its collider begins touching another.
+// What a component is told when its collider begins touching another. Like RaycastHit, its
+// pointers are for the call (and the rest of the frame), not for keeping.
 struct Collision {
   Collider* collider = nullptr;      // the other collider
   Collider* thisCollider = nullptr;  // the receiver's collider
   Rigidbody* rigidbody = nullptr;    // the other collider's body, or null
-  Vec3 relativeVelocity{0.0f};       // the other's velocity relative to this one's
+  Vec3 relativeVelocity{0.0f};       // the other's velocity relative to this one's, as they met
   std::array<ContactPoint, 4> contacts{};
   int contactCount = 0;
 
@@ -63,7 +66,12 @@ struct Collision {
 // The physics scene: every enabled collider, body, character controller and joint, stepped once
 // per fixed step after the components' onPhysicsStep. Before each step bodies take the poses of
 // moved static and kinematic objects; after it dynamic poses are written to their transforms and
-// the step's trigger and collision contacts are delivered, sorted, to both objects.
+// the step's contacts are delivered, sorted by the colliders' registration order, to the
+// components of both colliders' objects:
+// - trigger enter on the step two colliders begin to touch, stay on each later step they touch,
+//   exit on the first step they do not. One must be a trigger, and one must belong to a body or
+//   be a character controller. A collider that is disabled simply leaves (no exit).
+// - collision enter when two solid colliders begin to touch, at least one on a dynamic body.
 class PhysicsWorld : public EngineSystem {
  public:
   PhysicsWorld();
@@ -96,6 +104,9 @@ class PhysicsWorld : public EngineSystem {
   btDiscreteDynamicsWorld& bulletWorld() { return *world_; }
   const btDiscreteDynamicsWorld& bulletWorld() const { return *world_; }
 
+  // A standalone collider's transform changed (it is synced before the next step).
+  void transformMoved(Collider& collider);
+
   // Registration, used by the components.
   void addCollider(Collider& collider);
   void removeCollider(Collider& collider);
@@ -113,9 +124,9 @@ class PhysicsWorld : public EngineSystem {
 
   // The collider a collision object and shape stand for (a compound's child index, or -1).
   static Collider* colliderOf(const btCollisionObject& object, int childIndex);
-  // Puts a standalone collider's object where its transform is; true when it moved.
-  bool syncStandalone(Collider& collider);
   float fixedDeltaTime() const { return fixedDt_; }
+  // Logs that a component's transform is not finite (NaN or infinite) and is not followed.
+  static void warnBadPose(const Component& component);
   // Takes out the joints that hold this body (they form again once it is back).
   void dropJointsOf(const Rigidbody& body);
 
@@ -132,9 +143,11 @@ class PhysicsWorld : public EngineSystem {
     }
     friend bool operator==(const Pair& x, const Pair& y) { return x.a == y.a && x.b == y.b; }
   };
-  struct TouchingPair {
+  // One touching contact point of this step.
+  struct Touch {
     Pair pair;
-    Collision forA;  // what a is told
+    int manifold = 0;
+    int point = 0;
   };
   enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
   struct Event {
@@ -147,12 +160,18 @@ class PhysicsWorld : public EngineSystem {
   void addStandalone(Collider& collider);
   void removeStandalone(Collider& collider);
   void rebuildStandaloneShape(Collider& collider, const Vec3& scale);
+  // Puts the objects of standalone colliders whose transforms moved where they now are.
+  void syncMoved();
   void applyIgnores(Collider& collider);
   void dropPairsOf(const Collider& collider);
+  // Standalone colliders stop counting as part of a body that leaves; returns them.
+  std::vector<Collider*> detachStandalones(const Rigidbody& body);
   void beforeStep();
   void afterStep();
   void findTriggerContacts(std::vector<Pair>& out);
-  void findCollisions(std::vector<TouchingPair>& out);
+  // Records the collision-enter events of the step and the pairs now touching.
+  void findCollisions();
+  Collision describeContact(const Touch* first, const Touch* end) const;
   void deliver(Engine& engine);
   btCollisionObject* objectOf(const Collider& collider) const;
 
@@ -162,8 +181,9 @@ class PhysicsWorld : public EngineSystem {
   float fixedDt_ = 0.02f;
   std::uint64_t nextSerial_ = 1;
 
-  std::vector<Collider*> standalone_;  // static and trigger colliders with their own object
-  std::vector<Collider*> triggers_;
+  std::vector<Collider*> statics_;   // static colliders with their own collision object
+  std::vector<Collider*> triggers_;  // trigger colliders (each has its own ghost object)
+  std::vector<Collider*> moved_;     // standalone colliders whose transform changed since synced
   std::vector<Rigidbody*> bodies_;
   std::vector<CharacterController*> controllers_;
   std::vector<ConfigurableJoint*> joints_;
@@ -171,8 +191,8 @@ class PhysicsWorld : public EngineSystem {
 
   std::vector<Pair> triggerPairs_;        // touching after the last step, sorted
   std::vector<Pair> contactPairs_;        // touching after the last step, sorted
-  std::vector<Pair> scratchTriggers_;
-  std::vector<TouchingPair> scratchContacts_;
+  std::vector<Pair> scratchPairs_;
+  std::vector<Touch> touches_;
   std::vector<Event> events_;
 };
 

@@ -23,7 +23,7 @@ float bulletDamping(float drag, float dt) {
   return std::clamp(1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt), 0.0f, 1.0f);
 }
 
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+using bt::finite;
 
 }  // namespace
 
@@ -136,8 +136,7 @@ void Rigidbody::rebuild() {
     shape = empty_.get();
   } else if (single) {
     Collider& c = *colliders_[0];
-    c.shapeScale_ = glm::abs(shapeScale_);
-    shape = &c.buildShape(c.shapeScale_);
+    shape = &c.buildShape(glm::abs(shapeScale_));
     shape->setUserPointer(&c);
     c.shape_ = shape;
   } else {
@@ -145,8 +144,7 @@ void Rigidbody::rebuild() {
     for (Collider* c : colliders_) {
       const Transform& ct = c->transform();
       const Vec3 scale = ct.lossyScale();
-      c->shapeScale_ = glm::abs(scale);
-      btCollisionShape& childShape = c->buildShape(c->shapeScale_);
+      btCollisionShape& childShape = c->buildShape(glm::abs(scale));
       childShape.setUserPointer(c);
       c->shape_ = &childShape;
       const Vec3 centre = ct.position() + ct.rotation() * (c->shapeCenter() * scale);
@@ -244,11 +242,20 @@ void Rigidbody::beforeStep(float dt) {
   applyFields(dt);
   btRigidBody& b = *body_;
   const Transform& t = transform();
-  if (t.lossyScale() != shapeScale_) rebuild();
+  if (t.lossyScale() != shapeScale_ && bt::finite(t.lossyScale())) rebuild();
 
   Vec3 position = t.position();
   Quat rotation = t.rotation();
-  const bool teleported = position != syncedPosition_ || rotation != syncedRotation_;
+  bool teleported = position != syncedPosition_ || rotation != syncedRotation_;
+  if (teleported && !bt::finite(position, rotation, Vec3(0.0f))) {
+    if (!badPose_) PhysicsWorld::warnBadPose(*this);
+    badPose_ = true;
+    position = syncedPosition_;
+    rotation = syncedRotation_;
+    teleported = false;
+  } else if (teleported) {
+    badPose_ = false;
+  }
   commandedMove_ = pendingPosition_ || pendingRotation_;
   if (pendingPosition_) position = *pendingPosition_;
   if (pendingRotation_) rotation = *pendingRotation_;
@@ -266,6 +273,7 @@ void Rigidbody::beforeStep(float dt) {
   }
   if (!isKinematic) clampAngularVelocity();
   activeBefore_ = b.isActive();
+  velocityBefore_ = bt::toVec3(b.getLinearVelocity());
 }
 
 void Rigidbody::afterStep() {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+
+#include "platform/xr/camera_rig.hpp"
 
 namespace fernway {
 
@@ -89,7 +92,14 @@ Headset::Headset() {
 }
 
 void Headset::setDevice(std::unique_ptr<HeadsetDevice> device) {
-  if (device) device_ = std::move(device);
+  if (!device) return;
+  simulated_ = dynamic_cast<SimulatedHeadset*>(device.get());
+  device_ = std::move(device);
+}
+
+SimulatedHeadset& Headset::simulated() {
+  if (!simulated_) throw std::logic_error("The headset's device is not the simulated one");
+  return *simulated_;
 }
 
 std::uint32_t Headset::derive(const ControllerState& s, std::uint32_t was) {
@@ -121,13 +131,113 @@ std::uint32_t Headset::derive(const ControllerState& s, std::uint32_t was) {
   return held;
 }
 
-void Headset::input(Engine&) {
-  device_->poll(current_);
+void Headset::sanitize(DeviceState& polled) const {
+  for (std::size_t i = 0; i < kControllerSlots; ++i) {
+    ControllerState& c = polled.controllers[i];
+    for (float& v : c.axis1D) v = std::clamp(finite(v), 0.0f, 1.0f);
+    for (Vec2& v : c.axis2D) v = glm::clamp(finite(v), Vec2(-1.0f), Vec2(1.0f));
+    if (!isFinite(c.position)) c.position = current_.controllers[i].position;
+    if (!isUsable(c.rotation)) c.rotation = current_.controllers[i].rotation;
+    c.rotation = glm::normalize(c.rotation);
+  }
+  if (!isFinite(polled.headPosition)) polled.headPosition = current_.headPosition;
+  if (!isUsable(polled.headRotation)) polled.headRotation = current_.headRotation;
+  polled.headRotation = glm::normalize(polled.headRotation);
+}
+
+void Headset::input(Engine& engine) {
+  const bool hadFocus = current_.inputFocus;
+  DeviceState polled = current_;
+  device_->poll(polled);
+  sanitize(polled);
+  current_ = polled;
   previous_ = held_;
   for (std::size_t i = 0; i < kControllerSlots; ++i) {
     const bool connected = (current_.connected & (1u << i)) != 0;
     held_[i] = connected ? derive(current_.controllers[i], previous_[i]) : 0;
   }
+  poseRigs();
+  if (current_.inputFocus != hadFocus) {
+    Callbacks<>& changed = current_.inputFocus ? inputFocusAcquired : inputFocusLost;
+    engine.guard("input focus", [&] { changed.raise(); });
+  }
+}
+
+// ---- Recentring ----
+
+void Headset::recenter() {
+  // Yaw of the head's forward axis; looking straight up or down, that of its right axis.
+  const Vec3 f = current_.headRotation * kForward;
+  const Vec3 r = current_.headRotation * kRight;
+  const float radians = f.x * f.x + f.z * f.z > 1e-6f ? std::atan2(f.x, f.z) : std::atan2(-r.z, r.x);
+  recenterYaw_ = wrapDegrees(glm::degrees(radians));
+  recenterRotation_ = angleAxis(recenterYaw_, kUp);
+  poseRigs();
+}
+
+void Headset::recenterPose() {
+  ++poseRecenters_;
+  recenter();
+}
+
+void Headset::recenterTracking() {
+  ++trackingRecenters_;
+  recenter();
+}
+
+// ---- Render settings ----
+
+bool Headset::setEyeTextureResolutionScale(float scale) {
+  if (!std::isfinite(scale) || scale <= 0.0f) return false;
+  eyeTextureScale_ = scale;
+  return true;
+}
+
+bool Headset::setMaxRenderScale(float scale) {
+  if (!std::isfinite(scale) || scale <= 0.0f) return false;
+  maxRenderScale_ = scale;
+  return true;
+}
+
+void Headset::setFoveationLevel(FoveationLevel level) {
+  foveation_ = static_cast<FoveationLevel>(std::clamp(static_cast<int>(level), static_cast<int>(FoveationLevel::Off),
+                                                      static_cast<int>(FoveationLevel::High)));
+}
+
+// ---- Camera rigs ----
+
+void Headset::addRig(CameraRig& rig) {
+  if (std::find(rigs_.begin(), rigs_.end(), Ref<CameraRig>(rig)) == rigs_.end()) rigs_.emplace_back(rig);
+}
+
+void Headset::removeRig(const CameraRig& rig) {
+  std::erase_if(rigs_, [&](const Ref<CameraRig>& r) { return !r || r.get() == &rig; });
+}
+
+void Headset::poseRig(CameraRig& rig) const {
+  const Quat undo = glm::inverse(recenterRotation_);
+  auto place = [&](const Ref<Transform>& anchor, const Vec3& position, const Quat& rotation) {
+    if (Transform* t = anchor.get()) {
+      t->setLocalPosition(undo * position);
+      t->setLocalRotation(undo * rotation);
+    }
+  };
+  // A hand anchor follows that hand's touch controller, or the one-touchpad controller held in it.
+  auto hand = [&](Controller touch, Controller pad) -> const ControllerState& {
+    const bool padOnly = !any(static_cast<Controller>(current_.connected), touch) &&
+                         any(static_cast<Controller>(current_.connected), pad);
+    return current_.controllers[static_cast<std::size_t>(slotOf(padOnly ? pad : touch))];
+  };
+  place(rig.centerEyeAnchor, current_.headPosition, current_.headRotation);
+  const ControllerState& left = hand(Controller::LeftTouch, Controller::LeftPad);
+  const ControllerState& right = hand(Controller::RightTouch, Controller::RightPad);
+  place(rig.leftHandAnchor, left.position, left.rotation);
+  place(rig.rightHandAnchor, right.position, right.rotation);
+}
+
+void Headset::poseRigs() {
+  std::erase_if(rigs_, [](const Ref<CameraRig>& r) { return !r; });
+  for (const Ref<CameraRig>& rig : rigs_) poseRig(*rig);
 }
 
 Controller Headset::activeController() const {

@@ -3,11 +3,19 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/core/engine.hpp"
+#include "platform/core/event.hpp"
 #include "platform/xr/controller.hpp"
 
 namespace fernway {
+
+class CameraRig;
+
+// Lower resolution towards the edges of each eye's image.
+enum class FoveationLevel { Off = 0, Low = 1, Medium = 2, High = 3 };
+FERNWAY_ENUM(FoveationLevel, Off, Low, Medium, High)
 
 // What a device reports of one controller in one frame.
 struct ControllerState {
@@ -59,8 +67,9 @@ class SimulatedHeadset : public HeadsetDevice {
   DeviceState state_;
 };
 
-// The headset service's input: per controller, buttons that went down or up this frame or are
-// held, analog values and near-touch. Latched once per frame in the input phase.
+// The headset service: per controller, buttons that went down or up this frame or are held,
+// analog values and near-touch, latched once per frame in the input phase; the camera rigs,
+// posed in the same phase; recentring; render settings; input-focus notifications.
 class Headset : public EngineSystem {
  public:
   // A trigger counts as a held button from this value on, and until it falls below the release.
@@ -72,8 +81,8 @@ class Headset : public EngineSystem {
 
   Headset();
 
-  // The simulated device, which is the default one.
-  SimulatedHeadset& simulated() { return *simulated_; }
+  // The simulated device, which is the default one; throws once another device replaced it.
+  SimulatedHeadset& simulated();
   void setDevice(std::unique_ptr<HeadsetDevice> device);
 
   bool getDown(Button button, Controller controller = Controller::Active) const;
@@ -89,6 +98,43 @@ class Headset : public EngineSystem {
   Controller activeController() const;
   const DeviceState& state() const { return current_; }
 
+  // Recentring makes the current head yaw the tracking space's forward (a yaw about its
+  // origin). The service's pose recentre and the engine's tracking recentre do the same to
+  // the view and are counted apart, so callers can tell which was asked for.
+  void recenterPose();
+  void recenterTracking();
+  int poseRecenterCount() const { return poseRecenters_; }
+  int trackingRecenterCount() const { return trackingRecenters_; }
+  // Degrees of head yaw taken out by the last recentre.
+  float recenterYaw() const { return recenterYaw_; }
+
+  // Render settings. They belong to the service, so they outlast the scene that set them.
+  // A scale that is not a positive finite number is refused (false) and the old one kept.
+  float eyeTextureResolutionScale() const { return eyeTextureScale_; }
+  bool setEyeTextureResolutionScale(float scale);
+  float maxRenderScale() const { return maxRenderScale_; }
+  bool setMaxRenderScale(float scale);
+  FoveationLevel foveationLevel() const { return foveation_; }
+  // A level outside Off..High is clamped into it.
+  void setFoveationLevel(FoveationLevel level);
+  // 0 or less: the platform's default rate.
+  int targetFrameRate() const { return targetFrameRate_; }
+  void setTargetFrameRate(int framesPerSecond) { targetFrameRate_ = framesPerSecond; }
+
+  // Raised in the input phase when the device's input focus changes (a system menu opened over
+  // the app takes it). Listeners subscribe with (owner, method) and unsubscribe when disabled.
+  bool hasInputFocus() const { return current_.inputFocus; }
+  Callbacks<> inputFocusLost;
+  Callbacks<> inputFocusAcquired;
+
+  // Per-hand haptics channels (pre-empting and queued clips of 8-bit samples at 320 Hz) belong
+  // here; they are not built yet, so nothing can play a vibration.
+
+  // Camera rigs register while enabled; each is posed every input phase and on recentring.
+  void addRig(CameraRig& rig);
+  void removeRig(const CameraRig& rig);
+  void poseRig(CameraRig& rig) const;
+
   void input(Engine& engine) override;
 
  private:
@@ -98,12 +144,27 @@ class Headset : public EngineSystem {
   template <class Test>
   bool anySlot(Controller controller, Test test) const;
   static std::uint32_t derive(const ControllerState& state, std::uint32_t previouslyHeld);
+  // What a device reported, with values that are not finite replaced (axes by 0, poses by the
+  // last good ones).
+  void sanitize(DeviceState& polled) const;
+  void recenter();
+  void poseRigs();
 
   SimulatedHeadset* simulated_;
   std::unique_ptr<HeadsetDevice> device_;
   DeviceState current_;
   std::array<std::uint32_t, kControllerSlots> held_{};
   std::array<std::uint32_t, kControllerSlots> previous_{};
+
+  Quat recenterRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  float recenterYaw_ = 0.0f;
+  int poseRecenters_ = 0;
+  int trackingRecenters_ = 0;
+  float eyeTextureScale_ = 1.0f;
+  float maxRenderScale_ = 1.0f;
+  FoveationLevel foveation_ = FoveationLevel::Off;
+  int targetFrameRate_ = 0;
+  std::vector<Ref<CameraRig>> rigs_;
 };
 
 }  // namespace fernway

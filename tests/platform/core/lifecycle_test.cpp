@@ -249,6 +249,40 @@ TEST_F(LifecycleTest, FindHelpersSkipInactiveObjects) {
   EXPECT_EQ(child.path(), "shown/child");
 }
 
+// Systems that, in each phase, bring the next one into being (as a contact handler that starts the
+// first tween does from inside the physics system's step).
+struct ThirdSystem : EngineSystem {
+  int steps = 0;
+  void physicsStep(Engine&, float) override { ++steps; }
+};
+struct SecondSystem : EngineSystem {
+  void physicsStep(Engine& engine, float) override { engine.system<ThirdSystem>(); }
+};
+struct FirstSystem : EngineSystem {
+  int spawned = 0;
+  void physicsStep(Engine& engine, float) override {
+    engine.system<SecondSystem>();
+    // Enough systems that the list must grow while it is being walked.
+    struct Filler : EngineSystem {};
+    for (; spawned < 16; ++spawned) engine.addSystem(std::make_unique<Filler>());
+  }
+  void update(Engine& engine) override { engine.system<ThirdSystem>(); }
+};
+
+struct LastSystem : EngineSystem {
+  int steps = 0;
+  void physicsStep(Engine&, float) override { ++steps; }
+};
+
+TEST_F(LifecycleTest, ASystemAddedWhileSystemsRunJoinsInTheSamePass) {
+  engine.system<FirstSystem>();
+  LastSystem& last = engine.system<LastSystem>();  // still to run when the list grows
+  runFrames(1, engine.time().fixedDeltaTime);
+  EXPECT_EQ(last.steps, 1);
+  ASSERT_NE(engine.findSystem<ThirdSystem>(), nullptr);
+  EXPECT_EQ(engine.findSystem<ThirdSystem>()->steps, 1);
+}
+
 class Target : public Component {
   FERNWAY_COMPONENT(Target)
  public:

@@ -77,6 +77,29 @@ TEST_F(TransformTest, ChangedFlagIsSetByChangesOfTheObjectOrItsAncestorsOnly) {
   EXPECT_TRUE(child.transform().hasChanged());
 }
 
+TEST_F(TransformTest, WatchersAreToldOfChangesOfTheirTransformOrAnAncestorUntilRemoved) {
+  struct Counter : TransformWatcher {
+    int changes = 0;
+    void transformChanged() override { ++changes; }
+  };
+  SceneObject& parent = scene().createObject("parent");
+  SceneObject& child = scene().createObject("child", &parent.transform());
+  SceneObject& other = scene().createObject("other");
+  Counter first, second;
+  child.transform().addWatcher(first);
+  child.transform().addWatcher(second);
+  child.transform().setLocalPosition({1, 0, 0});
+  parent.transform().setEulerAngles({0, 90, 0});
+  other.transform().setPosition({5, 5, 5});
+  EXPECT_EQ(first.changes, 2);
+  EXPECT_EQ(second.changes, 2);
+  child.transform().removeWatcher(first);
+  child.transform().setLocalScale(Vec3(2.0f));
+  EXPECT_EQ(first.changes, 2);
+  EXPECT_EQ(second.changes, 3);
+  child.transform().removeWatcher(second);
+}
+
 TEST(LayersTest, NamesAndMasks) {
   Layers layers;
   EXPECT_EQ(layers.nameToLayer("Default"), 0);

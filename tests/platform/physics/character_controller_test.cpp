@@ -112,8 +112,24 @@ TEST_F(ControllerTest, SteepSlopeIsAWallAndGentleSlopeIsClimbed) {
     gentle.move(Vec3(0.05f, -0.05f, 0.0f));
     steep.move(Vec3(0.05f, -0.05f, 0.0f));
   }
-  EXPECT_GT(gentle.transform().position().y, 1.5f) << "walked up the gentle ramp";
-  EXPECT_LT(steep.transform().position().y, 1.05f + steep.stepOffset + 0.3f) << "did not climb the steep one";
+  // About 2 m along a 20 degree ramp: some 0.7 to 0.9 m up, the capsule's rounded foot ahead.
+  EXPECT_GT(gentle.transform().position().y, 1.75f) << "walked up";
+  EXPECT_LT(gentle.transform().position().y, 2.05f);
+  EXPECT_LT(steep.transform().position().x, 1.0f) << "held at the foot of the steep one";
+  EXPECT_LT(steep.transform().position().y, 1.1f);
+  EXPECT_EQ(steep.collisionFlags(), CollisionFlags::Sides | CollisionFlags::Below);
+}
+
+TEST_F(ControllerTest, IsPushedOutOfAStaticColliderMovedIntoIt) {
+  ground();
+  CharacterController& cc = controller(Vec3(0.0f, 1.05f, 0.0f));
+  BoxCollider& wall = staticBox("Wall", Vec3(5.0f, 1.0f, 0.0f), Vec3(1.0f, 2.0f, 4.0f));
+  steps(1);
+  wall.transform().setPosition(Vec3(0.8f, 1.0f, 0.0f));  // its face now at x = 0.3, inside the capsule
+  steps(1);
+  cc.move(Vec3(0.0f, -0.01f, 0.0f));
+  EXPECT_LE(cc.transform().position().x, 0.3f - cc.radius + 1e-3f);
+  EXPECT_TRUE(cc.isGrounded());
 }
 
 TEST_F(ControllerTest, VelocityIsTheLastMoveOverTheFrameTime) {

@@ -1,0 +1,78 @@
+// The cost of advancing running tweens once (one frame's tween update), by count and kind, and
+// the heap allocations of those steady-state updates.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/core/scene_object.hpp"
+#include "platform/tween/tweens.hpp"
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+// g++ cannot see that this pair of replacements belongs together.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace fernway {
+namespace {
+
+enum Kind { kMove, kRotate, kLookAt, kColor };
+
+void advanceTweens(benchmark::State& state, Kind kind) {
+  Engine engine(1);
+  Tweens& tweens = engine.system<Tweens>();
+  auto material = std::make_shared<Material>();
+  material->setColor("_Color", Color::white());
+  const auto count = static_cast<int>(state.range(0));
+  for (int i = 0; i < count; ++i) {
+    Transform& t = engine.scene().createObject("Object").transform();
+    const auto f = static_cast<float>(i);
+    // Long enough that none ends while measured.
+    switch (kind) {
+      case kMove: tweens.move(t, Vec3(f, 1.0f, 2.0f), 1e6f); break;
+      case kRotate: tweens.rotate(t, Vec3(0.0f, f, 0.0f), 1e6f, true); break;
+      case kLookAt: tweens.lookAt(t, Vec3(f, 2.0f, 3.0f), 1e6f, AxisConstraint::Y); break;
+      case kColor: tweens.color(material, "_Color", Color::black(), 1e6f); break;
+    }
+  }
+  tweens.update(engine);  // every tween has taken its start value
+  const long before = allocations.load();
+  long updates = 0;
+  for (auto _ : state) {
+    engine.time().time += 1.0 / 72.0;
+    tweens.update(engine);
+    ++updates;
+  }
+  state.counters["allocs_per_update"] =
+      benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(updates));
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_Move(benchmark::State& s) { advanceTweens(s, kMove); }
+void BM_Rotate(benchmark::State& s) { advanceTweens(s, kRotate); }
+void BM_LookAt(benchmark::State& s) { advanceTweens(s, kLookAt); }
+void BM_Color(benchmark::State& s) { advanceTweens(s, kColor); }
+
+BENCHMARK(BM_Move)->Arg(100)->Arg(1000);
+BENCHMARK(BM_Rotate)->Arg(100)->Arg(1000);
+BENCHMARK(BM_LookAt)->Arg(100)->Arg(1000);
+BENCHMARK(BM_Color)->Arg(100)->Arg(1000);
+
+}  // namespace
+}  // namespace fernway
+
+BENCHMARK_MAIN();

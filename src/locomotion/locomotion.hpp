@@ -1,0 +1,16 @@
+#pragma once
+// The locomotion module: the movement core, rotation, and the player rig built in code.
+
+#include "locomotion/movement_core.hpp"
+#include "locomotion/player_rig.hpp"
+#include "locomotion/rotation.hpp"
+
+namespace fernway {
+
+// Makes the locomotion components known to scene files by their class names.
+inline void registerLocomotionComponents(ComponentRegistry& registry) {
+  registry.add<VRMovementOculus>();
+  registry.add<VROculusRotate>();
+}
+
+}  // namespace fernway

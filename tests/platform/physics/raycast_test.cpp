@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "physics_fixture.hpp"
+
+namespace fernway::testing {
+namespace {
+
+using RaycastTest = PhysicsTest;
+
+constexpr Vec3 kForwardRay{0.0f, 0.0f, 1.0f};
+
+TEST_F(RaycastTest, ReportsTheNearestHitWithPointNormalAndDistance) {
+  staticBox("Far", Vec3(0.0f, 0.0f, 10.0f), Vec3(2.0f));
+  BoxCollider& near = staticBox("Near", Vec3(0.0f, 0.0f, 5.0f), Vec3(2.0f));
+  auto hit = world.raycast(Vec3(0.0f), kForwardRay * 3.0f);  // the direction need not be unit
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, &near);
+  EXPECT_NEAR(hit->distance, 4.0f, 1e-4f);
+  EXPECT_NEAR(hit->point.z, 4.0f, 1e-4f);
+  EXPECT_NEAR(hit->normal.z, -1.0f, 1e-4f);
+  EXPECT_EQ(&hit->transform(), &near.transform());
+  EXPECT_FALSE(world.raycast(Vec3(0.0f), kForwardRay, 3.9f)) << "beyond maxDistance";
+  EXPECT_FALSE(world.raycast(Vec3(0.0f), -kForwardRay));
+  EXPECT_FALSE(world.raycast(Vec3(0.0f), Vec3(0.0f))) << "no direction";
+}
+
+TEST_F(RaycastTest, LayerMaskFiltersByTheCollidersObjectLayer) {
+  BoxCollider& near = staticBox("Near", Vec3(0.0f, 0.0f, 5.0f), Vec3(2.0f));
+  BoxCollider& far = staticBox("Far", Vec3(0.0f, 0.0f, 10.0f), Vec3(2.0f));
+  near.object().setLayer(8);
+  auto hit = world.raycast(Vec3(0.0f), kForwardRay, 100.0f, LayerMask::of(0));
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, &far);
+  hit = world.raycast(Vec3(0.0f), kForwardRay, 100.0f, LayerMask::of(8));
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, &near);
+  EXPECT_FALSE(world.raycast(Vec3(0.0f), kForwardRay, 100.0f, LayerMask::none()));
+  // A layer change is seen at once, without a step.
+  near.object().setLayer(kIgnoreRaycastLayer);
+  hit = world.raycast(Vec3(0.0f), kForwardRay);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, &far) << "the default mask leaves out Ignore Raycast";
+  far.object().setLayer(31);
+  hit = world.raycast(Vec3(0.0f), kForwardRay, 100.0f, LayerMask::of(31));
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, &far) << "high layers filter both ways too";
+}
+
+enum class Shape { Box, Sphere, Capsule, Controller, BodyChild };
+
+class StartInsideTest : public PhysicsTest, public ::testing::WithParamInterface<Shape> {};
+
+TEST_P(StartInsideTest, ARayDoesNotHitTheColliderItStartsIn) {
+  SceneObject& container = object("Container", Vec3(0.0f));
+  switch (GetParam()) {
+    case Shape::Box: container.addComponent<BoxCollider>().size = Vec3(2.0f); break;
+    case Shape::Sphere: container.addComponent<SphereCollider>().radius = 1.0f; break;
+    case Shape::Capsule: container.addComponent<CapsuleCollider>().direction = CapsuleDirection::Z; break;
+    case Shape::Controller: container.addComponent<CharacterController>(); break;
+    case Shape::BodyChild: {
+      container.addComponent<Rigidbody>().isKinematic = true;
+      SceneObject& child = engine.scene().createObject("Child", &container.transform());
+      child.transform().setLocalPosition(Vec3(0.0f, 0.0f, 0.5f));
+      child.addComponent<SphereCollider>();
+      container.addComponent<SphereCollider>().center = Vec3(0.0f, 0.0f, -3.0f);  // forces a compound
+      break;
+    }
+  }
+  for (Collider* c : container.getComponentsInChildren<Collider>()) c->refresh();
+  BoxCollider& beyond = staticBox("Beyond", Vec3(0.0f, 0.0f, 5.0f), Vec3(2.0f));
+  auto hit = world.raycast(Vec3(0.0f, 0.0f, 0.2f), kForwardRay);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, &beyond);
+  // From outside it is hit.
+  hit = world.raycast(Vec3(0.0f, 0.0f, -10.0f), kForwardRay);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(&hit->collider->object().transform().root()->object(), &container);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, StartInsideTest,
+                         ::testing::Values(Shape::Box, Shape::Sphere, Shape::Capsule, Shape::Controller, Shape::BodyChild));
+
+TEST_F(RaycastTest, TriggersAreHitUnlessAskedToIgnoreThem) {
+  BoxCollider& zone = staticBox("Zone", Vec3(0.0f, 0.0f, 3.0f), Vec3(1.0f));
+  zone.isTrigger = true;
+  zone.refresh();
+  BoxCollider& wall = staticBox("Wall", Vec3(0.0f, 0.0f, 6.0f), Vec3(1.0f));
+  EXPECT_EQ(world.raycast(Vec3(0.0f), kForwardRay)->collider, &zone);
+  EXPECT_EQ(world.raycast(Vec3(0.0f), kForwardRay, 100.0f, kDefaultRaycastLayers, QueryTriggers::Ignore)->collider, &wall);
+}
+
+TEST_F(RaycastTest, MeshesAreHitFromTheFrontOnly) {
+  auto& mesh = object("Floor").addComponent<MeshCollider>();
+  // cross(b - a, c - a) points up.
+  mesh.vertices = {{-5.0f, 0.0f, -5.0f}, {-5.0f, 0.0f, 5.0f}, {5.0f, 0.0f, 5.0f}, {5.0f, 0.0f, -5.0f}};
+  mesh.triangles = {0, 1, 2, 0, 2, 3};
+  mesh.refresh();
+  auto hit = world.raycast(Vec3(1.0f, 2.0f, 1.0f), Vec3(0.0f, -1.0f, 0.0f));
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, &mesh);
+  EXPECT_NEAR(hit->distance, 2.0f, 1e-4f);
+  EXPECT_NEAR(hit->normal.y, 1.0f, 1e-4f);
+  EXPECT_FALSE(world.raycast(Vec3(1.0f, -2.0f, 1.0f), Vec3(0.0f, 1.0f, 0.0f)));
+  // Scaled meshes are hit where they are drawn.
+  mesh.transform().setLocalScale(Vec3(2.0f));
+  mesh.transform().setPosition(Vec3(0.0f, 1.0f, 0.0f));
+  steps(1);
+  hit = world.raycast(Vec3(8.0f, 2.0f, 8.0f), Vec3(0.0f, -1.0f, 0.0f));
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 1.0f, 1e-4f);
+}
+
+TEST_F(RaycastTest, MeshColliderTakesASharedMeshAndSkipsBadTriangles) {
+  auto mesh = std::make_shared<Mesh>("Floor");
+  mesh->vertices = {{-5.0f, 0.0f, -5.0f}, {-5.0f, 0.0f, 5.0f}, {5.0f, 0.0f, 5.0f}, {5.0f, 0.0f, -5.0f}};
+  mesh->indices = {0, 1, 2, 0, 2, 3, 0, 1, 99};
+  auto& collider = object("Floor").addComponent<MeshCollider>();
+  collider.sharedMesh = mesh;
+  collider.refresh();
+  auto hit = world.raycast(Vec3(1.0f, 2.0f, 1.0f), Vec3(0.0f, -1.0f, 0.0f));
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, &collider);
+  EXPECT_NEAR(hit->distance, 2.0f, 1e-4f);
+}
+
+TEST_F(RaycastTest, RaycastAllListsEveryColliderNearestFirst) {
+  BoxCollider& c = staticBox("C", Vec3(0.0f, 0.0f, 9.0f), Vec3(1.0f));
+  BoxCollider& a = staticBox("A", Vec3(0.0f, 0.0f, 3.0f), Vec3(1.0f));
+  BoxCollider& b = staticBox("B", Vec3(0.0f, 0.0f, 6.0f), Vec3(1.0f));
+  const auto hits = world.raycastAll(Vec3(0.0f), kForwardRay);
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_EQ(hits[0].collider, &a);
+  EXPECT_EQ(hits[1].collider, &b);
+  EXPECT_EQ(hits[2].collider, &c);
+  EXPECT_NEAR(hits[1].distance, 5.5f, 1e-4f);
+  EXPECT_EQ(world.raycastAll(Vec3(0.0f), kForwardRay, 6.0f).size(), 2u);
+}
+
+}  // namespace
+}  // namespace fernway::testing
