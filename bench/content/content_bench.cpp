@@ -1,0 +1,51 @@
+// How long reading the shipped scenes and making procedural assets take.
+#include <benchmark/benchmark.h>
+
+#include "content/content.hpp"
+#include "content/procedural.hpp"
+#include "content/scene_file.hpp"
+
+namespace fernway {
+namespace {
+
+void readScene(benchmark::State& state, const char* file) {
+  Engine engine(1);
+  std::string error;
+  const std::string dir = std::string(FERNWAY_SOURCE_DIR) + "/content";
+  if (!loadContent(engine, dir, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const SceneFileContext context{engine, engine.system<AssetLibrary>(), engine.registry()};
+  const std::string path = dir + "/scenes/" + file;
+  for (auto _ : state) {
+    Scene scene(engine, "Bench", 0);
+    ContentProblems problems;
+    if (!readSceneFile(context, path, file, scene, problems)) state.SkipWithError(problems.message().c_str());
+  }
+}
+
+void BM_ReadMenuScene(benchmark::State& state) { readScene(state, "menu.yaml"); }
+BENCHMARK(BM_ReadMenuScene)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadMeadowScene(benchmark::State& state) { readScene(state, "meadow.yaml"); }
+BENCHMARK(BM_ReadMeadowScene)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadContentFolder(benchmark::State& state) {
+  const std::string dir = std::string(FERNWAY_SOURCE_DIR) + "/content";
+  for (auto _ : state) {
+    Engine engine(1);
+    std::string error;
+    if (!loadContent(engine, dir, error)) state.SkipWithError(error.c_str());
+  }
+}
+BENCHMARK(BM_LoadContentFolder)->Unit(benchmark::kMillisecond);
+
+void BM_TerrainMesh(benchmark::State& state) {
+  const int resolution = static_cast<int>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(procedural::terrain("T", {80, 80}, resolution, 3.0f, 11));
+}
+BENCHMARK(BM_TerrainMesh)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace fernway

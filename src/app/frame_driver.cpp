@@ -1,0 +1,55 @@
+#include "app/frame_driver.hpp"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/xr/headset.hpp"
+
+namespace fernway {
+
+FrameDriver::FrameDriver(std::uint64_t seed, int fps, std::ostream* timelineOut)
+    : engine_(std::make_unique<Engine>(seed)),
+      dt_(1.0f / static_cast<float>(fps > 0 ? fps : 72)),
+      frameSeconds_(1.0 / (fps > 0 ? fps : 72)) {
+  engine_->system<Headset>();
+  timeline_ = &engine_->addSystem(std::make_unique<Timeline>(timelineOut, &now_));
+  engine_->log().setSink([this](const LogEntry& e) {
+    timeline_->add(now_, e.level == LogLevel::Info ? "log" : std::string(toString(e.level)), e.message);
+  });
+}
+
+bool FrameDriver::attach(std::unique_ptr<FrameBackend> backend, std::string& error) {
+  if (!backend->attach(*engine_, error)) return false;
+  backend_ = std::move(backend);
+  return true;
+}
+
+std::uint64_t FrameDriver::run(const std::function<bool(FrameDriver&)>& done) {
+  using Clock = std::chrono::steady_clock;
+  const auto frameLength = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt_));
+  auto nextFrame = Clock::now();
+  const std::uint64_t first = frames_;
+  Headset& headset = engine_->system<Headset>();
+  while (true) {
+    if (backend_ && !backend_->beginFrame(*engine_)) break;
+    const double frameStart = now();
+    for (const ScriptStep* step : script_.applyDue(frameStart, headset.simulated())) {
+      timeline_->add(frameStart, "script", step->text);
+    }
+    engine_->runFrame(dt_);
+    timeline_->poll(*engine_, frameStart);
+    ++frames_;
+    now_ = static_cast<double>(frames_) * frameSeconds_;
+    if (backend_) backend_->endFrame(*engine_);
+    if (engine_->quitRequested() || done(*this)) break;
+    if (backend_ && backend_->realTime()) {
+      nextFrame += frameLength;
+      std::this_thread::sleep_until(nextFrame);
+      // A frame that overran does not make the next ones hurry.
+      if (Clock::now() > nextFrame + frameLength) nextFrame = Clock::now();
+    }
+  }
+  return frames_ - first;
+}
+
+}  // namespace fernway

@@ -1,0 +1,62 @@
+#pragma once
+// Runs the engine frame by frame: pacing, scripted input and the timeline. A window and
+// renderer plug in as a FrameBackend; without one the run is headless and goes as fast as it can.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "app/input_script.hpp"
+#include "app/timeline.hpp"
+#include "platform/core/engine.hpp"
+
+namespace fernway {
+
+class FrameBackend {
+ public:
+  virtual ~FrameBackend() = default;
+  // Once, before the first frame: add the renderer to the engine, open the window.
+  virtual bool attach(Engine& engine, std::string& error) = 0;
+  // Before each frame: window events and device input. False once the window is closed.
+  virtual bool beginFrame(Engine& engine) = 0;
+  // After each frame: show it.
+  virtual void endFrame(Engine& engine) = 0;
+  // A window follows the wall clock; headless runs do not wait.
+  virtual bool realTime() const = 0;
+};
+
+class FrameDriver {
+ public:
+  FrameDriver(std::uint64_t seed, int fps, std::ostream* timelineOut);
+
+  Engine& engine() { return *engine_; }
+  Timeline& timeline() { return *timeline_; }
+  ScriptPlayer& script() { return script_; }
+  float frameTime() const { return dt_; }
+
+  bool attach(std::unique_ptr<FrameBackend> backend, std::string& error);
+  // A window that a person watches and drives (an offscreen backend is not one).
+  bool windowed() const { return backend_ && backend_->realTime(); }
+
+  // Runs frames until `done` says so (checked after each frame), the backend closes, or the
+  // engine is asked to quit. Returns the frames run.
+  std::uint64_t run(const std::function<bool(FrameDriver&)>& done);
+
+  // Seconds since the run began: the start of the frame being run, or of the next one between
+  // frames. Counted in whole frames, so that times are exact multiples of the frame time.
+  double now() const { return now_; }
+
+ private:
+  std::unique_ptr<Engine> engine_;
+  Timeline* timeline_;
+  std::unique_ptr<FrameBackend> backend_;
+  ScriptPlayer script_;
+  float dt_;
+  double frameSeconds_;
+  std::uint64_t frames_ = 0;
+  double now_ = 0.0;
+};
+
+}  // namespace fernway

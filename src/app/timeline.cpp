@@ -1,0 +1,48 @@
+#include "app/timeline.hpp"
+
+#include <fmt/format.h>
+
+#include "platform/core/scene_object.hpp"
+#include "platform/xr/screen_fade.hpp"
+#include "shell/screen_fader.hpp"
+
+namespace fernway {
+
+void Timeline::add(double time, std::string kind, std::string text) {
+  entries_.push_back({time, std::move(kind), std::move(text)});
+  if (out_) *out_ << fmt::format("{:9.3f}  {:<8}{}\n", time, entries_.back().kind, entries_.back().text) << std::flush;
+}
+
+void Timeline::poll(Engine& engine, double frameStart) {
+  for (Component* c : engine.scene().components()) {
+    const auto* screen = dynamic_cast<const ScreenFade*>(c);
+    const auto* fader = dynamic_cast<const VRFadeScript*>(c);
+    if (!screen && !fader) continue;
+    const bool fading = screen ? screen->fading() : fader->fading();
+    bool& was = fading_[c];
+    if (fading == was) continue;
+    was = fading;
+    const std::string where = c->object().path();
+    if (screen) {
+      // The screen fade ramps its alpha: near 0 at the start of a fade-out, near 1 of a fade-in.
+      const bool out = fading ? screen->alpha() < 0.5f : screen->alpha() > 0.5f;
+      add(frameStart, "fade", fmt::format("screen fade-{} {} on '{}' ({} s)", out ? "out" : "in", fading ? "started" : "ended",
+                                          where, screen->fadeTime));
+    } else {
+      // Only the end of a fade-in takes the cover away.
+      add(frameStart, "fade", fading ? fmt::format("VRFadeScript fade started on '{}' (fadeTime {} s)", where, fader->fadeTime)
+                                     : fmt::format("VRFadeScript fade-in ended on '{}'", where));
+    }
+  }
+}
+
+void Timeline::sceneUnloading(Engine&, Scene&) { fading_.clear(); }
+
+void Timeline::sceneLoaded(Engine& engine, Scene& scene) {
+  scenes_.push_back(scene.name());
+  const double now = *clock_;
+  add(now, "scene", fmt::format("'{}' loaded (build index {}, {} objects)", scene.name(), scene.buildIndex(), scene.objects().size()));
+  poll(engine, now);
+}
+
+}  // namespace fernway

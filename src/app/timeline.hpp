@@ -1,0 +1,43 @@
+#pragma once
+// The run's timeline: scene loads, fades, log lines and script steps, each stamped with the
+// start time of the frame in which it happened.
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.hpp"
+
+namespace fernway {
+
+class Timeline : public EngineSystem {
+ public:
+  struct Entry {
+    double time = 0.0;
+    std::string kind;  // "scene", "fade", "script", "log", "warning", "error"
+    std::string text;
+  };
+
+  // Entries are printed as they come when `out` is given; `clock` is the run's time.
+  Timeline(std::ostream* out, const double* clock) : out_(out), clock_(clock) {}
+
+  void add(double time, std::string kind, std::string text);
+  // Looks for fades that began or ended in the frame that started at `frameStart`.
+  void poll(Engine& engine, double frameStart);
+
+  void sceneUnloading(Engine& engine, Scene& scene) override;
+  void sceneLoaded(Engine& engine, Scene& scene) override;
+
+  const std::vector<Entry>& entries() const { return entries_; }
+  const std::vector<std::string>& scenesLoaded() const { return scenes_; }
+
+ private:
+  std::ostream* out_;
+  const double* clock_;
+  std::vector<Entry> entries_;
+  std::vector<std::string> scenes_;
+  std::map<const Component*, bool> fading_;  // by fade component, as last seen
+};
+
+}  // namespace fernway

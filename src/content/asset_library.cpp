@@ -1,0 +1,387 @@
+#include "content/asset_library.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "content/procedural.hpp"
+#include "content/value_reader.hpp"
+#include "platform/audio/clip_synth.hpp"
+#include "platform/audio/sound_cue.hpp"
+
+namespace fernway {
+
+bool isPlainFileName(std::string_view name) {
+  if (name.empty() || name.front() == '.' || name.size() > 128) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '_' || c == '-' || c == '.' || c == '(' || c == ')';
+  });
+}
+
+AssetLibrary::AssetLibrary() {
+  add(procedural::plane("Plane", {10.0f, 10.0f}, 10), "Mesh");
+  add(procedural::box("Cube", Vec3(1.0f)), "Mesh");
+  add(procedural::sphere("Sphere", 0.5f, 24), "Mesh");
+  add(procedural::capsule("Capsule", 0.5f, 2.0f, 24), "Mesh");
+  add(procedural::cylinder("Cylinder", 0.5f, 2.0f, 24), "Mesh");
+  add(procedural::cone("Cone", 0.5f, 1.0f, 24), "Mesh");
+  add(procedural::solid("White", Color::white()), "Texture");
+  add(procedural::checker("Checker", 64, 8, Color::white(), Color(0.5f, 0.5f, 0.5f)), "Texture");
+  add(std::make_shared<Material>(Shader::find("Standard"), "Default"), "Material");
+}
+
+bool AssetLibrary::add(std::shared_ptr<Asset> asset, std::string kind, std::string* error) {
+  if (!asset || asset->name().empty()) {
+    if (error) *error = "an asset needs a name";
+    return false;
+  }
+  const auto [it, added] = assets_.try_emplace(asset->name(), Entry{asset, std::move(kind)});
+  if (!added) {
+    if (error) *error = fmt::format("the name '{}' is already taken by a {} asset", asset->name(), it->second.kind);
+    return false;
+  }
+  return true;
+}
+
+std::shared_ptr<Asset> AssetLibrary::find(std::string_view name) const {
+  const auto it = assets_.find(name);
+  return it == assets_.end() ? nullptr : it->second.asset;
+}
+
+std::string_view AssetLibrary::kindOf(std::string_view name) const {
+  const auto it = assets_.find(name);
+  return it == assets_.end() ? std::string_view{} : std::string_view(it->second.kind);
+}
+
+std::vector<std::string> AssetLibrary::names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, entry] : assets_) out.push_back(name);
+  return out;
+}
+
+std::string AssetLibrary::templateFile(std::string_view name) const {
+  if (templateDir_.empty() || !isPlainFileName(name)) return {};
+  const std::filesystem::path path = std::filesystem::path(templateDir_) / (std::string(name) + ".yaml");
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) ? path.string() : std::string();
+}
+
+namespace {
+
+template <class T>
+bool inRange(MapReader& keys, ValueContext& where, std::string_view key, T& value, T lo, T hi) {
+  if (!keys.read(key, value)) return false;
+  if (value < lo || value > hi) {
+    const std::string saved = where.field;
+    where.field = saved + "." + std::string(key);
+    where.fail(keys.get(key), fmt::format("{} must lie between {} and {}", key, lo, hi));
+    where.field = saved;
+    return false;
+  }
+  return true;
+}
+
+std::shared_ptr<Asset> readMesh(const YAML::Node& node, const std::string& name, ValueContext& where) {
+  MapReader keys(node, where);
+  keys.get("name");
+  std::string shape;
+  if (!keys.require("shape", shape)) return nullptr;
+  int segments = 24, resolution = 32, seed = 1;
+  float radius = 0.5f, height = 1.0f;
+  bool ok = inRange(keys, where, "segments", segments, 3, 256);
+  std::shared_ptr<Mesh> mesh;
+  if (shape == "plane" || shape == "terrain") {
+    Vec2 size(10.0f);
+    ok = keys.read("size", size) && ok;
+    if (shape == "terrain") {
+      height = 2.0f;
+      ok = inRange(keys, where, "resolution", resolution, 1, 512) && keys.read("height", height) && keys.read("seed", seed) && ok;
+      if (ok) mesh = procedural::terrain(name, size, resolution, height, static_cast<std::uint32_t>(seed));
+      ok = keys.finish({"name", "shape", "size", "resolution", "height", "seed"}) && ok;
+    } else {
+      segments = 10;
+      ok = inRange(keys, where, "segments", segments, 1, 256) && ok;
+      if (ok) mesh = procedural::plane(name, size, segments);
+      ok = keys.finish({"name", "shape", "size", "segments"}) && ok;
+    }
+  } else if (shape == "box") {
+    Vec3 size(1.0f);
+    ok = keys.read("size", size) && ok;
+    if (ok) mesh = procedural::box(name, size);
+    ok = keys.finish({"name", "shape", "size"}) && ok;
+  } else if (shape == "sphere" || shape == "capsule" || shape == "cylinder" || shape == "cone") {
+    height = shape == "capsule" || shape == "cylinder" ? 2.0f : 1.0f;
+    ok = keys.read("radius", radius) && ok;
+    if (shape != "sphere") ok = keys.read("height", height) && ok;
+    if (ok && shape == "sphere") mesh = procedural::sphere(name, radius, segments);
+    if (ok && shape == "capsule") mesh = procedural::capsule(name, radius, height, segments);
+    if (ok && shape == "cylinder") mesh = procedural::cylinder(name, radius, height, segments);
+    if (ok && shape == "cone") mesh = procedural::cone(name, radius, height, segments);
+    std::vector<std::string> known = {"name", "shape", "radius", "segments"};
+    if (shape != "sphere") known.push_back("height");
+    ok = keys.finish(known) && ok;
+  } else {
+    where.field += ".shape";
+    where.fail(keys.get("shape"), fmt::format("unknown shape '{}'; {}", shape,
+                                              suggest(shape, {"plane", "box", "sphere", "capsule", "cylinder", "cone", "terrain"})));
+    return nullptr;
+  }
+  return ok ? mesh : nullptr;
+}
+
+std::shared_ptr<Asset> readTexture(const YAML::Node& node, const std::string& name, ValueContext& where) {
+  MapReader keys(node, where);
+  keys.get("name");
+  std::string pattern;
+  int size = 64, cells = 8, seed = 1;
+  std::vector<Color> colors;
+  bool ok = keys.require("pattern", pattern) && inRange(keys, where, "size", size, 1, 1024) &&
+            inRange(keys, where, "cells", cells, 1, 1024) && keys.read("seed", seed) && keys.read("colors", colors);
+  ok = keys.finish({"name", "pattern", "size", "cells", "seed", "colors"}) && ok;
+  if (!ok) return nullptr;
+  const Color a = colors.size() > 0 ? colors[0] : Color::white();
+  const Color b = colors.size() > 1 ? colors[1] : Color::black();
+  if (pattern == "solid") return procedural::solid(name, a);
+  if (pattern == "checker") return procedural::checker(name, size, cells, a, b);
+  if (pattern == "gradient") return procedural::gradient(name, size, a, b);
+  if (pattern == "noise") return procedural::noise(name, size, a, b, static_cast<std::uint32_t>(seed));
+  where.field += ".pattern";
+  where.fail(keys.get("pattern"), fmt::format("unknown pattern '{}'; {}", pattern, suggest(pattern, {"solid", "checker", "gradient", "noise"})));
+  return nullptr;
+}
+
+// Reads a map of property name -> value of type T and hands each to `set`.
+template <class T, class Set>
+bool readProperties(MapReader& keys, ValueContext& where, std::string_view key, Set set) {
+  const YAML::Node map = keys.get(key);
+  if (!map.IsDefined() || map.IsNull()) return true;
+  const std::string saved = where.field;
+  where.field = fmt::format("{}.{}", saved, key);
+  if (!map.IsMap()) {
+    where.fail(map, "expected a map of property names to values");
+    where.field = saved;
+    return false;
+  }
+  bool ok = true;
+  for (const auto& kv : map) {
+    T value{};
+    where.field = fmt::format("{}.{}.{}", saved, key, kv.first.Scalar());
+    if (readValue(kv.second, fieldTypeOf<T>(), &value, where)) ok = set(kv.first.Scalar(), value, kv.second) && ok;
+    else ok = false;
+  }
+  where.field = saved;
+  return ok;
+}
+
+std::shared_ptr<Asset> readMaterial(const YAML::Node& node, const std::string& name, ValueContext& where,
+                                    const AssetLibrary& library) {
+  MapReader keys(node, where);
+  keys.get("name");
+  std::string shaderName = "Standard";
+  Color color = Color::white();
+  bool ok = keys.read("shader", shaderName) && keys.read("color", color);
+  const Shader* shader = Shader::find(shaderName);
+  if (!shader) {
+    const std::string saved = where.field;
+    where.field += ".shader";
+    where.fail(keys.get("shader"), fmt::format("there is no shader named '{}'", shaderName));
+    where.field = saved;
+    ok = false;
+  }
+  auto material = std::make_shared<Material>(shader, name);
+  material->setColor(color);
+  ok = readProperties<Color>(keys, where, "colors", [&](const std::string& p, const Color& c, const YAML::Node&) {
+         material->setColor(p, c);
+         return true;
+       }) && ok;
+  ok = readProperties<float>(keys, where, "floats", [&](const std::string& p, float v, const YAML::Node&) {
+         material->setFloat(p, v);
+         return true;
+       }) && ok;
+  ok = readProperties<Vec4>(keys, where, "vectors", [&](const std::string& p, const Vec4& v, const YAML::Node&) {
+         material->setVector(p, v);
+         return true;
+       }) && ok;
+  ok = readProperties<std::string>(keys, where, "textures", [&](const std::string& p, const std::string& t, const YAML::Node& at) {
+         auto texture = library.get<Texture>(t);
+         if (!texture) return where.fail(at, fmt::format("there is no texture named '{}'", t));
+         material->setTexture(p, texture);
+         return true;
+       }) && ok;
+  ok = readProperties<Vec2>(keys, where, "offsets", [&](const std::string& p, const Vec2& v, const YAML::Node&) {
+         material->setTextureOffset(p, v);
+         return true;
+       }) && ok;
+  ok = readProperties<Vec2>(keys, where, "scales", [&](const std::string& p, const Vec2& v, const YAML::Node&) {
+         material->setTextureScale(p, v);
+         return true;
+       }) && ok;
+  ok = keys.finish({"name", "shader", "color", "colors", "floats", "vectors", "textures", "offsets", "scales"}) && ok;
+  return ok ? material : nullptr;
+}
+
+bool staysInside(const std::string& file) {
+  const std::filesystem::path p(file);
+  if (file.empty() || p.is_absolute() || p.has_root_name()) return false;
+  for (const std::filesystem::path& part : p) {
+    if (part == "..") return false;
+  }
+  return true;
+}
+
+std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name, ValueContext& where, const std::string& contentDir) {
+  MapReader keys(node, where);
+  keys.get("name");
+  if (keys.has("file")) {
+    std::string file;
+    if (!keys.read("file", file) || !keys.finish({"name", "file"})) return nullptr;
+    if (!staysInside(file)) {
+      where.fail(keys.get("file"), fmt::format("'{}' must be a path inside the content folder", file));
+      return nullptr;
+    }
+    auto loaded = loadAudioClip((std::filesystem::path(contentDir) / file).string());
+    if (!loaded) {
+      where.fail(keys.get("file"), loaded.error());
+      return nullptr;
+    }
+    loaded.value()->setName(name);
+    return loaded.value();
+  }
+  std::string sound;
+  float seconds = 1.0f, amplitude = 0.4f, frequency = 440.0f, from = 2000.0f, to = 4000.0f, bpm = 90.0f;
+  int seed = 1;
+  std::vector<Vec2> notes;
+  bool ok = keys.require("sound", sound) && inRange(keys, where, "seconds", seconds, 0.01f, 60.0f) &&
+            inRange(keys, where, "amplitude", amplitude, 0.0f, 1.0f) && keys.read("seed", seed);
+  std::vector<std::string> known = {"name", "sound", "seconds", "amplitude", "seed"};
+  if (sound == "tone") {
+    ok = inRange(keys, where, "frequency", frequency, 1.0f, 20000.0f) && ok;
+    known.push_back("frequency");
+  } else if (sound == "chirp") {
+    ok = inRange(keys, where, "from", from, 1.0f, 20000.0f) && inRange(keys, where, "to", to, 1.0f, 20000.0f) && ok;
+    known.insert(known.end(), {"from", "to"});
+  } else if (sound == "melody") {
+    ok = keys.require("notes", notes) && inRange(keys, where, "bpm", bpm, 1.0f, 1000.0f) && ok;
+    known.insert(known.end(), {"notes", "bpm"});
+  } else if (!sound.empty() && sound != "noise" && sound != "wind" && sound != "stream") {
+    where.field += ".sound";
+    where.fail(keys.get("sound"), fmt::format("unknown sound '{}'; {}", sound,
+                                              suggest(sound, {"tone", "chirp", "noise", "melody", "wind", "stream"})));
+    return nullptr;
+  }
+  if (!keys.finish(known) || !ok) return nullptr;
+  const auto seed64 = static_cast<std::uint64_t>(seed);
+  if (sound == "tone") return makeTone(name, frequency, seconds, amplitude);
+  if (sound == "chirp") return makeChirp(name, from, to, seconds, amplitude);
+  if (sound == "noise") return makeNoiseBurst(name, seconds, amplitude, seed64);
+  if (sound == "wind") return makeWind(name, seconds, amplitude, seed64);
+  if (sound == "stream") return makeStream(name, seconds, amplitude, seed64);
+  // A melody's notes are [midi, beats] pairs; a midi number of -1 is a rest.
+  std::vector<Note> melody;
+  float beats = 0.0f;
+  for (const Vec2& n : notes) {
+    if (n.x < -1.0f || n.x > 127.0f || n.y <= 0.0f) {
+      where.field += ".notes";
+      where.fail(keys.get("notes"), "a note is [midi 0-127 or -1 for a rest, beats above 0]");
+      return nullptr;
+    }
+    melody.push_back({static_cast<int>(n.x), n.y});
+    beats += n.y;
+  }
+  if (beats * 60.0f / bpm > 60.0f) {
+    where.fail(keys.get("notes"), "a melody lasts at most 60 s");
+    return nullptr;
+  }
+  return makeMelody(name, melody, bpm, amplitude);
+}
+
+std::shared_ptr<Asset> readCue(const YAML::Node& node, const std::string& name, ValueContext& where, const AssetLibrary& library) {
+  MapReader keys(node, where);
+  keys.get("name");
+  auto cue = std::make_shared<SoundCue>(name);
+  std::vector<std::string> clips;
+  Vec2 volume(1.0f), pitch(1.0f);
+  bool ok = keys.require("clips", clips) && keys.read("volume", volume) && keys.read("pitch", pitch) &&
+            keys.read("spatialBlend", cue->spatialBlend) && keys.read("minDistance", cue->minDistance) &&
+            keys.read("maxDistance", cue->maxDistance);
+  ok = keys.finish({"name", "clips", "volume", "pitch", "spatialBlend", "minDistance", "maxDistance"}) && ok;
+  if (!ok) return nullptr;
+  for (const std::string& clip : clips) {
+    auto found = library.get<AudioClip>(clip);
+    if (!found) {
+      where.fail(keys.get("clips"), fmt::format("there is no sound clip named '{}'", clip));
+      return nullptr;
+    }
+    cue->clips.push_back(found);
+  }
+  cue->minVolume = volume.x, cue->maxVolume = volume.y, cue->minPitch = pitch.x, cue->maxPitch = pitch.y;
+  return cue;
+}
+
+// Memory an asset holds, for the budget of one assets file.
+std::size_t bytesOf(const Asset& asset) {
+  if (const auto* mesh = dynamic_cast<const Mesh*>(&asset)) {
+    return mesh->vertices.size() * (sizeof(Vec3) * 2 + sizeof(Vec2)) + mesh->indices.size() * sizeof(std::uint32_t);
+  }
+  if (const auto* texture = dynamic_cast<const Texture*>(&asset)) return texture->rgba().size();
+  if (const auto* clip = dynamic_cast<const AudioClip*>(&asset)) return clip->samples().size() * sizeof(float);
+  return 0;
+}
+
+}  // namespace
+
+bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string& file, const std::string& contentDir,
+                                   ContentProblems& problems, std::size_t maxBytes) {
+  const std::size_t before = problems.size();
+  ValueContext where{file, problems};
+  MapReader top(document, where);
+  if (!top.isMap()) return where.fail(document, "an assets file is a map of meshes, textures, materials, clips and cues");
+  // In this order, since materials name textures and cues name clips.
+  const std::vector<std::string> sections = {"meshes", "textures", "materials", "clips", "cues"};
+  const char* const kinds[] = {"Mesh", "Texture", "Material", "AudioClip", "SoundCue"};
+  std::vector<YAML::Node> lists;
+  for (const std::string& section : sections) lists.push_back(top.get(section));
+  top.finish(sections);
+  std::size_t bytes = 0;
+  for (std::size_t s = 0; s < sections.size(); ++s) {
+    const YAML::Node& list = lists[s];
+    if (!list.IsDefined() || list.IsNull()) continue;
+    if (!list.IsSequence()) {
+      where.fail(list, fmt::format("'{}' is a list of assets, each with a name", sections[s]));
+      continue;
+    }
+    for (const YAML::Node& item : list) {
+      ValueContext at{file, problems};
+      MapReader keys(item, at);
+      std::string name;
+      if (!keys.isMap()) {
+        at.fail(item, "an asset is a map with at least a name");
+        continue;
+      }
+      if (!keys.require("name", name)) continue;
+      at.field = name;
+      std::shared_ptr<Asset> asset;
+      switch (s) {
+        case 0: asset = readMesh(item, name, at); break;
+        case 1: asset = readTexture(item, name, at); break;
+        case 2: asset = readMaterial(item, name, at, *this); break;
+        case 3: asset = readClip(item, name, at, contentDir); break;
+        default: asset = readCue(item, name, at, *this); break;
+      }
+      if (!asset) continue;
+      // Each asset is bounded by its own limits; together they must fit too.
+      bytes += bytesOf(*asset);
+      if (bytes > maxBytes) {
+        at.fail(item, fmt::format("the assets of this file need more than {} MiB", maxBytes >> 20));
+        return false;
+      }
+      std::string error;
+      if (!add(asset, kinds[s], &error)) at.fail(item, error);
+    }
+  }
+  return problems.size() == before;
+}
+
+}  // namespace fernway

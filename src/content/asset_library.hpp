@@ -1,0 +1,60 @@
+#pragma once
+// The named assets scenes refer to: procedural meshes and textures, materials, templates, sound
+// clips and cues. Names are unique across every kind.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/yaml_reader.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/template.hpp"
+
+namespace fernway {
+
+class AssetLibrary : public EngineSystem {
+ public:
+  // Holds the built-in meshes ("Plane", "Cube", "Sphere", "Capsule", "Cylinder", "Cone"),
+  // textures ("White", "Checker") and material ("Default").
+  AssetLibrary();
+
+  // False (with the reason) when the name is empty or taken.
+  bool add(std::shared_ptr<Asset> asset, std::string kind, std::string* error = nullptr);
+  std::shared_ptr<Asset> find(std::string_view name) const;
+  // "Mesh", "Texture", "Material", "Template", ...; empty when there is no such asset.
+  std::string_view kindOf(std::string_view name) const;
+  template <class T>
+  std::shared_ptr<T> get(std::string_view name) const {
+    return std::dynamic_pointer_cast<T>(find(name));
+  }
+  std::vector<std::string> names() const;
+
+  // Template files are <dir>/<Name>.yaml, loaded when a scene first names them.
+  void setTemplateDir(std::string dir) { templateDir_ = std::move(dir); }
+  // The file of a template of that name, if the name is a plain file name and the file exists.
+  std::string templateFile(std::string_view name) const;
+
+  // What the assets of one assets file may hold together (meshes, pixels, samples).
+  static constexpr std::size_t kMaxDefinedBytes = std::size_t{256} << 20;
+
+  // Reads the asset definitions of an assets file: meshes, textures, materials, sound clips
+  // (synthesised, or sound files inside `contentDir`) and sound cues.
+  bool loadDefinitions(const YAML::Node& document, const std::string& file, const std::string& contentDir,
+                       ContentProblems& problems, std::size_t maxBytes = kMaxDefinedBytes);
+
+ private:
+  struct Entry {
+    std::shared_ptr<Asset> asset;
+    std::string kind;
+  };
+  std::map<std::string, Entry, std::less<>> assets_;
+  std::string templateDir_;
+};
+
+// True when `name` can name a file in a content folder: letters, digits, space, '_', '-', '.',
+// '(' and ')', not starting with a dot.
+bool isPlainFileName(std::string_view name);
+
+}  // namespace fernway

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/core/reflection.hpp"
+
+namespace fernway {
+
+// Registers every component class that scene files may name.
+void registerAllComponents(ComponentRegistry& registry);
+
+}  // namespace fernway

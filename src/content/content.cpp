@@ -1,0 +1,153 @@
+#include "content/content.hpp"
+
+#include <filesystem>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "content/components.hpp"
+#include "content/scene_file.hpp"
+#include "content/value_reader.hpp"
+#include "platform/core/event.hpp"
+#include "platform/core/scene_object.hpp"
+#include "shell/world_loader.hpp"
+
+namespace fernway {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A path inside the content folder: relative, without "..".
+bool staysInside(const std::string& file) {
+  const fs::path p(file);
+  if (file.empty() || p.is_absolute() || p.has_root_name()) return false;
+  for (const fs::path& part : p) {
+    if (part == "..") return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool readSceneList(const YAML::Node& document, const std::string& file, std::vector<SceneListEntry>& out,
+                   ContentProblems& problems) {
+  const std::size_t before = problems.size();
+  ValueContext where{file, problems};
+  MapReader top(document, where);
+  if (!top.isMap()) return where.fail(document, "a scene list is a map with the key 'scenes'");
+  const YAML::Node scenes = top.get("scenes");
+  top.finish({"scenes"});
+  if (!scenes.IsDefined()) return top.missing("scenes");
+  if (!scenes.IsSequence() || scenes.size() == 0) return where.fail(scenes, "'scenes' is a list of scenes, each with a name and a file");
+  std::set<std::string> names;
+  std::set<int> indices;
+  for (std::size_t i = 0; i < scenes.size(); ++i) {
+    const YAML::Node item = scenes[i];
+    ValueContext at{file, problems};
+    at.field = fmt::format("scenes[{}]", i);
+    MapReader keys(item, at);
+    if (!keys.isMap()) {
+      at.fail(item, "a scene is a map with a name and a file");
+      continue;
+    }
+    SceneListEntry entry;
+    entry.buildIndex = static_cast<int>(i);
+    entry.line = lineOf(item);
+    const bool ok = keys.require("name", entry.name) && keys.require("file", entry.file) && keys.read("buildIndex", entry.buildIndex);
+    if (!keys.finish({"name", "file", "buildIndex"}) || !ok) continue;
+    if (entry.name.empty()) {
+      at.fail(item, "a scene needs a name");
+    } else if (!names.insert(entry.name).second) {
+      at.fail(item, fmt::format("the scene name '{}' is listed twice", entry.name));
+    } else if (entry.buildIndex < 0 || !indices.insert(entry.buildIndex).second) {
+      at.fail(item, fmt::format("the build index {} is negative or already taken", entry.buildIndex));
+    } else if (!staysInside(entry.file)) {
+      at.fail(item, fmt::format("'{}' must be a path inside the content folder", entry.file));
+    } else {
+      out.push_back(std::move(entry));
+    }
+  }
+  return problems.size() == before;
+}
+
+std::vector<std::string> unlistedWorlds(const Scene& scene, const SceneList& list) {
+  static constexpr std::string KOVA_UI_LoadLevel::*kNames[] = {
+      &KOVA_UI_LoadLevel::SceneName1, &KOVA_UI_LoadLevel::SceneName2, &KOVA_UI_LoadLevel::SceneName3,
+      &KOVA_UI_LoadLevel::SceneName4, &KOVA_UI_LoadLevel::SceneName5, &KOVA_UI_LoadLevel::SceneName6,
+      &KOVA_UI_LoadLevel::SceneName7, &KOVA_UI_LoadLevel::SceneName8, &KOVA_UI_LoadLevel::SceneName9};
+  std::vector<std::string> out;
+  std::set<std::pair<const Component*, int>> reported;
+  for (const Component* source : scene.components()) {
+    for (const FieldInfo& f : source->typeInfo().fields) {
+      if (f.type->kind != FieldKind::Event) continue;
+      const EventBase& event = *f.type->asEvent(const_cast<void*>(f.in(*source)));
+      for (const EventBinding& b : event.bindings()) {
+        const auto* loader = dynamic_cast<const KOVA_UI_LoadLevel*>(b.target.get());
+        if (!loader || !b.method) continue;
+        const std::string& method = b.method->name;
+        if (method.size() != 10 || method.rfind("LoadLevel", 0) != 0 || method[9] < '1' || method[9] > '9') continue;
+        const int entry = method[9] - '0';
+        const std::string& name = loader->*kNames[entry - 1];
+        if (list.find(name) || !reported.insert({loader, entry}).second) continue;
+        out.push_back(fmt::format("'{}' ({}.{}) is bound to {}, whose scene '{}' is not in the scene list", source->object().path(),
+                                  source->typeInfo().name, f.name, method, name));
+      }
+    }
+  }
+  return out;
+}
+
+bool loadContent(Engine& engine, const std::string& dir, std::string& error) {
+  registerAllComponents(engine.registry());
+  AssetLibrary* assets = engine.findSystem<AssetLibrary>();
+  if (!assets) assets = &engine.addSystem(std::make_unique<AssetLibrary>());
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) {
+    error = fmt::format("the content folder '{}' does not exist", dir);
+    return false;
+  }
+  if (fs::is_directory(fs::path(dir) / "templates", ec)) assets->setTemplateDir((fs::path(dir) / "templates").string());
+
+  ContentProblems problems;
+  const fs::path assetsFile = fs::path(dir) / "assets.yaml";
+  if (fs::exists(assetsFile, ec)) {
+    YAML::Node document;
+    if (readYamlFile(assetsFile.string(), "assets.yaml", document, problems)) assets->loadDefinitions(document, "assets.yaml", dir, problems);
+  }
+  YAML::Node listDocument;
+  std::vector<SceneListEntry> entries;
+  if (readYamlFile((fs::path(dir) / "scenes.yaml").string(), "scenes.yaml", listDocument, problems)) {
+    readSceneList(listDocument, "scenes.yaml", entries, problems);
+  }
+  for (const SceneListEntry& e : entries) {
+    if (!fs::is_regular_file(fs::path(dir) / e.file, ec)) {
+      problems.add({"scenes.yaml", e.line, {}, {}, fmt::format("the file '{}' of scene '{}' does not exist", e.file, e.name)});
+    }
+  }
+  if (!problems.empty()) {
+    error = problems.message();
+    return false;
+  }
+  engine.sceneList().clear();
+  for (const SceneListEntry& e : entries) {
+    const std::string path = (fs::path(dir) / e.file).string();
+    const std::string shown = e.file;
+    engine.sceneList().add(
+        e.name,
+        [&engine, path, shown](Scene& scene, std::string& message) {
+          ContentProblems found;
+          const SceneFileContext context{engine, engine.system<AssetLibrary>(), engine.registry()};
+          if (!readSceneFile(context, path, shown, scene, found)) {
+            message = found.message();
+            return false;
+          }
+          for (const std::string& w : unlistedWorlds(scene, engine.sceneList())) engine.log().warning(w);
+          return true;
+        },
+        e.buildIndex);
+  }
+  return true;
+}
+
+}  // namespace fernway

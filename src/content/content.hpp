@@ -1,0 +1,32 @@
+#pragma once
+// A content folder: scenes.yaml (the scene list), scenes/, templates/ and assets.yaml.
+
+#include <string>
+#include <vector>
+
+#include "content/asset_library.hpp"
+#include "content/yaml_reader.hpp"
+
+namespace fernway {
+
+struct SceneListEntry {
+  std::string name;
+  int buildIndex = 0;
+  std::string file;  // relative to the content folder
+  int line = 0;      // in the scene list file
+};
+
+// Reads the scene list: `scenes:` with name and file each, build indices in order unless given.
+bool readSceneList(const YAML::Node& document, const std::string& file, std::vector<SceneListEntry>& out,
+                   ContentProblems& problems);
+
+// Loads a content folder into the engine: registers every component, adds the asset library
+// with the folder's assets and templates, and fills the scene list. Each scene file is read when
+// its scene loads. False with a message naming the file and line on a problem.
+bool loadContent(Engine& engine, const std::string& dir, std::string& error);
+
+// Warnings for world-loader entries that a button is bound to but whose scene name is not in
+// the scene list.
+std::vector<std::string> unlistedWorlds(const Scene& scene, const SceneList& list);
+
+}  // namespace fernway

@@ -1,0 +1,217 @@
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/app.hpp"
+
+namespace fernway {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+
+  // The time of the first timeline line containing `text`.
+  std::optional<double> timeOf(const std::string& text) const {
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(text) == std::string::npos) continue;
+      try {
+        return std::stod(line);
+      } catch (const std::exception&) {
+        return std::nullopt;
+      }
+    }
+    return std::nullopt;
+  }
+};
+
+RunResult run(std::vector<std::string> args) {
+  args.insert(args.begin(), "fernway");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::ostringstream out, err;
+  RunResult r;
+  r.status = runFernway(static_cast<int>(argv.size()), argv.data(), out, err);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+// A copy of the shipped content that a test may change.
+class ContentCopy : public ::testing::Test {
+ protected:
+  ContentCopy() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("fernway-app-") + info->test_suite_name() + "-" + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir = fs::temp_directory_path() / name;
+    fs::remove_all(dir);
+    fs::copy(fs::path(FERNWAY_SOURCE_DIR) / "content", dir, fs::copy_options::recursive);
+  }
+  ~ContentCopy() override { fs::remove_all(dir); }
+
+  void write(const std::string& relative, const std::string& text) { std::ofstream(dir / relative) << text; }
+  void replaceIn(const std::string& relative, const std::string& from, const std::string& to) {
+    std::ifstream in(dir / relative);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    write(relative, text.replace(at, from.size(), to));
+  }
+
+  fs::path dir;
+};
+
+TEST(TourTest, HeadlessRunPlaysTheTourFromTheMenuIntoTheWorld) {
+  const RunResult r = run({"--headless", "--seed", "5"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const auto menu = r.timeOf("'Menu' loaded");
+  const auto click = r.timeOf("World button 'Panel/MeadowButton' clicked");
+  const auto fadeOut = r.timeOf("screen fade-out started on 'Fade'");
+  const auto world = r.timeOf("'Meadow' loaded");
+  const auto fadeInStart = r.timeOf("VRFadeScript fade started on 'PlayerRig/TrackingSpace/CenterEyeAnchor'");
+  const auto fadeInEnd = r.timeOf("VRFadeScript fade-in ended on 'PlayerRig/TrackingSpace/CenterEyeAnchor'");
+  ASSERT_TRUE(menu && click && fadeOut && world && fadeInStart && fadeInEnd) << r.out;
+  EXPECT_EQ(*menu, 0.0);
+  EXPECT_EQ(*fadeOut, *click);
+  // The loader waits 2.0 s of game time; the load comes in the first frame past it.
+  EXPECT_GE(*world - *fadeOut, 2.0 - 1e-6);
+  EXPECT_LT(*world - *fadeOut, 2.0 + 1.0 / 72.0);
+  EXPECT_EQ(*fadeInStart, *world);
+  EXPECT_GE(*fadeInEnd - *world, 2.0 - 1e-6);
+  EXPECT_LT(*fadeInEnd - *world, 2.0 + 2.0 / 72.0);
+  EXPECT_THAT(r.out, HasSubstr("scenes Menu -> Meadow; 3 script steps; 0 warnings, 0 errors"));
+  EXPECT_THAT(r.out, HasSubstr("tour: reached 'Meadow'"));
+}
+
+TEST(TourTest, NoArgumentsWithoutADisplayPlaysTheTour) {
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (const char* v = std::getenv(name)) saved.emplace_back(name, v);
+    unsetenv(name);
+  }
+  const RunResult r = run({});
+  for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("fernway: no display; running headless"));
+  EXPECT_THAT(r.out, HasSubstr("tour: reached 'Meadow'"));
+}
+
+TEST(TourTest, WorksWithTheOneTouchpadController) {
+  const RunResult r = run({"--headless", "--headset", "go", "--seed", "1"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(r.timeOf("'Meadow' loaded")) << r.out;
+}
+
+TEST_F(ContentCopy, AMisspeltFieldAtStartUpIsRefusedAndNothingRuns) {
+  replaceIn("scenes/menu.yaml", "fadeTime: 1.0", "fadeTim: 1.0");
+  std::ifstream in(dir / "scenes/menu.yaml");
+  int line = 1;
+  for (std::string text; std::getline(in, text) && text.find("fadeTim:") == std::string::npos;) ++line;
+  const RunResult r = run({"--headless", "--content", dir.string()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr(fmt::format("Scene 'Menu' couldn't be loaded: scenes/menu.yaml:{}: object 'Fade', field "
+                                           "'ScreenFade.fadeTim': unknown key; did you mean 'fadeTime'?", line)));
+  EXPECT_THAT(r.out, Not(HasSubstr("loaded")));
+}
+
+TEST_F(ContentCopy, ABrokenWorldDuringPlayIsLoggedAndTheMenuStays) {
+  replaceIn("scenes/meadow.yaml", "fadeTime: 2.0", "fadeTime: [2]");
+  const RunResult r = run({"--headless", "--content", dir.string(), "--seconds", "4"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("error   Scene 'Meadow' couldn't be loaded: scenes/meadow.yaml:"));
+  EXPECT_THAT(r.out, HasSubstr("field 'VRFadeScript.fadeTime': expected a number, found a list"));
+  EXPECT_THAT(r.out, HasSubstr("scenes Menu;"));
+}
+
+TEST_F(ContentCopy, ATourThatReachesNoWorldFails) {
+  replaceIn("scenes/menu.yaml", "SceneName1: Meadow", "SceneName1: Nowhere");
+  const RunResult r = run({"--headless", "--content", dir.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.out, HasSubstr("warning 'Panel/MeadowButton' (WorldButton.onClick) is bound to LoadLevel1, whose scene 'Nowhere' is not in the scene list"));
+  EXPECT_THAT(r.err, HasSubstr("the tour did not reach a world"));
+}
+
+TEST_F(ContentCopy, AScriptDrivesTheSimulatedControllers) {
+  write("walk.yaml", R"(steps:
+  - {at: 0.25, hand: right, position: [0, 1, 0], aim: [0, 1.4, 2]}
+  - {at: 0.5, hold: PrimaryIndexTrigger, for: 0.25}
+  - {at: 0.5, axis: PrimaryThumbstick, value: [0, 1], controller: left}
+  - {at: 0.6, press: One | Two, controller: left}
+)");
+  const RunResult r = run({"--headless", "--script", (dir / "walk.yaml").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.timeOf("press PrimaryIndexTrigger on RightTouch"), r.timeOf("World button 'Panel/MeadowButton' clicked"));
+  EXPECT_TRUE(r.timeOf("release PrimaryIndexTrigger on RightTouch"));
+  EXPECT_TRUE(r.timeOf("set PrimaryThumbstick to (0.00, 1.00)"));
+  // The run ends a second after the last step, before the world loads.
+  EXPECT_TRUE(r.timeOf("press buttons 0x3 on LeftTouch"));
+  EXPECT_THAT(r.out, HasSubstr("5 script steps"));
+  EXPECT_THAT(r.out, HasSubstr("scenes Menu;"));
+}
+
+struct BadScript {
+  const char* name;
+  std::string text;
+  std::string mentions;
+};
+
+class BadScriptTest : public ContentCopy, public ::testing::WithParamInterface<BadScript> {};
+
+TEST_P(BadScriptTest, IsRefusedAtStartUp) {
+  write("bad.yaml", GetParam().text);
+  const std::string file = (dir / "bad.yaml").string();
+  const RunResult r = run({"--headless", "--script", file});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr(file + ":"));
+  EXPECT_THAT(r.err, HasSubstr(GetParam().mentions));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadScriptTest,
+    ::testing::Values(BadScript{"unknown_button", "steps:\n  - {at: 1, press: Trigger}\n", "Button has no member 'Trigger'"},
+                      BadScript{"two_actions", "steps:\n  - {at: 1, press: One, release: One}\n", "exactly one of"},
+                      BadScript{"negative_time", "steps:\n  - {at: -1, press: One}\n", "cannot be negative"},
+                      BadScript{"unknown_axis", "steps:\n  - {at: 1, axis: Stick, value: 1}\n", "unknown axis 'Stick'"},
+                      BadScript{"bad_hand", "steps:\n  - {at: 1, hand: middle}\n", "a hand is left or right"},
+                      BadScript{"no_steps", "step: []\n", "did you mean 'steps'?"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(OptionsTest, FramesSceneAndBadOptions) {
+  const RunResult frames = run({"--headless", "--frames", "5"});
+  EXPECT_EQ(frames.status, 0);
+  EXPECT_THAT(frames.out, HasSubstr("summary: 5 frames"));
+  const RunResult elsewhere = run({"--headless", "--scene", "Meadow", "--seconds", "2.5", "--fps", "50"});
+  EXPECT_EQ(elsewhere.status, 0);
+  EXPECT_THAT(elsewhere.out, HasSubstr("125 frames, 2.50 s at 50 fps"));
+  EXPECT_THAT(elsewhere.out, HasSubstr("scenes Meadow;"));
+  const RunResult unknown = run({"--headless", "--scene", "Atlantis"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_THAT(unknown.err, HasSubstr("Scene 'Atlantis' couldn't be loaded: it is not in the scene list"));
+  EXPECT_NE(run({"--fps", "0"}).status, 0);
+  EXPECT_NE(run({"--headset", "rift"}).status, 0);
+  EXPECT_EQ(run({"--content", "/nonexistent/fernway"}).status, 2);
+}
+
+TEST(OptionsTest, CheckLoadsEveryListedScene) {
+  const RunResult r = run({"--check"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("ok      Menu (build index 0)"));
+  EXPECT_THAT(r.out, HasSubstr("ok      Meadow (build index 1)"));
+}
+
+}  // namespace
+}  // namespace fernway

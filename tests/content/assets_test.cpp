@@ -1,0 +1,168 @@
+#include <gmock/gmock.h>
+
+#include "content/procedural.hpp"
+#include "platform/audio/sound_cue.hpp"
+#include "content_fixture.hpp"
+#include "platform/render/mesh.hpp"
+
+namespace fernway::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+struct Shape {
+  const char* name;
+  std::shared_ptr<Mesh> mesh;
+  Vec3 extent;  // expected bounds size
+  bool closed;  // a solid whose faces all point away from its centre
+};
+
+class ProceduralMeshTest : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(ProceduralMeshTest, IsWellFormedAndFacesOutwards) {
+  const Shape& s = GetParam();
+  const Mesh& m = *s.mesh;
+  ASSERT_GT(m.triangleCount(), 0u);
+  ASSERT_EQ(m.normals.size(), m.vertices.size());
+  ASSERT_EQ(m.uv.size(), m.vertices.size());
+  for (std::uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size());
+  for (const Vec3& n : m.normals) EXPECT_NEAR(glm::length(n), 1.0f, 1e-4f);
+  const Vec3 size = m.boundsMax() - m.boundsMin();
+  for (int a = 0; a < 3; ++a) EXPECT_NEAR(size[a], s.extent[a], 1e-3f) << s.name << " axis " << a;
+  const Vec3 centre = (m.boundsMax() + m.boundsMin()) * 0.5f;
+  for (std::size_t i = 0; i < m.indices.size(); i += 3) {
+    const Vec3 a = m.vertices[m.indices[i]], b = m.vertices[m.indices[i + 1]], c = m.vertices[m.indices[i + 2]];
+    const Vec3 face = glm::cross(b - a, c - a);
+    const Vec3 outward = s.closed ? (a + b + c) / 3.0f - centre : kUp;
+    ASSERT_GT(glm::dot(face, outward), 0.0f) << s.name << " triangle " << i / 3 << " faces inwards";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ProceduralMeshTest,
+                         ::testing::Values(Shape{"plane", procedural::plane("p", {4, 2}, 3), {4, 0, 2}, false},
+                                           Shape{"terrain", procedural::terrain("t", {8, 8}, 16, 0.0f, 3), {8, 0, 8}, false},
+                                           Shape{"box", procedural::box("b", {1, 2, 3}), {1, 2, 3}, true},
+                                           Shape{"sphere", procedural::sphere("s", 0.5f, 16), {1, 1, 1}, true},
+                                           Shape{"capsule", procedural::capsule("c", 0.5f, 2.0f, 16), {1, 2, 1}, true},
+                                           Shape{"cylinder", procedural::cylinder("y", 0.5f, 2.0f, 16), {1, 2, 1}, true},
+                                           Shape{"cone", procedural::cone("k", 0.5f, 1.0f, 16), {1, 1, 1}, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(TerrainTest, HeightsFollowTheSeed) {
+  auto a = procedural::terrain("a", {10, 10}, 8, 3.0f, 7);
+  auto same = procedural::terrain("b", {10, 10}, 8, 3.0f, 7);
+  auto other = procedural::terrain("c", {10, 10}, 8, 3.0f, 8);
+  EXPECT_EQ(a->vertices, same->vertices);
+  EXPECT_NE(a->vertices, other->vertices);
+  for (const Vec3& v : a->vertices) {
+    EXPECT_GE(v.y, 0.0f);
+    EXPECT_LE(v.y, 3.0f);
+  }
+  EXPECT_GT(a->boundsMax().y - a->boundsMin().y, 0.3f) << "a terrain with no relief";
+}
+
+class AssetFileTest : public ContentFixture {
+ protected:
+  std::string load(const std::string& text, std::size_t maxBytes = AssetLibrary::kMaxDefinedBytes) {
+    ContentProblems problems;
+    YAML::Node doc;
+    if (parseYaml(text, "assets.yaml", doc, problems)) assets->loadDefinitions(doc, "assets.yaml", dir.string(), problems, maxBytes);
+    return problems.message();
+  }
+};
+
+TEST_F(AssetFileTest, MakesNamedMeshesTexturesAndMaterials) {
+  ASSERT_EQ(load(R"(meshes:
+  - {name: Hill, shape: terrain, size: [20, 20], resolution: 4, height: 2, seed: 3}
+  - {name: Rock, shape: sphere, radius: 2, segments: 8}
+textures:
+  - {name: Moss, pattern: checker, size: 8, cells: 2, colors: [[0, 1, 0], [0, 0.5, 0]]}
+materials:
+  - name: Mossy
+    shader: Unlit/Texture
+    color: [0.5, 0.5, 0.5, 1]
+    colors: {_EmisColor: [0.1, 0.2, 0.3, 1]}
+    floats: {_Glossiness: 0.3}
+    textures: {_MainTex: Moss}
+    scales: {_MainTex: [4, 4]}
+)"),
+            "");
+  EXPECT_EQ(assets->get<Mesh>("Hill")->vertices.size(), 25u);
+  EXPECT_NEAR(assets->get<Mesh>("Rock")->boundsMax().x, 2.0f, 1e-4f);
+  auto moss = assets->get<Texture>("Moss");
+  ASSERT_TRUE(moss);
+  EXPECT_EQ(moss->width(), 8);
+  EXPECT_EQ(moss->rgba()[1], 255);  // first cell green
+  auto mossy = assets->get<Material>("Mossy");
+  ASSERT_TRUE(mossy);
+  EXPECT_EQ(mossy->shader(), Shader::find("Unlit/Texture"));
+  EXPECT_EQ(mossy->getColor("_EmisColor"), Color(0.1f, 0.2f, 0.3f, 1));
+  EXPECT_EQ(mossy->getFloat("_Glossiness"), 0.3f);
+  EXPECT_EQ(mossy->mainTexture(), moss);
+  EXPECT_EQ(mossy->getTextureScale("_MainTex"), Vec2(4, 4));
+}
+
+TEST_F(AssetFileTest, RefusesBadDefinitionsByNameAndLine) {
+  const std::string message = load(R"(meshes:
+  - {name: Hill, shape: hill}
+  - {name: Cube, shape: box}
+  - {name: Rock, shape: sphere, segments: 100000}
+materials:
+  - {name: Odd, shader: Glass}
+  - {name: Bare, textures: {_MainTex: Nothing}}
+)");
+  EXPECT_THAT(message, HasSubstr("assets.yaml:2: field 'Hill.shape': unknown shape 'hill'"));
+  EXPECT_THAT(message, HasSubstr("assets.yaml:3: field 'Cube': the name 'Cube' is already taken by a Mesh asset"));
+  EXPECT_THAT(message, HasSubstr("assets.yaml:4: field 'Rock.segments': segments must lie between 3 and 256"));
+  EXPECT_THAT(message, HasSubstr("assets.yaml:6: field 'Odd.shader': there is no shader named 'Glass'"));
+  EXPECT_THAT(message, HasSubstr("assets.yaml:7: field 'Bare.textures._MainTex': there is no texture named 'Nothing'"));
+}
+
+TEST_F(AssetFileTest, AFileAskingForTooMuchMemoryIsRefused) {
+  // Two textures of 512 x 512 pixels hold 2 MiB.
+  const std::string text = "textures:\n  - {name: T1, pattern: checker, size: 512}\n  - {name: T2, pattern: checker, size: 512}\n";
+  EXPECT_THAT(load(text, std::size_t{1} << 20), HasSubstr("assets.yaml:3: field 'T2': the assets of this file need more than 1 MiB"));
+  EXPECT_FALSE(assets->find("T2"));
+}
+
+TEST_F(AssetFileTest, SynthesisesClipsAndGathersThemIntoCues) {
+  ASSERT_EQ(load(R"(clips:
+  - {name: Hum, sound: tone, frequency: 220, seconds: 0.5}
+  - {name: Tweet, sound: chirp, from: 3000, to: 4500, seconds: 0.2}
+  - {name: Tune, sound: melody, notes: [[60, 1], [-1, 0.5], [67, 0.5]], bpm: 120}
+  - {name: Breeze, sound: wind, seconds: 2, seed: 4}
+cues:
+  - {name: Birds, clips: [Tweet, Hum], volume: [0.5, 1], pitch: [0.9, 1.1]}
+)"),
+            "");
+  auto hum = assets->get<AudioClip>("Hum");
+  ASSERT_TRUE(hum);
+  EXPECT_NEAR(hum->length(), 0.5, 1e-3);
+  EXPECT_NEAR(assets->get<AudioClip>("Tune")->length(), 1.0, 1e-2);  // two beats at 120 bpm
+  auto birds = assets->get<SoundCue>("Birds");
+  ASSERT_TRUE(birds);
+  ASSERT_EQ(birds->clips.size(), 2u);
+  EXPECT_EQ(birds->clips[0], assets->get<AudioClip>("Tweet"));
+  EXPECT_EQ(birds->maxPitch, 1.1f);
+  EXPECT_EQ(assets->kindOf("Birds"), "SoundCue");
+}
+
+TEST_F(AssetFileTest, RefusesBadClipsByNameAndLine) {
+  const std::string message = load(R"(clips:
+  - {name: Hum, sound: hum}
+  - {name: Long, sound: tone, seconds: 600}
+  - {name: Rec, file: sounds/missing.wav}
+  - {name: Out, file: ../../etc/passwd}
+cues:
+  - {name: Birds, clips: [Nope]}
+)");
+  EXPECT_THAT(message, HasSubstr("assets.yaml:2: field 'Hum.sound': unknown sound 'hum'"));
+  EXPECT_THAT(message, HasSubstr("assets.yaml:3: field 'Long.seconds': seconds must lie between"));
+  EXPECT_THAT(message, HasSubstr("assets.yaml:4: field 'Rec': "));
+  EXPECT_THAT(message, HasSubstr("missing.wav"));
+  EXPECT_THAT(message, HasSubstr("assets.yaml:5: field 'Out': '../../etc/passwd' must be a path inside the content folder"));
+  EXPECT_THAT(message, HasSubstr("assets.yaml:7: field 'Birds': there is no sound clip named 'Nope'"));
+}
+
+}  // namespace
+}  // namespace fernway::testing

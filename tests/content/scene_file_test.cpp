@@ -1,0 +1,274 @@
+#include <gmock/gmock.h>
+
+#include "content/world_button.hpp"
+#include "content_fixture.hpp"
+#include "platform/render/mesh.hpp"
+#include "platform/xr/screen_fade.hpp"
+#include "shell/world_loader.hpp"
+
+namespace fernway::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+class SceneFileTest : public ContentFixture {};
+
+constexpr const char* kEveryField = R"(objects:
+  - name: Rig
+    tag: Player
+    layer: UI
+    active: false
+    position: [1, 2.5, -3]
+    rotation: [10, 20, 30]
+    scale: [2, 2, 2]
+    components:
+      - type: Probe
+        flag: true
+        count: -42
+        speed: 0.125
+        precise: 1.0000000001
+        text: "null"
+        v2: [1, 2]
+        v3: [3, 4, 5]
+        v4: [6, 7, 8, 9]
+        tint: "#FF800040"
+        hand: LeftTouch | RightPad
+        mask: [Default, UI, 9]
+        weights: [0.5, 1.5, -2]
+        names: [a, "", "b c"]
+        other: Rig/Head
+        anchor: Rig/Head/Eye
+        fader: Rig/Head/Eye
+        twin: ":Probe#1"
+        targets: [Rig, Rig/Head]
+        mesh: Sphere
+        material: Default
+        onPoke:
+          - {target: Rig/Head/Eye, component: VRFadeScript, method: StartFadeIn, argument: 0.25}
+          - {target: Rig, component: "Probe#1", method: Poke}
+        onValue:
+          - {target: Rig, component: "Probe#1", method: Receive}
+      - type: Probe
+        enabled: false
+        count: 7
+    children:
+      - name: Head
+        children:
+          - name: Eye
+            components:
+              - type: VRFadeScript
+                fadeTime: 0.75
+)";
+
+TEST_F(SceneFileTest, ReadsEveryFieldKind) {
+  Scene scene(engine, "S", 0);
+  ASSERT_EQ(read(kEveryField, scene), "");
+  SceneObject* rig = scene.findPath("Rig");
+  ASSERT_NE(rig, nullptr);
+  EXPECT_EQ(rig->tag(), "Player");
+  EXPECT_EQ(rig->layer(), 5);
+  EXPECT_FALSE(rig->activeSelf());
+  EXPECT_EQ(rig->transform().localPosition(), Vec3(1, 2.5f, -3));
+  EXPECT_NEAR(rig->transform().localEulerAngles().y, 20.0f, 1e-3f);
+  auto probes = rig->getComponents<Probe>();
+  ASSERT_EQ(probes.size(), 2u);
+  const Probe& p = *probes[0];
+  EXPECT_TRUE(p.flag);
+  EXPECT_EQ(p.count, -42);
+  EXPECT_EQ(p.speed, 0.125f);
+  EXPECT_EQ(p.precise, 1.0000000001);
+  EXPECT_EQ(p.text, "null");
+  EXPECT_EQ(p.v2, Vec2(1, 2));
+  EXPECT_EQ(p.v4, Vec4(6, 7, 8, 9));
+  EXPECT_EQ(p.tint, Color(1.0f, 128.0f / 255.0f, 0.0f, 64.0f / 255.0f));
+  EXPECT_EQ(p.hand, Controller::LeftTouch | Controller::RightPad);
+  EXPECT_EQ(p.mask, LayerMask::of(0) | LayerMask::of(5) | LayerMask::of(9));
+  EXPECT_EQ(p.weights, (std::vector<float>{0.5f, 1.5f, -2.0f}));
+  EXPECT_EQ(p.names, (std::vector<std::string>{"a", "", "b c"}));
+  EXPECT_EQ(p.other.get(), scene.findPath("Rig/Head"));
+  EXPECT_EQ(&p.anchor->object(), scene.findPath("Rig/Head/Eye"));
+  EXPECT_EQ(p.fader.get(), scene.findPath("Rig/Head/Eye")->getComponent<VRFadeScript>());
+  EXPECT_EQ(p.twin.get(), probes[1]);
+  ASSERT_EQ(p.targets.size(), 2u);
+  EXPECT_EQ(p.targets[1].get(), scene.findPath("Rig/Head"));
+  EXPECT_EQ(p.mesh, assets->get<Mesh>("Sphere"));
+  ASSERT_EQ(p.onPoke.bindings().size(), 2u);
+  EXPECT_EQ(p.onPoke.bindings()[0].method->name, "StartFadeIn");
+  EXPECT_EQ(std::get<float>(p.onPoke.bindings()[0].argument), 0.25f);
+  EXPECT_FALSE(probes[1]->enabled());
+  EXPECT_EQ(probes[1]->count, 7);
+}
+
+TEST_F(SceneFileTest, WrittenSceneReadsBackTheSame) {
+  write("templates/Seed.yaml", "components:\n  - type: Probe\n    other: Seed/Shell\nchildren:\n  - name: Shell\n");
+  Scene first(engine, "S", 0);
+  std::string withTemplate = kEveryField;
+  const std::string material = "        material: Default\n";
+  withTemplate.insert(withTemplate.find(material) + material.size(), "        prefab: Seed\n");
+  ASSERT_EQ(read(withTemplate, first), "");
+  const std::string written = writeSceneText(first);
+  Scene second(engine, "S", 0);
+  ASSERT_EQ(read(written, second), "") << written;
+  EXPECT_EQ(writeSceneText(second), written);
+  // References point into the new scene, not the old one.
+  const Probe* copy = second.findPath("Rig")->getComponent<Probe>();
+  EXPECT_EQ(copy->other.get(), second.findPath("Rig/Head"));
+  EXPECT_EQ(copy->prefab, assets->get<Template>("Seed"));
+  EXPECT_EQ(copy->onPoke.bindings()[1].target.get(), second.findPath("Rig")->getComponents<Probe>()[1]);
+}
+
+TEST_F(SceneFileTest, TemplatesResolveTheirOwnReferencesAndCopy) {
+  write("templates/Seed.yaml", "tag: seed\ncomponents:\n  - type: Probe\n    other: Seed/Shell\nchildren:\n  - name: Shell\n");
+  ContentProblems problems;
+  auto seed = loadTemplate(context(), "Seed", problems);
+  ASSERT_TRUE(seed) << problems.message();
+  EXPECT_EQ(loadTemplate(context(), "Seed", problems), seed);  // loaded once
+  SceneObject& copy = engine.instantiate(seed->root(), Vec3(1, 0, 0), Quat(1, 0, 0, 0));
+  EXPECT_EQ(copy.name(), "Seed(Clone)");
+  EXPECT_EQ(copy.tag(), "seed");
+  EXPECT_EQ(copy.getComponent<Probe>()->other.get(), &copy.transform().children()[0]->object());
+}
+
+TEST_F(SceneFileTest, PlacesTemplatesAsObjectsOfTheScene) {
+  write("templates/Tree.yaml", "tag: tree\ncomponents:\n  - type: Probe\n    other: Tree/Crown\nchildren:\n  - name: Crown\n    position: [0, 2, 0]\n");
+  Scene scene(engine, "S", 0);
+  ASSERT_EQ(read(R"(objects:
+  - template: Tree
+    position: [1, 0, 2]
+  - template: Tree
+  - template: Tree
+    name: Oak
+    tag: oak
+    components:
+      - type: Probe
+        other: Tree/Crown
+)", scene), "");
+  SceneObject* tree = scene.findPath("Tree");
+  SceneObject* oak = scene.findPath("Oak");
+  ASSERT_TRUE(tree && oak);
+  EXPECT_EQ(tree->tag(), "tree");
+  EXPECT_EQ(tree->transform().localPosition(), Vec3(1, 0, 2));
+  EXPECT_EQ(oak->tag(), "oak");
+  const auto probes = oak->getComponents<Probe>();
+  ASSERT_EQ(probes.size(), 2u);
+  EXPECT_EQ(probes[0]->other.get(), scene.findPath("Oak/Crown")) << "a copy refers to its own parts";
+  EXPECT_EQ(probes[1]->other.get(), scene.findPath("Tree/Crown"));
+  EXPECT_EQ(scene.findPath("Oak/Crown")->transform().localPosition(), Vec3(0, 2, 0));
+  // A second unnamed copy gets a name of its own, so each copy has its own paths.
+  ASSERT_NE(scene.findPath("Tree (2)/Crown"), nullptr);
+  EXPECT_EQ(scene.findPath("Tree (2)")->getComponent<Probe>()->other.get(), scene.findPath("Tree (2)/Crown"));
+}
+
+struct BadContent {
+  const char* name;
+  std::string text;
+  int line;
+  std::vector<std::string> mentions;  // the message names these
+};
+
+std::string withProbe(const std::string& fields) {
+  return "objects:\n  - name: A\n    components:\n      - type: Probe\n" + fields + "  - name: B\n";
+}
+
+class BadContentTest : public ContentFixture, public ::testing::WithParamInterface<BadContent> {};
+
+TEST_P(BadContentTest, IsRefusedWithOneMessageNamingFileLineAndField) {
+  const BadContent& c = GetParam();
+  write("templates/Ping.yaml", "components:\n  - type: Probe\n    prefab: Pong\n");
+  write("templates/Pong.yaml", "components:\n  - type: Probe\n    prefab: Ping\n");
+  write("templates/Nest.yaml", "children:\n  - template: Nest\n");
+  Probe::created = 0;
+  Scene scene(engine, "S", 0);
+  const std::string message = read(c.text, scene);
+  ASSERT_FALSE(message.empty()) << c.name;
+  EXPECT_THAT(message, HasSubstr(c.line > 0 ? "test.yaml:" + std::to_string(c.line) + ":" : "test.yaml:")) << message;
+  for (const std::string& m : c.mentions) EXPECT_THAT(message, HasSubstr(m)) << c.name;
+  EXPECT_EQ(Probe::created, 0) << "a refused scene ran a component";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadContentTest,
+    ::testing::Values(
+        BadContent{"syntax", "objects:\n  - name: A\n    position: [1, 2\n  - name: B\n", 4, {"YAML syntax error"}},
+        BadContent{"unknown component", "objects:\n  - name: A\n    components:\n      - type: VRFadeScrip\n", 4,
+                   {"object 'A'", "unknown component 'VRFadeScrip'", "did you mean 'VRFadeScript'?"}},
+        BadContent{"misspelt field", withProbe("        speeed: 2\n"), 5,
+                   {"object 'A'", "field 'Probe.speeed'", "did you mean 'speed'?"}},
+        BadContent{"unknown layer", "objects:\n  - name: A\n    layer: Sky\n", 3, {"field 'layer'", "there is no layer named 'Sky'"}},
+        BadContent{"misspelt object key", "objects:\n  - name: A\n    positon: [0, 0, 0]\n", 3,
+                   {"field 'positon'", "did you mean 'position'?"}},
+        BadContent{"unknown enum member", withProbe("        hand: LeftHand\n"), 5,
+                   {"field 'Probe.hand'", "Controller has no member 'LeftHand'"}},
+        BadContent{"enum number that is no member", withProbe("        hand: 12\n"), 5, {"Controller has no member numbered 12"}},
+        BadContent{"wrong type", withProbe("        speed: fast\n"), 5, {"field 'Probe.speed'", "'fast' is not a number"}},
+        BadContent{"not finite", withProbe("        speed: inf\n"), 5, {"not a finite number"}},
+        BadContent{"whole number too large", withProbe("        count: 99999999999\n"), 5, {"out of the range"}},
+        BadContent{"short vector", withProbe("        v3: [1, 2]\n"), 5, {"field 'Probe.v3'", "list of 3 numbers"}},
+        BadContent{"bad colour", withProbe("        tint: \"#12345\"\n"), 5, {"not a colour"}},
+        BadContent{"dangling reference", withProbe("        other: A/Nowhere\n"), 5,
+                   {"field 'Probe.other'", "no object at the path 'A/Nowhere'"}},
+        BadContent{"ambiguous reference", "objects:\n  - name: A\n    components:\n      - type: Probe\n        other: B\n  - name: B\n  - name: B\n",
+                   5, {"names 2 objects"}},
+        BadContent{"component missing", withProbe("        fader: B\n"), 5, {"'B' has no VRFadeScript"}},
+        BadContent{"component index", withProbe("        twin: \":Probe#1\"\n"), 5, {"#1 does not exist"}},
+        BadContent{"unknown asset", withProbe("        mesh: Spere\n"), 5, {"no asset named 'Spere'", "did you mean 'Sphere'?"}},
+        BadContent{"asset of another kind", withProbe("        material: Sphere\n"), 5, {"'Sphere' is a Mesh, not a Material"}},
+        BadContent{"template cycle", withProbe("        prefab: Ping\n"), 0, {"cycle: Ping -> Pong -> Ping"}},
+        BadContent{"unknown template", "objects:\n  - template: Bush\n", 2, {"field 'template'", "there is no template named 'Bush'"}},
+        BadContent{"placed asset that is no template", "objects:\n  - template: Sphere\n", 2, {"'Sphere' is a Mesh, not a template"}},
+        BadContent{"template placing itself", "objects:\n  - template: Nest\n", 0, {"cycle: Nest -> Nest"}},
+        BadContent{"unknown method", withProbe("        onPoke:\n          - {target: B, method: Poke}\n"), 6,
+                   {"field 'Probe.onPoke[0]'", "no component on 'B' has a method 'Poke'"}},
+        BadContent{"misspelt method", withProbe("        onPoke:\n          - {target: A, component: Probe, method: Pokee}\n"), 6,
+                   {"Probe has no bindable method 'Pokee'", "did you mean 'Poke'?"}},
+        BadContent{"argument for a method without one", withProbe("        onPoke:\n          - {target: A, method: Poke, argument: 1}\n"),
+                   6, {"Probe.Poke takes no argument"}},
+        BadContent{"duplicate key", withProbe("        speed: 1\n        speed: 2\n"), 6, {"the key 'speed' appears twice"}},
+        BadContent{"deep nesting", "objects: " + std::string(200, '[') + std::string(200, ']') + "\n", 1, {"nested more than"}},
+        BadContent{"deep indentation", [] {
+                     std::string s = "objects:\n";
+                     for (int i = 0; i < 300; ++i) s += std::string(static_cast<std::size_t>(i), ' ') + "- \n";
+                     return s;
+                   }(), 0, {"deeper than"}},
+        BadContent{"alias bomb", [] {
+                     std::string s = "a0: &a0 [x, x, x, x, x, x, x, x, x, x]\n";
+                     for (int i = 1; i < 8; ++i) {
+                       s += fmt::format("a{}: &a{} [", i, i);
+                       for (int j = 0; j < 10; ++j) s += fmt::format("{}*a{}", j ? ", " : "", i - 1);
+                       s += "]\n";
+                     }
+                     return s + "objects: []\n";
+                   }(), 0, {"more than 200000 nodes"}},
+        BadContent{"huge file", "objects: []\n#" + std::string(1u << 20, 'x') + "\n", 0, {"larger than"}},
+        BadContent{"not utf8", "objects:\n  - name: \"a\xC0\xAF\" \"b\"\n", 2, {"not UTF-8 text"}},
+        BadContent{"top-level comma", " , -tsp\n", 0, {"more than one YAML document"}},
+        BadContent{"no objects key", "object:\n  - name: A\n", 1, {"unknown key", "did you mean 'objects'?"}},
+        BadContent{"object without name", "objects:\n  - tag: A\n", 2, {"field 'name'", "required"}}),
+    [](const ::testing::TestParamInfo<BadContent>& p) {
+      std::string n = p.param.name;
+      for (char& ch : n) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      return n;
+    });
+
+TEST_F(SceneFileTest, BindingsRunInOrderWithTheirArguments) {
+  write("scenes/s.yaml", std::string(kEveryField));
+  engine.sceneList().add("S", [this](Scene& s, std::string& error) {
+    ContentProblems problems;
+    if (readSceneFile(context(), (dir / "scenes/s.yaml").string(), "s.yaml", s, problems)) return true;
+    error = problems.message();
+    return false;
+  });
+  ASSERT_TRUE(engine.loadSceneNow("S"));
+  SceneObject* rig = engine.scene().findPath("Rig");
+  rig->setActive(true);
+  auto probes = rig->getComponents<Probe>();
+  probes[1]->setEnabled(true);
+  probes[0]->onPoke.invoke();
+  probes[0]->onValue.invoke(3.5f);
+  EXPECT_EQ(probes[1]->pokes, 1);
+  EXPECT_EQ(probes[1]->received, 3.5f);
+  EXPECT_TRUE(engine.scene().findPath("Rig/Head/Eye")->getComponent<VRFadeScript>()->fading());
+}
+
+}  // namespace
+}  // namespace fernway::testing
