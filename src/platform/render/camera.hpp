@@ -47,15 +47,11 @@ class ColorGrading : public Component {
   void setLookupTexture(AssetRef<Texture> texture) { lookupTexture = std::move(texture); }
 };
 
-enum class LightType { Directional = 0 };
-FERNWAY_ENUM(LightType, Directional)
-
 // A directional sun shining along its object's forward axis.
 class Light : public Component {
   FERNWAY_COMPONENT(Light)
 
  public:
-  LightType type = LightType::Directional;
   Color color = Color::white();
   float intensity = 1.0f;
 

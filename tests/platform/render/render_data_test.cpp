@@ -143,7 +143,7 @@ TEST(RenderDataDescribeTest, DesignerFieldsAreDescribedByName) {
        {"fieldOfView", "nearClipPlane", "farClipPlane", "clearFlags", "backgroundColor", "cullingMask",
         "layerCullDistances"}},
       {&typeInfoOf<ColorGrading>(), {"lookupTexture"}},
-      {&typeInfoOf<Light>(), {"type", "color", "intensity"}},
+      {&typeInfoOf<Light>(), {"color", "intensity"}},
       {&typeInfoOf<RenderSettings>(), {"skybox", "fog", "fogColor", "fogDensity", "ambientLight"}},
       {&typeInfoOf<Text>(), {"text", "fontSize", "color", "size", "alignment"}},
   };
