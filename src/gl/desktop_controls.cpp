@@ -70,10 +70,26 @@ Controller DesktopControls::other() const {
   return rightHandDriven_ ? Controller::LeftTouch : Controller::RightTouch;
 }
 
-void DesktopControls::setKey(SDL_Scancode code, bool down) {
-  if (code < 0 || code >= SDL_NUM_SCANCODES) return;
-  keys_[code] = down;
-  if (const Key key = toKey(code); key != Key::Count) engine_.keyboard().setHeld(key, down);
+void DesktopControls::press(int input, bool down) {
+  if (input < 0 || input >= kInputs) return;
+  if (!down && downUnapplied_[input]) {
+    releaseWaiting_[input] = true;
+    return;
+  }
+  if (down) downUnapplied_[input] = !held_[input];
+  releaseWaiting_[input] = false;
+  held_[input] = down;
+  if (input >= SDL_NUM_SCANCODES) return;
+  if (const Key key = toKey(static_cast<SDL_Scancode>(input)); key != Key::Count) engine_.keyboard().setHeld(key, down);
+}
+
+void DesktopControls::releaseTapped() {
+  for (int i = 0; i < kInputs; ++i) {
+    if (releaseWaiting_[i] && !downUnapplied_[i]) {
+      releaseWaiting_[i] = false;
+      press(i, false);
+    }
+  }
 }
 
 bool DesktopControls::handle(const SDL_Event& event) {
@@ -94,18 +110,17 @@ bool DesktopControls::handle(const SDL_Event& event) {
           engine_.system<Headset>().simulated().releaseAll();
           engine_.system<Headset>().simulated().setConnected(driven());
         } else if (code == SDL_SCANCODE_H) {
-          std::swap(mouseHand_, otherHand_);
           rightHandDriven_ = !rightHandDriven_;
         }
       }
-      setKey(code, down);
+      if (!event.key.repeat) press(code, down);
       return true;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-      if (event.button.button == SDL_BUTTON_LEFT) mouseHand_.index = down;
-      if (event.button.button == SDL_BUTTON_MIDDLE) mouseHand_.grip = down;
+      if (event.button.button == SDL_BUTTON_LEFT) press(kMouseLeft, down);
+      if (event.button.button == SDL_BUTTON_MIDDLE) press(kMouseMiddle, down);
       if (event.button.button == SDL_BUTTON_RIGHT) looking_ = down;
       return true;
     }
@@ -152,19 +167,21 @@ void DesktopControls::applyHand(Controller c, const Hand& hand) {
 }
 
 void DesktopControls::apply() {
-  const auto held = [&](SDL_Scancode s) { return keys_[s]; };
+  // Releases that waited for their press to be seen go out now, a frame after it.
+  releaseTapped();
+  const auto held = [&](int input) { return held_[input]; };
   const auto axis = [&](SDL_Scancode negative, SDL_Scancode positive) {
     return (held(positive) ? 1.0f : 0.0f) - (held(negative) ? 1.0f : 0.0f);
   };
-  Hand mouse = mouseHand_;
-  mouse.index = mouse.index || held(SDL_SCANCODE_F);
-  mouse.grip = mouse.grip || held(SDL_SCANCODE_G);
+  Hand mouse;
+  mouse.index = held(kMouseLeft) || held(SDL_SCANCODE_F);
+  mouse.grip = held(kMouseMiddle) || held(SDL_SCANCODE_G);
   mouse.one = held(SDL_SCANCODE_1);
   mouse.two = held(SDL_SCANCODE_2);
   mouse.stickClick = held(SDL_SCANCODE_SPACE);
   mouse.padClick = held(SDL_SCANCODE_SPACE) || held(SDL_SCANCODE_T);
   mouse.stick = {axis(SDL_SCANCODE_A, SDL_SCANCODE_D), axis(SDL_SCANCODE_S, SDL_SCANCODE_W)};
-  Hand second = otherHand_;
+  Hand second;
   second.stick = {axis(SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT), axis(SDL_SCANCODE_DOWN, SDL_SCANCODE_UP)};
   second.grip = held(SDL_SCANCODE_Q);
   second.index = held(SDL_SCANCODE_E);
@@ -205,6 +222,7 @@ void DesktopControls::apply() {
   const bool mouseChanged = first || !(written_->mouse == mouse) || written_->rightHandDriven != rightHandDriven_;
   const bool secondChanged = first || !(written_->second == second) || written_->rightHandDriven != rightHandDriven_;
   written_ = Written{mouse, second, yaw_, pitch_, cursor_, rightHandDriven_};
+  std::fill(std::begin(downUnapplied_), std::end(downUnapplied_), false);
   if (!posesChanged && !mouseChanged && !secondChanged) return;
 
   SimulatedHeadset& device = engine_.system<Headset>().simulated();

@@ -48,7 +48,12 @@ class DesktopControls {
   Controller driven() const;
   Controller other() const;
   void applyHand(Controller c, const Hand& hand);
-  void setKey(SDL_Scancode code, bool down);
+  // Keys and mouse buttons share one table: the mouse buttons follow the scancodes.
+  static constexpr int kMouseLeft = SDL_NUM_SCANCODES;
+  static constexpr int kMouseMiddle = SDL_NUM_SCANCODES + 1;
+  static constexpr int kInputs = SDL_NUM_SCANCODES + 2;
+  void press(int input, bool down);
+  void releaseTapped();
 
   Engine& engine_;
   SimulatedHeadsetKind kind_;
@@ -60,9 +65,11 @@ class DesktopControls {
   bool rightHandDriven_ = true;
   bool helpShown_ = false;
   int helpRevision_ = 0;
-  Hand mouseHand_, otherHand_;
   std::optional<Written> written_;
-  bool keys_[SDL_NUM_SCANCODES] = {};
+  bool held_[kInputs] = {};
+  // A press and release within one frame still show as held for that frame: the release waits.
+  bool downUnapplied_[kInputs] = {};
+  bool releaseWaiting_[kInputs] = {};
 };
 
 }  // namespace fernway::gl

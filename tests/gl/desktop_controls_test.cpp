@@ -63,6 +63,28 @@ struct KeyCase {
   Button button;
 };
 
+TEST_F(DesktopControlsTest, AClickWithinOneFrameIsStillSeenAsAPressThenARelease) {
+  controls.handle(mouseButton(SDL_BUTTON_LEFT, true));
+  controls.handle(mouseButton(SDL_BUTTON_LEFT, false));
+  controls.apply();
+  engine.runFrame(kDt);
+  EXPECT_TRUE(headset.getDown(Button::PrimaryIndexTrigger, Controller::RightTouch));
+  controls.apply();
+  engine.runFrame(kDt);
+  EXPECT_TRUE(headset.getUp(Button::PrimaryIndexTrigger, Controller::RightTouch));
+}
+
+TEST_F(DesktopControlsTest, AKeyTappedWithinOneFrameReachesTheKeyboard) {
+  controls.handle(key(SDL_SCANCODE_P, true));
+  controls.handle(key(SDL_SCANCODE_P, false));
+  controls.apply();
+  engine.runFrame(kDt);
+  EXPECT_TRUE(engine.keyboard().getKeyDown(Key::P));
+  controls.apply();
+  engine.runFrame(kDt);
+  EXPECT_TRUE(engine.keyboard().getKeyUp(Key::P));
+}
+
 TEST_F(DesktopControlsTest, KeysDriveTheControllersButtons) {
   const KeyCase cases[] = {
       {SDL_SCANCODE_1, Controller::RightTouch, Button::One},
