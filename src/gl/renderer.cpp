@@ -738,6 +738,8 @@ void GlRenderer::drawHelp() {
 bool GlRenderer::writeScreenshot(Log& log, const std::string& path) {
   const int w = surface_.width(), h = surface_.height();
   Surface::readFramebuffer(composeFramebuffer(), w, h, pixels_);
+  // Blending leaves partial alpha behind covers; the picture itself is opaque.
+  for (std::size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 255;
   if (writePng(path, w, h, pixels_)) {
     log.info("Screenshot written to " + path);
     return true;

@@ -6,6 +6,8 @@
 #include "platform/ui/canvas.hpp"
 #include "shell/screen_fader.hpp"
 
+#include <stb_image.h>
+
 namespace fernway::testing {
 namespace {
 
@@ -321,7 +323,11 @@ TEST_F(GlRendererTest, TheOverlayIsDrawnOverTheGradedImage) {
 }
 
 TEST_F(GlRendererTest, AScreenshotIsWrittenAsAPng) {
-  addCamera();
+  Camera& camera = addCamera();
+  addQuad({0, 0, 2}, material("Unlit/Color", {1, 1, 1}), 3.0f);
+  auto cover = std::make_shared<Material>(Shader::find("Unlit/TransparentColor"), "Cover");
+  cover->setColor({0, 0, 0, 0.5f});
+  camera.object().addComponent<CoverDrawer>().m = cover.get();
   const std::string path = ::testing::TempDir() + "/fernway_gl_shot_" + std::to_string(::getpid()) + ".png";
   std::remove(path.c_str());
   renderer->requestScreenshot(path);
@@ -333,6 +339,16 @@ TEST_F(GlRendererTest, AScreenshotIsWrittenAsAPng) {
   EXPECT_EQ(std::fread(magic, 1, 4, f), 4u);
   std::fclose(f);
   EXPECT_EQ(magic[1], 'P');
+  int w = 0, h = 0, channels = 0;
+  unsigned char* image = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(w, kWidth);
+  EXPECT_EQ(h, kHeight);
+  // Under a half-transparent cover the picture is still opaque, in the blended colour.
+  const std::size_t centre = (static_cast<std::size_t>(kHeight / 2) * kWidth + kWidth / 2) * 4;
+  EXPECT_EQ(image[centre + 3], 255);
+  EXPECT_NEAR(image[centre], 128, 3);
+  stbi_image_free(image);
 }
 
 TEST_F(GlRendererTest, AScreenshotThatCannotBeWrittenIsAnError) {
