@@ -15,7 +15,7 @@ constexpr float kMouseDegreesPerPixel = 0.25f;
 constexpr float kStickDeadZone = 0.12f;
 constexpr float kEyeHeight = 1.6f;  // above the tracking space's floor
 // Where a hand sits relative to the head, in the head's frame.
-constexpr Vec3 kHandOffset{0.18f, -0.30f, 0.35f};
+constexpr Vec3 kHandOffset{0.18f, -0.22f, 0.45f};  // low in the view, still in it
 // The driven hand aims at the point this far along the view ray under the cursor, about where
 // world panels stand.
 constexpr float kAimDistance = 2.5f;
