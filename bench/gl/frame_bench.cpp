@@ -1,4 +1,4 @@
-// Frames per second of the first world at 1280×720 on the headless software renderer, and the
+// Frames per second of the first world (content/) at 1280×720 on the headless software renderer, and the
 // CPU time of the renderer's own work per frame: the main thread's CPU time inside render and
 // afterRender (walking the scene, uniforms, draw calls, and the part of the software driver that
 // runs on the calling thread), with the GPU queue drained before each frame. Time spent waiting
@@ -14,7 +14,7 @@
 #include "gl/renderer.hpp"
 #include "gl/surface.hpp"
 #include "platform/core/engine.hpp"
-#include "sample_world.hpp"
+#include "content/content.hpp"
 
 // Counts heap allocations, to show the renderer makes none per frame once warmed up.
 std::atomic<long> gAllocations{0};
@@ -58,7 +58,13 @@ struct Rig {
       return false;
     }
     renderer = &engine.addSystem(std::move(r));
-    buildSampleWorld(engine.resetScene("Meadow"));
+    // The first world: build index 1 of the shipped scene list (0 is the menu).
+    const SceneList::Entry* world = nullptr;
+    if (!loadContent(engine, std::string(FERNWAY_SOURCE_DIR) + "/content", error) ||
+        !(world = engine.sceneList().find(1)) || !engine.loadSceneNow(world->name, &error)) {
+      state.SkipWithError(("the first world does not load: " + error).c_str());
+      return false;
+    }
     // Past the opening fade, so the world itself is what is drawn.
     for (int i = 0; i < 150; ++i) engine.runFrame(1.0f / 60.0f);
     gl::glFinish();
