@@ -12,6 +12,7 @@
 #include "platform/core/scene.hpp"
 #include "platform/render/overlay.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/xr/camera_rig.hpp"
 
 namespace fernway::gl {
 
@@ -154,9 +155,13 @@ GlRenderer::~GlRenderer() {
 Camera* GlRenderer::viewCamera(Scene& scene) {
   Camera* first = nullptr;
   for (Component* c : scene.components()) {
+    if (auto* rig = dynamic_cast<CameraRig*>(c); rig && rig->isActiveAndEnabled()) {
+      const Transform* eye = rig->centerEyeAnchor.get();
+      Camera* camera = eye ? eye->object().getComponent<Camera>() : nullptr;
+      if (camera && camera->isActiveAndEnabled()) return camera;
+    }
     auto* camera = dynamic_cast<Camera*>(c);
     if (!camera || !camera->isActiveAndEnabled()) continue;
-    if (camera->object().name() == "CenterEyeAnchor") return camera;
     if (!first || (camera->object().compareTag("MainCamera") && !first->object().compareTag("MainCamera"))) {
       first = camera;
     }
@@ -561,12 +566,10 @@ void GlRenderer::drawTexts(Scene& scene, const Camera& camera) {
 void GlRenderer::drawHandMarkers(Scene& scene) {
   if (!drawHands_) return;
   if (!handsSearched_) {
-    const auto anchor = [&](const char* name) {
-      SceneObject* o = scene.find(name);
-      return o ? Ref<Transform>(o->transform()) : Ref<Transform>();
-    };
-    leftHand_ = anchor("LeftHandAnchor");
-    rightHand_ = anchor("RightHandAnchor");
+    if (const CameraRig* rig = scene.findFirst<CameraRig>()) {
+      leftHand_ = rig->leftHandAnchor;
+      rightHand_ = rig->rightHandAnchor;
+    }
     handsSearched_ = true;
   }
   for (const Ref<Transform>& hand : {leftHand_, rightHand_}) {

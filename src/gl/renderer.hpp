@@ -35,11 +35,11 @@ class GlRenderer : public EngineSystem {
   bool saveLastFrame(const std::string& path);
   // Lines drawn over the image, top left (empty: none).
   void setHelpText(std::string text) { helpText_ = std::move(text); }
-  // Draws a small box at each hand anchor of the camera rig ("LeftHandAnchor",
-  // "RightHandAnchor"), so a desktop user sees where the simulated controllers are.
+  // Draws a small box at each hand anchor of the scene's camera rig, so a desktop user sees
+  // where the simulated controllers are.
   void setDrawHands(bool draw) { drawHands_ = draw; }
 
-  // The camera drawn this frame: the camera on the rig's "CenterEyeAnchor", else the first
+  // The camera drawn this frame: the camera on a camera rig's centre-eye anchor, else the first
   // tagged "MainCamera", else the first camera.
   static Camera* viewCamera(Scene& scene);
 

@@ -4,6 +4,8 @@
 #include "gl_fixture.hpp"
 #include "platform/render/overlay.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/xr/camera_rig.hpp"
+#include "platform/xr/headset.hpp"
 #include "shell/screen_fader.hpp"
 
 #include <stb_image.h>
@@ -363,8 +365,8 @@ TEST_F(GlRendererTest, TheViewIsTheRigsCentreEyeCameraThenMainCameraThenTheFirst
   EXPECT_EQ(gl::GlRenderer::viewCamera(scene()), &first);
   Camera& main = addCamera();
   EXPECT_EQ(gl::GlRenderer::viewCamera(scene()), &main);
-  SceneObject& rig = scene().createObject("Rig");
-  Camera& eye = scene().createObject("CenterEyeAnchor", &rig.transform()).addComponent<Camera>();
+  CameraRig& rig = scene().createObject("Rig").addComponent<CameraRig>();
+  Camera& eye = rig.centerEyeAnchor->object().addComponent<Camera>();
   EXPECT_EQ(gl::GlRenderer::viewCamera(scene()), &eye);
   eye.setEnabled(false);
   EXPECT_EQ(gl::GlRenderer::viewCamera(scene()), &main);
@@ -372,8 +374,11 @@ TEST_F(GlRendererTest, TheViewIsTheRigsCentreEyeCameraThenMainCameraThenTheFirst
 
 TEST_F(GlRendererTest, HandsAreDrawnAtTheRigsHandAnchorsWhenAsked) {
   addCamera();
-  SceneObject& hand = scene().createObject("RightHandAnchor");
-  hand.transform().setPosition({0, 0, 0.5f});
+  CameraRig& rig = scene().createObject("Rig").addComponent<CameraRig>();
+  engine.system<Headset>().simulated().setHandPose(Controller::RightTouch, {0, 0, 0.5f}, Quat(1, 0, 0, 0));
+  engine.system<Headset>().simulated().setHandPose(Controller::LeftTouch, {0, 0, -5.0f}, Quat(1, 0, 0, 0));
+  engine.system<Headset>().simulated().setConnected(Controller::Touch);
+  ASSERT_TRUE(rig.rightHandAnchor);
   frame();
   EXPECT_TRUE(near(centre(), {0, 0, 0, 255}));
   renderer->setDrawHands(true);
