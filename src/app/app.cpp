@@ -1,6 +1,7 @@
 #include "app/app.hpp"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -38,6 +39,8 @@ struct Options {
   std::string content;
   std::string audioOut;
   bool check = false;
+  std::string screenshot;
+  std::vector<std::string> screenshotEvery;  // SECONDS DIR
 };
 
 std::string defaultContentDir() {
@@ -47,14 +50,6 @@ std::string defaultContentDir() {
   if (fs::is_directory(source, ec)) return source.string();
   const fs::path installed = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "share" / "fernway" / "content";
   return installed.string();
-}
-
-bool hasDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* v = std::getenv(name);
-    if (v && *v) return true;
-  }
-  return false;
 }
 
 // Loads every scene of the list once, to find the broken ones.
@@ -89,10 +84,23 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
   cli.add_option("--content", o.content, "Content folder (default: the one that ships with the build)");
   cli.add_option("--audio-out", o.audioOut, "Write the run's sound to this WAV file (game time, any speed)");
   cli.add_flag("--check", o.check, "Load every scene of the scene list once, report and exit");
+  cli.add_option("--screenshot", o.screenshot, "Write the last frame as a PNG to this file");
+  cli.add_option("--screenshot-every", o.screenshotEvery, "Write a PNG every SECONDS into DIR")
+      ->expected(2)
+      ->type_name("SECONDS DIR");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e, out, err);
+  }
+  double shotInterval = 0.0;
+  if (!o.screenshotEvery.empty()) {
+    char* end = nullptr;
+    shotInterval = std::strtod(o.screenshotEvery[0].c_str(), &end);
+    if (end == o.screenshotEvery[0].c_str() || *end != '\0' || !(shotInterval > 0.0) || !std::isfinite(shotInterval)) {
+      err << "fernway: --screenshot-every needs a positive number of seconds, not '" << o.screenshotEvery[0] << "'\n";
+      return 2;
+    }
   }
   if (o.content.empty()) o.content = defaultContentDir();
   const std::uint64_t seed =
@@ -136,15 +144,15 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
   }
 
   // The window and renderer come before the first scene, so that they see it load.
-  if (!o.headless) {
+  if (!o.headless || !o.screenshot.empty() || shotInterval > 0.0) {
+    gl::DisplayOptions display;
+    display.headless = o.headless;
+    display.headset = kind == HeadsetKind::Go ? gl::SimulatedHeadsetKind::Go : gl::SimulatedHeadsetKind::Touch;
+    display.screenshot = o.screenshot;
+    display.screenshotEvery = shotInterval;
+    if (shotInterval > 0.0) display.screenshotDir = o.screenshotEvery[1];
     std::string why;
-    if (!hasDisplay()) {
-      out << "fernway: no display; running headless\n";
-    } else if (auto backend = makeWindowBackend(why)) {
-      if (!driver.attach(std::move(backend), why)) out << fmt::format("fernway: the window cannot open ({}); running headless\n", why);
-    } else {
-      out << fmt::format("fernway: {}; running headless\n", why);
-    }
+    driver.attach(makeGlBackend(display), why);
     if (driver.windowed() && o.audioOut.empty()) {
       if (auto audio = renderAudioToDevice(engine); !audio) out << fmt::format("fernway: no sound ({})\n", audio.error());
     }

@@ -2,9 +2,33 @@
 
 namespace fernway {
 
-std::unique_ptr<FrameBackend> makeWindowBackend(std::string& why) {
-  why = "this build has no window backend yet";
-  return nullptr;
+namespace {
+
+class GlBackend : public FrameBackend {
+ public:
+  explicit GlBackend(gl::DisplayOptions options) : options_(std::move(options)) {}
+  // The run is over: the last frame goes to --screenshot.
+  ~GlBackend() override {
+    if (display_) display_->finish();
+  }
+
+  bool attach(Engine& engine, std::string&) override {
+    display_ = gl::Display::open(engine, options_);
+    return true;
+  }
+  bool beginFrame(Engine&) override { return display_->beforeFrame(); }
+  void endFrame(Engine&) override {}
+  bool realTime() const override { return display_->mode() == gl::Display::Mode::Window; }
+
+ private:
+  gl::DisplayOptions options_;
+  std::unique_ptr<gl::Display> display_;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameBackend> makeGlBackend(const gl::DisplayOptions& options) {
+  return std::make_unique<GlBackend>(options);
 }
 
 }  // namespace fernway

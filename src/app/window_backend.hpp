@@ -1,13 +1,14 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 #include "app/frame_driver.hpp"
+#include "gl/display.hpp"
 
 namespace fernway {
 
-// The desktop window with its renderer, when this build has one; null with the reason otherwise.
-std::unique_ptr<FrameBackend> makeWindowBackend(std::string& why);
+// The OpenGL renderer as the driver's backend: a desktop window with the desktop controls, or
+// offscreen pictures, or none where there is no GL at all (each fallback said in the log).
+std::unique_ptr<FrameBackend> makeGlBackend(const gl::DisplayOptions& options);
 
 }  // namespace fernway

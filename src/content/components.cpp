@@ -7,6 +7,9 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/configurable_joint.hpp"
 #include "platform/physics/rigidbody.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/renderers.hpp"
+#include "platform/ui/canvas.hpp"
 #include "platform/xr/camera_rig.hpp"
 #include "platform/xr/screen_fade.hpp"
 #include "shell/screen_fader.hpp"
@@ -19,14 +22,23 @@ void registerAllComponents(ComponentRegistry& registry) {
   registry.add<AudioListener>();
   registry.add<AudioSource>();
   registry.add<BoxCollider>();
+  registry.add<Camera>();
   registry.add<CameraRig>();
+  registry.add<Canvas>();
+  registry.add<ColorGrading>();
   registry.add<CapsuleCollider>();
   registry.add<CharacterController>();
   registry.add<ConfigurableJoint>();
+  registry.add<Light>();
+  registry.add<LineRenderer>();
   registry.add<MeshCollider>();
+  registry.add<MeshFilter>();
+  registry.add<MeshRenderer>();
+  registry.add<RenderSettings>();
   registry.add<Rigidbody>();
   registry.add<ScreenFade>();
   registry.add<SphereCollider>();
+  registry.add<Text>();
   registry.add<WorldButton>();
   // Application shell.
   registry.add<KOVA_UI_LoadLevel>();

@@ -108,8 +108,28 @@ TEST(TourTest, NoArgumentsWithoutADisplayPlaysTheTour) {
   const RunResult r = run({});
   for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_THAT(r.out, HasSubstr("fernway: no display; running headless"));
+  EXPECT_THAT(r.out, HasSubstr("No display found: rendering headless offscreen instead of in a window"));
   EXPECT_THAT(r.out, HasSubstr("tour: reached 'Meadow'"));
+}
+
+TEST(ScreenshotTest, HeadlessRunWritesThePictureOfTheLastFrame) {
+  const fs::path file = fs::temp_directory_path() / "fernway-app-last-frame.png";
+  fs::remove(file);
+  const RunResult r = run({"--headless", "--seed", "1", "--screenshot", file.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  if (r.out.find("No OpenGL context") != std::string::npos) GTEST_SKIP() << "no OpenGL context can be made here";
+  EXPECT_THAT(r.out, HasSubstr("tour: reached 'Meadow'"));
+  EXPECT_THAT(r.out, HasSubstr("Screenshot written to " + file.string()));
+  EXPECT_GT(fs::file_size(file), 1000u);
+  fs::remove(file);
+}
+
+TEST(ScreenshotTest, ASeriesNeedsAPositiveNumberOfSeconds) {
+  for (const char* seconds : {"abc", "0", "-1", "nan"}) {
+    const RunResult r = run({"--headless", "--screenshot-every", seconds, "shots"});
+    EXPECT_EQ(r.status, 2) << seconds;
+    EXPECT_THAT(r.err, HasSubstr("--screenshot-every needs a positive number of seconds")) << seconds;
+  }
 }
 
 TEST(TourTest, WorksWithTheOneTouchpadController) {

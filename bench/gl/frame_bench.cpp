@@ -1,0 +1,106 @@
+// Frames per second of the first world (content/) at 1280×720 on the headless software renderer, and the
+// CPU time of the renderer's own work per frame: the main thread's CPU time inside render and
+// afterRender (walking the scene, uniforms, draw calls, and the part of the software driver that
+// runs on the calling thread), with the GPU queue drained before each frame. Time spent waiting
+// for the driver's rasteriser threads is not CPU time of this thread and is not counted.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <ctime>
+#include <new>
+
+#include "gl/gl_api.hpp"
+#include "gl/renderer.hpp"
+#include "gl/surface.hpp"
+#include "platform/core/engine.hpp"
+#include "content/content.hpp"
+
+// Counts heap allocations, to show the renderer makes none per frame once warmed up.
+std::atomic<long> gAllocations{0};
+
+void* operator new(std::size_t size) {
+  ++gAllocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+// The replaced operator new allocates with malloc, so free is the matching release.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace fernway::bench {
+namespace {
+
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Rig {
+  Engine engine{7};
+  std::unique_ptr<gl::HeadlessSurface> surface;
+  gl::GlRenderer* renderer = nullptr;
+
+  bool open(benchmark::State& state) {
+    std::string error;
+    surface = gl::HeadlessSurface::create(1280, 720, error);
+    if (!surface) {
+      state.SkipWithError(("no OpenGL context: " + error).c_str());
+      return false;
+    }
+    auto r = gl::GlRenderer::create(*surface, error);
+    if (!r) {
+      state.SkipWithError(error.c_str());
+      return false;
+    }
+    renderer = &engine.addSystem(std::move(r));
+    // The first world: build index 1 of the shipped scene list (0 is the menu).
+    const SceneList::Entry* world = nullptr;
+    if (!loadContent(engine, std::string(FERNWAY_SOURCE_DIR) + "/content", error) ||
+        !(world = engine.sceneList().find(1)) || !engine.loadSceneNow(world->name, &error)) {
+      state.SkipWithError(("the first world does not load: " + error).c_str());
+      return false;
+    }
+    // Past the opening fade, so the world itself is what is drawn.
+    for (int i = 0; i < 150; ++i) engine.runFrame(1.0f / 60.0f);
+    gl::glFinish();
+    return true;
+  }
+};
+
+void BM_FirstWorldFrame(benchmark::State& state) {
+  Rig rig;
+  if (!rig.open(state)) return;
+  for (auto _ : state) {
+    rig.engine.runFrame(1.0f / 60.0f);
+    gl::glFinish();
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["meshes"] = rig.renderer->stats().meshesDrawn;
+}
+BENCHMARK(BM_FirstWorldFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void BM_RendererCpuPerFrame(benchmark::State& state) {
+  Rig rig;
+  if (!rig.open(state)) return;
+  long allocations = 0;
+  for (auto _ : state) {
+    gl::glFinish();
+    const long allocationsBefore = gAllocations.load();
+    const double start = threadSeconds();
+    rig.renderer->render(rig.engine);
+    rig.renderer->afterRender(rig.engine);
+    state.SetIterationTime(threadSeconds() - start);
+    allocations += gAllocations.load() - allocationsBefore;
+  }
+  state.counters["allocs/frame"] =
+      static_cast<double>(allocations) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+BENCHMARK(BM_RendererCpuPerFrame)->Unit(benchmark::kMicrosecond)->UseManualTime()->MinTime(3.0);
+
+}  // namespace
+}  // namespace fernway::bench

@@ -1,0 +1,269 @@
+#include "gl/desktop_controls.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "gl/renderer.hpp"
+
+namespace fernway::gl {
+
+namespace {
+
+constexpr float kMouseDegreesPerPixel = 0.25f;
+constexpr float kStickDeadZone = 0.12f;
+constexpr float kEyeHeight = 1.6f;  // above the tracking space's floor
+// Where a hand sits relative to the head, in the head's frame.
+constexpr Vec3 kHandOffset{0.18f, -0.22f, 0.45f};  // low in the view, still in it
+// The driven hand aims at the point this far along the view ray under the cursor, about where
+// world panels stand.
+constexpr float kAimDistance = 2.5f;
+
+Key toKey(SDL_Scancode code) {
+  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return static_cast<Key>(code - SDL_SCANCODE_A);
+  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return static_cast<Key>(static_cast<int>(Key::Num1) + (code - SDL_SCANCODE_1));
+  if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (code - SDL_SCANCODE_F1));
+  switch (code) {
+    case SDL_SCANCODE_0: return Key::Num0;
+    case SDL_SCANCODE_SPACE: return Key::Space;
+    case SDL_SCANCODE_ESCAPE: return Key::Escape;
+    case SDL_SCANCODE_RETURN: return Key::Return;
+    case SDL_SCANCODE_TAB: return Key::Tab;
+    case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
+    case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
+    case SDL_SCANCODE_RSHIFT: return Key::RightShift;
+    case SDL_SCANCODE_LCTRL: return Key::LeftControl;
+    case SDL_SCANCODE_RCTRL: return Key::RightControl;
+    case SDL_SCANCODE_UP: return Key::Up;
+    case SDL_SCANCODE_DOWN: return Key::Down;
+    case SDL_SCANCODE_LEFT: return Key::Left;
+    case SDL_SCANCODE_RIGHT: return Key::Right;
+    default: return Key::Count;
+  }
+}
+
+float stickAxis(SDL_GameController* pad, SDL_GameControllerAxis axis) {
+  const float v = static_cast<float>(SDL_GameControllerGetAxis(pad, axis)) / 32767.0f;
+  return std::abs(v) < kStickDeadZone ? 0.0f : std::clamp(v, -1.0f, 1.0f);
+}
+
+bool padButton(SDL_GameController* pad, SDL_GameControllerButton b) { return SDL_GameControllerGetButton(pad, b) != 0; }
+
+}  // namespace
+
+DesktopControls::DesktopControls(Engine& engine, SimulatedHeadsetKind kind) : engine_(engine), kind_(kind) {
+  engine_.system<Headset>().simulated().setConnected(kind_ == SimulatedHeadsetKind::Go ? Controller::RightPad
+                                                                                      : Controller::Touch);
+}
+
+DesktopControls::~DesktopControls() {
+  if (gamepad_) SDL_GameControllerClose(gamepad_);
+}
+
+Controller DesktopControls::driven() const {
+  if (kind_ == SimulatedHeadsetKind::Go) return rightHandDriven_ ? Controller::RightPad : Controller::LeftPad;
+  return rightHandDriven_ ? Controller::RightTouch : Controller::LeftTouch;
+}
+
+Controller DesktopControls::other() const {
+  return rightHandDriven_ ? Controller::LeftTouch : Controller::RightTouch;
+}
+
+void DesktopControls::press(int input, bool down) {
+  if (input < 0 || input >= kInputs) return;
+  if (!down && downUnapplied_[input]) {
+    releaseWaiting_[input] = true;
+    return;
+  }
+  if (down) downUnapplied_[input] = !held_[input];
+  releaseWaiting_[input] = false;
+  held_[input] = down;
+  if (input >= SDL_NUM_SCANCODES) return;
+  if (const Key key = toKey(static_cast<SDL_Scancode>(input)); key != Key::Count) engine_.keyboard().setHeld(key, down);
+}
+
+void DesktopControls::releaseTapped() {
+  for (int i = 0; i < kInputs; ++i) {
+    if (releaseWaiting_[i] && !downUnapplied_[i]) {
+      releaseWaiting_[i] = false;
+      press(i, false);
+    }
+  }
+}
+
+bool DesktopControls::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      return false;
+    case SDL_WINDOWEVENT:
+      return event.window.event != SDL_WINDOWEVENT_CLOSE;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const bool down = event.type == SDL_KEYDOWN;
+      const SDL_Scancode code = event.key.keysym.scancode;
+      if (down && !event.key.repeat) {
+        if (code == SDL_SCANCODE_F1 || code == SDL_SCANCODE_H) ++helpRevision_;
+        if (code == SDL_SCANCODE_F1) helpShown_ = !helpShown_;
+        if (code == SDL_SCANCODE_H && kind_ == SimulatedHeadsetKind::Go) {
+          rightHandDriven_ = !rightHandDriven_;
+          engine_.system<Headset>().simulated().releaseAll();
+          engine_.system<Headset>().simulated().setConnected(driven());
+        } else if (code == SDL_SCANCODE_H) {
+          rightHandDriven_ = !rightHandDriven_;
+        }
+      }
+      if (!event.key.repeat) press(code, down);
+      return true;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      if (event.button.button == SDL_BUTTON_LEFT) press(kMouseLeft, down);
+      if (event.button.button == SDL_BUTTON_MIDDLE) press(kMouseMiddle, down);
+      if (event.button.button == SDL_BUTTON_RIGHT) looking_ = down;
+      return true;
+    }
+    case SDL_MOUSEMOTION:
+      if (SDL_Window* window = SDL_GetWindowFromID(event.motion.windowID)) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        if (w > 0 && h > 0) {
+          aspect_ = static_cast<float>(w) / static_cast<float>(h);
+          cursor_ = {2.0f * static_cast<float>(event.motion.x) / static_cast<float>(w) - 1.0f,
+                     1.0f - 2.0f * static_cast<float>(event.motion.y) / static_cast<float>(h)};
+        }
+      }
+      if (looking_) {
+        yaw_ += static_cast<float>(event.motion.xrel) * kMouseDegreesPerPixel;
+        pitch_ = std::clamp(pitch_ + static_cast<float>(event.motion.yrel) * kMouseDegreesPerPixel, -85.0f, 85.0f);
+      }
+      return true;
+    case SDL_CONTROLLERDEVICEADDED:
+      if (!gamepad_) gamepad_ = SDL_GameControllerOpen(event.cdevice.which);
+      return true;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (gamepad_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gamepad_)) == event.cdevice.which) {
+        SDL_GameControllerClose(gamepad_);
+        gamepad_ = nullptr;
+      }
+      return true;
+    default:
+      return true;
+  }
+}
+
+void DesktopControls::applyHand(Controller c, const Hand& hand) {
+  SimulatedHeadset& device = engine_.system<Headset>().simulated();
+  device.setAxis(c, Axis1D::PrimaryIndexTrigger, hand.index ? 1.0f : 0.0f);
+  device.setAxis(c, Axis1D::PrimaryHandTrigger, hand.grip ? 1.0f : 0.0f);
+  device.setButton(c, Button::One, hand.one);
+  device.setButton(c, Button::Two, hand.two);
+  device.setButton(c, Button::PrimaryThumbstick, hand.stickClick);
+  device.setButton(c, Button::PrimaryTouchpad, hand.padClick);
+  device.setAxis(c, kind_ == SimulatedHeadsetKind::Go ? Axis2D::PrimaryTouchpad : Axis2D::PrimaryThumbstick, hand.stick);
+  device.setNearTouch(c, NearTouch::PrimaryIndexTrigger, hand.index);
+  device.setNearTouch(c, NearTouch::PrimaryThumbButtons, hand.one || hand.two);
+}
+
+void DesktopControls::apply() {
+  // Releases that waited for their press to be seen go out now, a frame after it.
+  releaseTapped();
+  const auto held = [&](int input) { return held_[input]; };
+  const auto axis = [&](SDL_Scancode negative, SDL_Scancode positive) {
+    return (held(positive) ? 1.0f : 0.0f) - (held(negative) ? 1.0f : 0.0f);
+  };
+  Hand mouse;
+  mouse.index = held(kMouseLeft) || held(SDL_SCANCODE_F);
+  mouse.grip = held(kMouseMiddle) || held(SDL_SCANCODE_G);
+  mouse.one = held(SDL_SCANCODE_1);
+  mouse.two = held(SDL_SCANCODE_2);
+  mouse.stickClick = held(SDL_SCANCODE_SPACE);
+  mouse.padClick = held(SDL_SCANCODE_SPACE) || held(SDL_SCANCODE_T);
+  mouse.stick = {axis(SDL_SCANCODE_A, SDL_SCANCODE_D), axis(SDL_SCANCODE_S, SDL_SCANCODE_W)};
+  Hand second;
+  second.stick = {axis(SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT), axis(SDL_SCANCODE_DOWN, SDL_SCANCODE_UP)};
+  second.grip = held(SDL_SCANCODE_Q);
+  second.index = held(SDL_SCANCODE_E);
+  second.one = held(SDL_SCANCODE_3);
+  second.two = held(SDL_SCANCODE_4);
+
+  if (gamepad_ && kind_ == SimulatedHeadsetKind::Touch) {
+    Hand left, right;
+    left.stick = {stickAxis(gamepad_, SDL_CONTROLLER_AXIS_LEFTX), -stickAxis(gamepad_, SDL_CONTROLLER_AXIS_LEFTY)};
+    right.stick = {stickAxis(gamepad_, SDL_CONTROLLER_AXIS_RIGHTX), -stickAxis(gamepad_, SDL_CONTROLLER_AXIS_RIGHTY)};
+    left.index = stickAxis(gamepad_, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 0.5f;
+    right.index = stickAxis(gamepad_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 0.5f;
+    left.grip = padButton(gamepad_, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    right.grip = padButton(gamepad_, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    right.one = padButton(gamepad_, SDL_CONTROLLER_BUTTON_A);
+    right.two = padButton(gamepad_, SDL_CONTROLLER_BUTTON_B);
+    left.one = padButton(gamepad_, SDL_CONTROLLER_BUTTON_X);
+    left.two = padButton(gamepad_, SDL_CONTROLLER_BUTTON_Y);
+    left.stickClick = padButton(gamepad_, SDL_CONTROLLER_BUTTON_LEFTSTICK);
+    right.stickClick = padButton(gamepad_, SDL_CONTROLLER_BUTTON_RIGHTSTICK);
+    Hand& mouseSide = rightHandDriven_ ? right : left;
+    Hand& otherSide = rightHandDriven_ ? left : right;
+    const auto merge = [](Hand& into, const Hand& keys) {
+      into.index = into.index || keys.index, into.grip = into.grip || keys.grip, into.one = into.one || keys.one;
+      into.two = into.two || keys.two, into.stickClick = into.stickClick || keys.stickClick;
+      into.padClick = into.padClick || keys.padClick;
+      if (glm::length(keys.stick) > 0.0f) into.stick = keys.stick;
+    };
+    merge(mouseSide, mouse);
+    merge(otherSide, second);
+    mouse = mouseSide;
+    second = otherSide;
+  }
+
+  const bool first = !written_;
+  const bool posesChanged = first || written_->yaw != yaw_ || written_->pitch != pitch_ ||
+                            written_->cursor != cursor_ || written_->rightHandDriven != rightHandDriven_;
+  const bool mouseChanged = first || !(written_->mouse == mouse) || written_->rightHandDriven != rightHandDriven_;
+  const bool secondChanged = first || !(written_->second == second) || written_->rightHandDriven != rightHandDriven_;
+  written_ = Written{mouse, second, yaw_, pitch_, cursor_, rightHandDriven_};
+  std::fill(std::begin(downUnapplied_), std::end(downUnapplied_), false);
+  if (!posesChanged && !mouseChanged && !secondChanged) return;
+
+  SimulatedHeadset& device = engine_.system<Headset>().simulated();
+  const Quat head = fromEuler({pitch_, yaw_, 0.0f});
+  const Vec3 eye(0.0f, kEyeHeight, 0.0f);
+  if (posesChanged) device.setHeadPose(eye, head);
+  const Controller mouseController = driven();
+  const float side = rightHandDriven_ ? 1.0f : -1.0f;
+  const Camera* camera = GlRenderer::viewCamera(engine_.scene());
+  const float tanHalf = std::tan(glm::radians((camera ? camera->fieldOfView : 60.0f) * 0.5f));
+  const Vec3 cursorRay = glm::normalize(Vec3(cursor_.x * tanHalf * aspect_, cursor_.y * tanHalf, 1.0f));
+  const Vec3 hand = eye + head * Vec3(kHandOffset.x * side, kHandOffset.y, kHandOffset.z);
+  const Vec3 aim = eye + head * (cursorRay * kAimDistance);
+  if (posesChanged) device.setHandPose(mouseController, hand, lookRotation(aim - hand, head * kUp));
+  if (mouseChanged) applyHand(mouseController, mouse);
+  if (kind_ == SimulatedHeadsetKind::Touch) {
+    const Quat resting = fromEuler({0.0f, yaw_, 0.0f});
+    if (posesChanged) {
+      device.setHandPose(other(), eye + resting * Vec3(-kHandOffset.x * side, kHandOffset.y, kHandOffset.z), resting);
+    }
+    if (secondChanged) applyHand(other(), second);
+  }
+}
+
+std::string DesktopControls::helpText() const {
+  const bool go = kind_ == SimulatedHeadsetKind::Go;
+  std::string text = go ? "Simulated one-touchpad controller\n" : "Simulated Touch controllers\n";
+  text += std::string("Mouse drives the ") + (rightHandDriven_ ? "right" : "left") + " hand (H switches)\n";
+  text +=
+      "Right mouse drag: turn the head    The mouse's hand points at the cursor\n"
+      "Left mouse / F: index trigger    Middle mouse / G: hand trigger\n";
+  if (go) {
+    text += "W A S D: touchpad position    Space / T: touchpad click\n";
+  } else {
+    text +=
+        "1 / 2: button One / Two    W A S D: thumbstick    Space: thumbstick click\n"
+        "Other hand: arrows thumbstick, E index trigger, Q hand trigger, 3 / 4 One / Two\n"
+        "Gamepad: sticks, triggers, shoulders (hand triggers), A B X Y (One / Two)\n";
+  }
+  text += "F1: hide this help";
+  return text;
+}
+
+}  // namespace fernway::gl

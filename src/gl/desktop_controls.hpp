@@ -1,0 +1,75 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <SDL.h>
+
+#include "platform/core/engine.hpp"
+#include "platform/xr/headset.hpp"
+
+namespace fernway::gl {
+
+enum class SimulatedHeadsetKind { Touch, Go };
+
+// Maps a desktop's keyboard, mouse and gamepad onto the simulated headset and the engine's
+// keyboard: the mouse turns the head, its buttons and keys drive the controllers, and the hand
+// the mouse drives points where the cursor is.
+class DesktopControls {
+ public:
+  DesktopControls(Engine& engine, SimulatedHeadsetKind kind);
+  ~DesktopControls();
+  DesktopControls(const DesktopControls&) = delete;
+  DesktopControls& operator=(const DesktopControls&) = delete;
+
+  // Handles one window event; false when it asks to close the window.
+  bool handle(const SDL_Event& event);
+  // Writes what the desktop changed since the last call into the simulated device (before the
+  // engine's frame), so that states an input script set stay until the user changes them.
+  void apply();
+  // F1 toggles it.
+  bool helpShown() const { return helpShown_; }
+  std::string helpText() const;
+  // Grows whenever the help's visibility or text changes.
+  int helpRevision() const { return helpRevision_; }
+
+ private:
+  struct Hand {
+    bool index = false, grip = false, one = false, two = false, stickClick = false, padClick = false;
+    Vec2 stick{0.0f};
+    friend bool operator==(const Hand&, const Hand&) = default;
+  };
+  struct Written {
+    Hand mouse, second;
+    float yaw = 0.0f, pitch = 0.0f;
+    Vec2 cursor{0.0f};
+    bool rightHandDriven = true;
+  };
+  Controller driven() const;
+  Controller other() const;
+  void applyHand(Controller c, const Hand& hand);
+  // Keys and mouse buttons share one table: the mouse buttons follow the scancodes.
+  static constexpr int kMouseLeft = SDL_NUM_SCANCODES;
+  static constexpr int kMouseMiddle = SDL_NUM_SCANCODES + 1;
+  static constexpr int kInputs = SDL_NUM_SCANCODES + 2;
+  void press(int input, bool down);
+  void releaseTapped();
+
+  Engine& engine_;
+  SimulatedHeadsetKind kind_;
+  SDL_GameController* gamepad_ = nullptr;
+  float yaw_ = 0.0f, pitch_ = 0.0f;  // degrees
+  Vec2 cursor_{0.0f};                // in the view, −1..1 from the centre, +y up
+  float aspect_ = 16.0f / 9.0f;
+  bool looking_ = false;             // right mouse button held
+  bool rightHandDriven_ = true;
+  bool helpShown_ = false;
+  int helpRevision_ = 0;
+  std::optional<Written> written_;
+  bool held_[kInputs] = {};
+  // A press and release within one frame still show as held for that frame: the release waits.
+  bool downUnapplied_[kInputs] = {};
+  bool releaseWaiting_[kInputs] = {};
+};
+
+}  // namespace fernway::gl

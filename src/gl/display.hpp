@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "gl/desktop_controls.hpp"
+#include "gl/renderer.hpp"
+#include "gl/surface.hpp"
+#include "platform/core/engine.hpp"
+
+namespace fernway::gl {
+
+struct DisplayOptions {
+  bool headless = false;
+  int width = 1280;
+  int height = 720;
+  SimulatedHeadsetKind headset = SimulatedHeadsetKind::Touch;
+  std::string screenshot;       // written from the last frame when the run ends
+  double screenshotEvery = 0.0;  // seconds of application time between shots; 0: none
+  std::string screenshotDir;
+};
+
+// What the app shows frames on: a desktop window with desktop controls, an offscreen image,
+// or nothing (no GL at all). Each fallback is said once in the log.
+class Display {
+ public:
+  enum class Mode { Window, Headless, None };
+
+  static std::unique_ptr<Display> open(Engine& engine, const DisplayOptions& options);
+  ~Display();
+
+  Mode mode() const { return mode_; }
+  // Before each frame: window events into the controls and the simulated headset, and the
+  // screenshot due this frame. False once the window is closed.
+  bool beforeFrame();
+  // At the end of the run: the last frame to --screenshot, if asked.
+  void finish();
+  GlRenderer* renderer() const { return renderer_; }
+
+ private:
+  Display(Engine& engine, DisplayOptions options) : engine_(engine), options_(std::move(options)) {}
+  bool attach(std::unique_ptr<Surface> surface, std::string& error);
+
+  Engine& engine_;
+  DisplayOptions options_;
+  Mode mode_ = Mode::None;
+  std::unique_ptr<Surface> surface_;
+  GlRenderer* renderer_ = nullptr;
+  std::unique_ptr<DesktopControls> controls_;
+  double nextShot_ = 0.0;
+  int shotIndex_ = 0;
+  int helpRevision_ = 0;
+};
+
+}  // namespace fernway::gl

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math/math.hpp"
+#include "platform/ui/canvas.hpp"
+
+namespace fernway::gl {
+
+// One vertex as the renderer's buffers hold it.
+struct Vertex {
+  Vec3 position{0.0f};
+  Vec3 normal{0.0f, 0.0f, -1.0f};
+  Vec2 uv{0.0f};
+  Color color = Color::white();
+};
+
+// A TrueType font baked once into a single-channel atlas (Latin-1), and the layout of text
+// into textured quads.
+class Font {
+ public:
+  static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  static constexpr int kAtlasWidth = 1024;
+  static constexpr int kAtlasHeight = 512;
+
+  // False with the reason in `error` when the file cannot be read or baked.
+  bool load(const std::string& path, std::string& error);
+  bool loaded() const { return !atlas_.empty(); }
+  const std::vector<std::uint8_t>& atlas() const { return atlas_; }
+
+  // Appends two triangles per visible glyph of `text` (UTF-8), laid out in a rect of `size`
+  // centred on the origin (x right, y up), lines `fontSize` high, wrapped at the rect's width.
+  void layout(std::string_view text, float fontSize, const Vec2& size, TextAnchor anchor,
+              std::vector<Vertex>& out) const;
+  // Width of `text` at `fontSize`, on one line.
+  float width(std::string_view text, float fontSize) const;
+
+ private:
+  struct Glyph {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // atlas texels
+    float xoff = 0, yoff = 0, advance = 0;
+  };
+  static constexpr int kFirst = 32;
+  static constexpr int kCount = 224;  // up to U+00FF
+  static constexpr float kBakeHeight = 48.0f;
+
+  const Glyph& glyph(std::uint32_t codepoint) const;
+
+  std::vector<std::uint8_t> atlas_;
+  std::array<Glyph, kCount> glyphs_{};
+  float ascent_ = 0.0f;  // of the baked size
+};
+
+// The next code point of UTF-8 `text` at `i` (advancing `i`); U+FFFD for a broken sequence.
+std::uint32_t nextCodepoint(std::string_view text, std::size_t& i);
+
+}  // namespace fernway::gl

@@ -1,0 +1,192 @@
+#include "gl/programs.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "gl/gl_api.hpp"
+
+namespace fernway::gl {
+
+int Program::location(const char* uniform) const { return glGetUniformLocation(id, uniform); }
+
+namespace {
+
+unsigned compile(GLenum kind, const char* source, std::string& error) {
+  const unsigned shader = glCreateShader(kind);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> log(static_cast<std::size_t>(std::max(length, 1)));
+    glGetShaderInfoLog(shader, length, nullptr, log.data());
+    error = std::string(kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log.data();
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+}  // namespace
+
+bool buildProgram(Program& program, const char* vertexSource, const char* fragmentSource, std::string& error) {
+  const unsigned vs = compile(GL_VERTEX_SHADER, vertexSource, error);
+  if (!vs) return false;
+  const unsigned fs = compile(GL_FRAGMENT_SHADER, fragmentSource, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return false;
+  }
+  program.id = glCreateProgram();
+  glAttachShader(program.id, vs);
+  glAttachShader(program.id, fs);
+  glLinkProgram(program.id);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program.id, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    GLint length = 0;
+    glGetProgramiv(program.id, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> log(static_cast<std::size_t>(std::max(length, 1)));
+    glGetProgramInfoLog(program.id, length, nullptr, log.data());
+    error = std::string("link: ") + log.data();
+    glDeleteProgram(program.id);
+    program.id = 0;
+    return false;
+  }
+  return true;
+}
+
+const char* const kSurfaceVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uNormalMatrix;
+uniform mat4 uViewProjection;
+uniform vec4 uTextureScaleOffset;
+uniform float uDepthBias;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = mat3(uNormalMatrix) * aNormal;
+  vUv = aUv * uTextureScaleOffset.xy + uTextureScaleOffset.zw;
+  vColor = aColor;
+  gl_Position = uViewProjection * world;
+  gl_Position.z -= uDepthBias * gl_Position.w;
+}
+)";
+
+const char* const kSurfaceFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform sampler2D uTexture;
+uniform int uTextureMode;  // 0 none, 1 colour, 2 coverage in red (text)
+uniform int uLit;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPosition;
+uniform float uFogDensity;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+  vec4 c = uColor * vColor;
+  if (uTextureMode == 1) c *= texture(uTexture, vUv);
+  if (uTextureMode == 2) c.a *= texture(uTexture, vUv).r;
+  if (uLit == 1) {
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, -uSunDirection), 0.0);
+    c.rgb = c.rgb * (uAmbient + uSunColor * diffuse) + uEmission;
+    if (uFogDensity > 0.0) {
+      float visibility = exp(-uFogDensity * length(vWorld - uCameraPosition));
+      c.rgb = mix(uFogColor, c.rgb, visibility);
+    }
+  } else {
+    c.rgb += uEmission;
+  }
+  fragColor = c;
+}
+)";
+
+const char* const kSkyVertex = R"(#version 330 core
+uniform mat4 uInverseViewProjection;
+out vec3 vDirection;
+void main() {
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+  vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
+  vec4 near = uInverseViewProjection * vec4(p, -1.0, 1.0);
+  vDirection = far.xyz / far.w - near.xyz / near.w;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 330 core
+in vec3 vDirection;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+uniform float uExponent;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform sampler2D uGradient;  // top row at the zenith, bottom row at the horizon and below
+uniform int uTextured;
+uniform float uHalfTexel;
+out vec4 fragColor;
+void main() {
+  vec3 d = normalize(vDirection);
+  float up = pow(max(d.y, 0.0), uExponent);
+  vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, up) : mix(uHorizon, uBottom, pow(-d.y, 0.5));
+  if (uTextured == 1) c = texture(uGradient, vec2(0.5, mix(1.0 - uHalfTexel, uHalfTexel, up))).rgb;
+  float sun = max(dot(d, -uSunDirection), 0.0);
+  c += uSunColor * (pow(sun, 600.0) * 1.5 + pow(sun, 12.0) * 0.12);
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* const kPostVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kPostFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uScene;
+uniform sampler2D uLookup;
+uniform int uGrade;
+uniform float uSlices;
+out vec4 fragColor;
+vec3 lookup(vec3 c) {
+  float n = uSlices;
+  float b = clamp(c.b, 0.0, 1.0) * (n - 1.0);
+  float s0 = floor(b);
+  float s1 = min(s0 + 1.0, n - 1.0);
+  vec2 texel = vec2((clamp(c.r, 0.0, 1.0) * (n - 1.0) + 0.5) / (n * n), (clamp(c.g, 0.0, 1.0) * (n - 1.0) + 0.5) / n);
+  vec3 a = texture(uLookup, texel + vec2(s0 / n, 0.0)).rgb;
+  vec3 d = texture(uLookup, texel + vec2(s1 / n, 0.0)).rgb;
+  return mix(a, d, b - s0);
+}
+void main() {
+  vec4 c = texture(uScene, vUv);
+  if (uGrade == 1) c.rgb = lookup(c.rgb);
+  fragColor = vec4(c.rgb, 1.0);
+}
+)";
+
+}  // namespace fernway::gl

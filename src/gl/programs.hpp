@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+namespace fernway::gl {
+
+// A linked GL program; its uniform locations are looked up once by name.
+struct Program {
+  unsigned id = 0;
+  int location(const char* uniform) const;
+};
+
+// Compiles and links; false with the compiler's message in `error`.
+bool buildProgram(Program& program, const char* vertexSource, const char* fragmentSource, std::string& error);
+
+// Meshes, lines, text and overlay quads.
+extern const char* const kSurfaceVertex;
+extern const char* const kSurfaceFragment;
+// The sky behind everything, from the view direction of each pixel.
+extern const char* const kSkyVertex;
+extern const char* const kSkyFragment;
+// The scene image copied to the output, graded through a lookup strip when asked.
+extern const char* const kPostVertex;
+extern const char* const kPostFragment;
+
+}  // namespace fernway::gl

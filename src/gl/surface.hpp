@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace fernway::gl {
+
+// Where frames go: a window's back buffer or an offscreen framebuffer. Creating one makes its
+// GL context current and loads the GL entry points.
+class Surface {
+ public:
+  virtual ~Surface() = default;
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  // The framebuffer the final image is drawn into (0: the window's own).
+  virtual unsigned framebuffer() const = 0;
+  virtual void present() = 0;
+
+  // The last image drawn, as RGBA rows from the top.
+  void readPixels(std::vector<std::uint8_t>& rgba) const { readFramebuffer(framebuffer(), width(), height(), rgba); }
+
+  static void readFramebuffer(unsigned framebuffer, int width, int height, std::vector<std::uint8_t>& rgba);
+};
+
+// An offscreen framebuffer in an EGL context without any window system (Mesa's surfaceless
+// platform), for headless runs, tests and benchmarks.
+class HeadlessSurface : public Surface {
+ public:
+  // Null with the reason in `error` where no GL 3.3 context can be made.
+  static std::unique_ptr<HeadlessSurface> create(int width, int height, std::string& error);
+  ~HeadlessSurface() override;
+
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+  unsigned framebuffer() const override { return framebuffer_; }
+  void present() override {}
+
+ private:
+  HeadlessSurface() = default;
+  void* display_ = nullptr;
+  void* context_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  unsigned framebuffer_ = 0;
+  unsigned color_ = 0;
+  unsigned depth_ = 0;
+};
+
+// A resizable desktop window (SDL2) with its own GL context.
+class WindowSurface : public Surface {
+ public:
+  // Null with the reason in `error` where no display or no GL 3.3 context is available.
+  static std::unique_ptr<WindowSurface> create(const std::string& title, int width, int height, std::string& error);
+  ~WindowSurface() override;
+
+  int width() const override;
+  int height() const override;
+  unsigned framebuffer() const override { return 0; }
+  void present() override;
+  SDL_Window* window() const { return window_; }
+
+ private:
+  WindowSurface() = default;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+};
+
+}  // namespace fernway::gl

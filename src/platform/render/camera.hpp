@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "platform/core/component.hpp"
+#include "platform/core/layers.hpp"
+#include "platform/render/material.hpp"
+
+namespace fernway {
+
+enum class CameraClear { Skybox = 0, SolidColor = 1 };
+FERNWAY_ENUM(CameraClear, Skybox, SolidColor)
+
+// A perspective view from its object's pose, looking along its forward axis.
+class Camera : public Component {
+  FERNWAY_COMPONENT(Camera)
+
+ public:
+  float fieldOfView = 60.0f;  // vertical, degrees
+  float nearClipPlane = 0.1f;
+  float farClipPlane = 1000.0f;
+  CameraClear clearFlags = CameraClear::Skybox;
+  Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+  LayerMask cullingMask = LayerMask::all();
+  // Per layer, the distance beyond which its objects are not drawn; 0 (or a missing entry)
+  // means the far plane.
+  std::vector<float> layerCullDistances = std::vector<float>(kLayerCount, 0.0f);
+
+  static void describe(Describer<Camera>& d);
+
+  // Replaces the whole table.
+  void setLayerCullDistances(const std::array<float, kLayerCount>& distances);
+  // How far objects on `layer` are drawn.
+  float cullDistance(int layer) const;
+};
+
+// Grades the camera's image through a lookup texture set at run time. The texture is a strip of
+// N slices of N×N texels (N² wide, N high): the slice picks blue, x within it red, y green.
+class ColorGrading : public Component {
+  FERNWAY_COMPONENT(ColorGrading)
+
+ public:
+  AssetRef<Texture> lookupTexture;
+
+  static void describe(Describer<ColorGrading>& d);
+  void setLookupTexture(AssetRef<Texture> texture) { lookupTexture = std::move(texture); }
+};
+
+// A directional sun shining along its object's forward axis.
+class Light : public Component {
+  FERNWAY_COMPONENT(Light)
+
+ public:
+  Color color = Color::white();
+  float intensity = 1.0f;
+
+  static void describe(Describer<Light>& d);
+  // The direction the light travels, in world space.
+  Vec3 direction() const;
+};
+
+// A scene's sky, fog and ambient light: one per scene, on any object (the first active one
+// counts). A scene without one renders with the defaults below.
+class RenderSettings : public Component {
+  FERNWAY_COMPONENT(RenderSettings)
+
+ public:
+  AssetRef<Material> skybox;
+  bool fog = false;
+  Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
+  float fogDensity = 0.01f;  // exponential: visibility falls as e^(−density · distance)
+  Color ambientLight{0.21f, 0.23f, 0.26f, 1.0f};
+
+  static void describe(Describer<RenderSettings>& d);
+
+  // The scene's settings, or null when it has none.
+  static RenderSettings* find(const Scene& scene);
+  // The scene's settings, added on a new object "RenderSettings" when it has none.
+  static RenderSettings& of(Scene& scene);
+};
+
+}  // namespace fernway

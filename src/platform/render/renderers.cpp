@@ -1,0 +1,55 @@
+#include "platform/render/renderers.hpp"
+
+#include "platform/core/transform.hpp"
+
+namespace fernway {
+
+Material& Renderer::material() {
+  if (!instance_ || sharedMaterial != instance_) {
+    instance_ = sharedMaterial ? std::make_shared<Material>(*sharedMaterial) : std::make_shared<Material>();
+    instance_->setName((sharedMaterial ? sharedMaterial->name() : std::string("Default")) + " (Instance)");
+    sharedMaterial = instance_;
+  }
+  return *instance_;
+}
+
+void Renderer::setMaterial(AssetRef<Material> material) {
+  sharedMaterial = material;
+  instance_ = std::move(material);
+}
+
+void MeshFilter::describe(Describer<MeshFilter>& d) { d.field("sharedMesh", &MeshFilter::sharedMesh); }
+
+Mesh& MeshFilter::mesh() {
+  if (!own_ || sharedMesh != own_) {
+    own_ = sharedMesh ? std::make_shared<Mesh>(*sharedMesh) : std::make_shared<Mesh>();
+    own_->setName((sharedMesh ? sharedMesh->name() : std::string("Mesh")) + " Instance");
+    sharedMesh = own_;
+  }
+  return *own_;
+}
+
+void MeshFilter::setVertices(std::vector<Vec3> vertices) {
+  Mesh& m = mesh();
+  m.vertices = std::move(vertices);
+  m.markChanged();
+}
+
+void LineRenderer::describe(Describer<LineRenderer>& d) {
+  describeMaterial(d);
+  d.field("positions", &LineRenderer::positions)
+      .field("width", &LineRenderer::width)
+      .field("useWorldSpace", &LineRenderer::useWorldSpace);
+}
+
+void LineRenderer::setPosition(int index, const Vec3& p) {
+  if (index < 0 || index >= positionCount()) return;
+  positions[static_cast<std::size_t>(index)] = p;
+}
+
+Vec3 LineRenderer::worldPosition(std::size_t index) const {
+  const Vec3& p = positions[index];
+  return useWorldSpace ? p : transform().transformPoint(p);
+}
+
+}  // namespace fernway

@@ -1,0 +1,396 @@
+#include <gmock/gmock.h>
+#include <unistd.h>
+
+#include "gl_fixture.hpp"
+#include "platform/render/overlay.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/xr/camera_rig.hpp"
+#include "platform/xr/headset.hpp"
+#include "shell/screen_fader.hpp"
+
+#include <stb_image.h>
+
+namespace fernway::testing {
+namespace {
+
+using GlRendererTest = GlFixture;
+
+// Draws a cover over the view after the camera renders, as the faders do.
+class CoverDrawer : public Component {
+  FERNWAY_COMPONENT(CoverDrawer)
+
+ public:
+  Material* m = nullptr;
+  void onAfterRender() override { engine().system<Overlay>().coverView(*m, -12.0f); }
+};
+
+TEST_F(GlRendererTest, DrawsAnUnlitQuadInItsColourWhereItIs) {
+  addCamera();
+  addQuad({0, 0, 2}, material("Unlit/Color", {0.2f, 0.6f, 0.4f}), 0.25f);
+  frame();
+  EXPECT_TRUE(near(centre(), bytes({0.2f, 0.6f, 0.4f})));
+  EXPECT_TRUE(near(pixel(2, 2), {0, 0, 0, 255}));
+}
+
+TEST_F(GlRendererTest, PlusXIsRightAndPlusYIsUp) {
+  addCamera();
+  addQuad({0.6f, 0, 2}, material("Unlit/Color", {1, 0, 0}), 0.2f);
+  addQuad({0, 0.6f, 2}, material("Unlit/Color", {0, 0, 1}), 0.2f);
+  frame();
+  EXPECT_TRUE(near(pixel(kWidth / 2 + 16, kHeight / 2), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(pixel(kWidth / 2, kHeight / 2 - 16), {0, 0, 255, 255}));
+  EXPECT_TRUE(near(pixel(kWidth / 2 - 16, kHeight / 2), {0, 0, 0, 255}));
+  EXPECT_TRUE(near(pixel(kWidth / 2, kHeight / 2 + 16), {0, 0, 0, 255}));
+}
+
+TEST_F(GlRendererTest, FaderCoversTheWholeViewAtTheStartOfAFadeAndIsGoneAfterIt) {
+  addCamera().object().addComponent<VRFadeScript>();
+  addQuad({0, 0, 2}, material("Unlit/Color", {0.9f, 0.9f, 0.2f}), 3.0f);
+  frame();
+  const auto cover = bytes({0.01f, 0.01f, 0.01f});
+  for (const auto& [x, y] : {std::pair{0, 0}, {kWidth - 1, 0}, {kWidth / 2, kHeight / 2}, {0, kHeight - 1}}) {
+    EXPECT_TRUE(near(pixel(x, y), cover)) << "at " << x << ", " << y;
+  }
+  runFor(2.1);
+  frame();
+  EXPECT_TRUE(near(centre(), bytes({0.9f, 0.9f, 0.2f})));
+  EXPECT_TRUE(near(pixel(0, 0), bytes({0.9f, 0.9f, 0.2f})));
+}
+
+TEST_F(GlRendererTest, HalfwayThroughAFadeTheCoverBlendsHalfway) {
+  auto& fader = addCamera().object().addComponent<VRFadeScript>();
+  fader.fadeColor = Color::black();
+  addQuad({0, 0, 2}, material("Unlit/Color", {0.8f, 0.8f, 0.8f}), 3.0f);
+  runFor(1.0 - kDt);
+  frame();  // the frame that reaches 1 s of the 2 s fade
+  EXPECT_TRUE(near(centre(), bytes({0.4f, 0.4f, 0.4f}), 4));
+}
+
+struct FogCase {
+  float distance;
+  float visibility;  // expected share of the object's own colour
+};
+
+class GlFogTest : public GlFixture, public ::testing::WithParamInterface<FogCase> {};
+
+TEST_P(GlFogTest, ExponentialFogBlendsTowardsItsColourWithDistance) {
+  Camera& camera = addCamera();
+  camera.farClipPlane = 2000.0f;
+  RenderSettings& settings = RenderSettings::of(scene());
+  settings.fog = true;
+  settings.fogDensity = 0.05f;
+  settings.fogColor = {0.6f, 0.7f, 0.8f};
+  settings.ambientLight = Color::white();  // lit white shows as white without a sun
+  const float d = GetParam().distance;
+  addQuad({0, 0, d}, material("Standard", Color::white()), d);
+  frame();
+  const float v = GetParam().visibility;
+  const Color expected{0.6f + (1.0f - 0.6f) * v, 0.7f + (1.0f - 0.7f) * v, 0.8f + (1.0f - 0.8f) * v};
+  EXPECT_TRUE(near(centre(), bytes(expected)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, GlFogTest,
+                         ::testing::Values(FogCase{1.0f, std::exp(-0.05f)}, FogCase{20.0f, std::exp(-1.0f)},
+                                           FogCase{300.0f, 0.0f}));
+
+TEST_F(GlRendererTest, UnlitShadersIgnoreFog) {
+  addCamera().farClipPlane = 2000.0f;
+  RenderSettings& settings = RenderSettings::of(scene());
+  settings.fog = true;
+  settings.fogDensity = 0.05f;
+  addQuad({0, 0, 300}, material("Unlit/Color", {0.1f, 0.5f, 0.9f}), 300.0f);
+  frame();
+  EXPECT_TRUE(near(centre(), bytes({0.1f, 0.5f, 0.9f})));
+}
+
+TEST_F(GlRendererTest, ALayerIsNotDrawnBeyondItsCullDistance) {
+  Camera& camera = addCamera();
+  std::array<float, kLayerCount> distances{};
+  distances[10] = 20.0f;
+  camera.setLayerCullDistances(distances);
+  const auto red = material("Unlit/Color", {1, 0, 0});
+  addQuad({-6, 0, 25}, red, 3.0f, 10);  // left: layer 10 beyond 20 m
+  addQuad({6, 0, 25}, red, 3.0f, 0);    // right: layer 0, far plane
+  addQuad({0, 0, 15}, red, 1.0f, 10);   // centre: layer 10 within 20 m
+  frame();
+  EXPECT_TRUE(near(pixel(kWidth / 2 - 13, kHeight / 2), {0, 0, 0, 255}));
+  EXPECT_TRUE(near(pixel(kWidth / 2 + 13, kHeight / 2), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(centre(), {255, 0, 0, 255}));
+  EXPECT_EQ(renderer->stats().culled, 1);
+}
+
+TEST_F(GlRendererTest, ATextLabelIsDrawnWhereItsCanvasIs) {
+  addCamera();
+  SceneObject& canvas = scene().createObject("Canvas");
+  canvas.transform().setPosition({0.5f, 0.0f, 2.0f});  // right half of the view
+  canvas.transform().setLocalScale(Vec3(0.01f));
+  canvas.addComponent<Canvas>();
+  SceneObject& label = scene().createObject("Label", &canvas.transform());
+  label.transform().setLocalPosition(Vec3(0.0f));
+  Text& text = label.addComponent<Text>();
+  text.text = "HHHH";
+  text.fontSize = 30;
+  text.color = Color::white();
+  text.size = {100, 40};
+  frame();
+  int inside = 0, outside = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      if (pixel(x, y)[0] < 128) continue;
+      (x > kWidth / 2 && std::abs(y - kHeight / 2) < 10 ? inside : outside) += 1;
+    }
+  }
+  EXPECT_GT(inside, 20);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(GlRendererTest, TextOutsideACanvasIsNotDrawn) {
+  addCamera();
+  SceneObject& label = scene().createObject("Label");
+  label.transform().setPosition({0, 0, 2});
+  label.transform().setLocalScale(Vec3(0.01f));
+  Text& text = label.addComponent<Text>();
+  text.text = "HHHH";
+  text.fontSize = 30;
+  text.color = Color::white();
+  frame();
+  EXPECT_TRUE(near(centre(), {0, 0, 0, 255}));
+}
+
+TEST_F(GlRendererTest, ASharedMaterialChangedAtRunTimeShowsOnTheNextFrame) {
+  addCamera();
+  const auto shared = material("Standard", Color::black());
+  addQuad({-0.6f, 0, 2}, shared, 0.3f);
+  addQuad({0.6f, 0, 2}, shared, 0.3f);
+  frame();
+  EXPECT_TRUE(near(pixel(kWidth / 4, kHeight / 2), {0, 0, 0, 255}));
+  shared->setColor("_EmisColor", {0.0f, 0.8f, 0.3f});
+  frame();
+  EXPECT_TRUE(near(pixel(kWidth / 4, kHeight / 2), bytes({0.0f, 0.8f, 0.3f})));
+  EXPECT_TRUE(near(pixel(kWidth * 3 / 4, kHeight / 2), bytes({0.0f, 0.8f, 0.3f})));
+}
+
+TEST_F(GlRendererTest, AnOwnMaterialInstanceChangesOnlyItsObject) {
+  addCamera();
+  const auto shared = material("Unlit/Color", {0.2f, 0.2f, 0.2f});
+  MeshRenderer& left = addQuad({-0.6f, 0, 2}, shared, 0.3f);
+  addQuad({0.6f, 0, 2}, shared, 0.3f);
+  left.material().setColor({1, 1, 0});
+  frame();
+  EXPECT_TRUE(near(pixel(kWidth / 4, kHeight / 2), {255, 255, 0, 255}));
+  EXPECT_TRUE(near(pixel(kWidth * 3 / 4, kHeight / 2), bytes({0.2f, 0.2f, 0.2f})));
+}
+
+TEST_F(GlRendererTest, GpuCopiesAreMadeOncePerAssetAndRemadeWhenItChanges) {
+  addCamera();
+  const auto shared = material("Unlit/Color", {1, 1, 1});
+  MeshFilter* a = addQuad({-0.6f, 0, 2}, shared, 0.3f).getComponent<MeshFilter>();
+  MeshFilter* b = addQuad({0.6f, 0, 2}, shared, 0.3f).getComponent<MeshFilter>();
+  ASSERT_TRUE(a && b);
+  b->sharedMesh = a->sharedMesh;
+  frame();
+  EXPECT_EQ(renderer->stats().uploads, 1);
+  frame();
+  EXPECT_EQ(renderer->stats().uploads, 0);
+  // Moving the own copy's vertices off to the left shows on the next frame.
+  MeshFilter& filter = *a;
+  std::vector<Vec3> moved = filter.vertices();
+  for (Vec3& v : moved) v.x -= 1.0f;
+  filter.setVertices(moved);
+  frame();
+  EXPECT_EQ(renderer->stats().uploads, 1);
+  EXPECT_TRUE(near(pixel(kWidth / 4, kHeight / 2), {0, 0, 0, 255}));
+}
+
+TEST_F(GlRendererTest, TheMainTextureIsSampledWithItsScaleAndOffset) {
+  addCamera();
+  // Left half red, right half blue.
+  std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+  auto texture = std::make_shared<Texture>("Halves", 4, 1, rgba);
+  auto mat = material("Unlit/Texture", Color::white());
+  mat->setTexture("_MainTex", texture);
+  addQuad({0, 0, 1}, mat, 0.25f);
+  frame();
+  EXPECT_GT(pixel(kWidth / 2 - 10, kHeight / 2)[0], 200);
+  EXPECT_GT(pixel(kWidth / 2 + 10, kHeight / 2)[2], 200);
+  mat->setTextureOffset("_MainTex", {0.5f, 0.0f});
+  frame();
+  EXPECT_GT(pixel(kWidth / 2 - 10, kHeight / 2)[2], 200);
+}
+
+TEST_F(GlRendererTest, TransparentMaterialsBlendOverWhatIsBehind) {
+  addCamera();
+  addQuad({0, 0, 3}, material("Unlit/Color", {0, 0, 1}), 2.0f);
+  addQuad({0, 0, 2}, material("Unlit/TransparentColor", {1, 0, 0, 0.5f}), 2.0f);
+  frame();
+  EXPECT_TRUE(near(centre(), {128, 0, 128, 255}, 4));
+}
+
+TEST_F(GlRendererTest, TheSunLightsFacesTurnedTowardsIt) {
+  addCamera();
+  SceneObject& sun = scene().createObject("Sun");
+  sun.transform().setRotation(lookRotation({0, 0, 1}));  // shining along +Z, onto the quad's front
+  Light& light = sun.addComponent<Light>();
+  light.intensity = 0.5f;
+  RenderSettings::of(scene()).ambientLight = {0.25f, 0.25f, 0.25f};
+  addQuad({0, 0, 2}, material("Standard", Color::white()), 1.0f);
+  frame();
+  EXPECT_TRUE(near(centre(), bytes({0.75f, 0.75f, 0.75f})));
+}
+
+TEST_F(GlRendererTest, TheSkyboxFillsWhatNoObjectCovers) {
+  Camera& camera = addCamera();
+  camera.clearFlags = CameraClear::Skybox;
+  auto sky = std::make_shared<Material>(Shader::find("Skybox/Gradient"), "Sky");
+  sky->setColor("_TopColor", {0.1f, 0.3f, 0.9f});
+  sky->setColor("_HorizonColor", {0.9f, 0.8f, 0.6f});
+  RenderSettings::of(scene()).skybox = sky;
+  frame();
+  EXPECT_TRUE(near(centre(), bytes({0.9f, 0.8f, 0.6f}), 6));  // looking at the horizon
+  const auto top = pixel(kWidth / 2, 0);
+  EXPECT_GT(top[2], top[0]);  // bluer above
+}
+
+TEST_F(GlRendererTest, ASkyboxWithAGradientTextureRunsFromItsTopRowAboveToItsBottomRowAtTheHorizon) {
+  Camera& camera = addCamera();
+  camera.clearFlags = CameraClear::Skybox;
+  camera.transform().setEulerAngles({-60, 0, 0});  // looking up
+  std::vector<std::uint8_t> rows = {20, 40, 220, 255, 240, 200, 160, 255};  // top blue, bottom peach
+  auto sky = std::make_shared<Material>(Shader::find("Skybox/Gradient"), "Sky");
+  sky->setTexture("_MainTex", std::make_shared<Texture>("Dusk", 1, 2, rows));
+  RenderSettings::of(scene()).skybox = sky;
+  frame();
+  const auto high = pixel(kWidth / 2, 0);
+  EXPECT_GT(high[2], high[0]);
+  camera.transform().setEulerAngles({0, 0, 0});
+  frame();
+  const auto low = pixel(kWidth / 2, kHeight - 1);  // below the horizon
+  EXPECT_TRUE(near(low, {240, 200, 160, 255}, 4));
+}
+
+TEST_F(GlRendererTest, LinesAreDrawnInTheirMaterialsColour) {
+  addCamera();
+  SceneObject& o = scene().createObject("Line");
+  LineRenderer& line = o.addComponent<LineRenderer>();
+  line.positions = {{-1, 0, 2}, {1, 0, 2}};
+  line.width = 0.1f;
+  line.sharedMaterial = material("Unlit/Color", {0, 1, 0});
+  frame();
+  EXPECT_TRUE(near(centre(), {0, 255, 0, 255}));
+  EXPECT_TRUE(near(pixel(kWidth / 2, kHeight / 4), {0, 0, 0, 255}));
+}
+
+TEST_F(GlRendererTest, TheColourGradingLookupTextureRegradesTheImage) {
+  Camera& camera = addCamera();
+  addQuad({0, 0, 2}, material("Unlit/Color", {0.2f, 0.6f, 0.4f}), 3.0f);
+  // A 2-slice strip that maps every colour to (r, g, b) -> (1 - r, 1 - g, 1 - b).
+  std::vector<std::uint8_t> strip;
+  for (int g = 0; g < 2; ++g) {
+    for (int b = 0; b < 2; ++b) {
+      for (int r = 0; r < 2; ++r) {
+        strip.insert(strip.end(), {static_cast<std::uint8_t>(255 * (1 - r)), static_cast<std::uint8_t>(255 * (1 - g)),
+                                   static_cast<std::uint8_t>(255 * (1 - b)), 255});
+      }
+    }
+  }
+  ColorGrading& grading = camera.object().addComponent<ColorGrading>();
+  grading.setLookupTexture(std::make_shared<Texture>("Invert", 4, 2, strip));
+  frame();
+  EXPECT_TRUE(near(centre(), bytes({0.8f, 0.4f, 0.6f}), 4));
+  grading.setEnabled(false);
+  frame();
+  EXPECT_TRUE(near(centre(), bytes({0.2f, 0.6f, 0.4f})));
+}
+
+TEST_F(GlRendererTest, ALookupTextureOfTheWrongShapeIsReportedOnceAndNotUsed) {
+  Camera& camera = addCamera();
+  addQuad({0, 0, 2}, material("Unlit/Color", {0.2f, 0.6f, 0.4f}), 3.0f);
+  camera.object().addComponent<ColorGrading>().setLookupTexture(
+      std::make_shared<Texture>("Square", 2, 2, std::vector<std::uint8_t>(16, 0)));
+  frame();
+  frame();
+  EXPECT_TRUE(near(centre(), bytes({0.2f, 0.6f, 0.4f})));
+  EXPECT_EQ(engine.log().count(LogLevel::Warning, "lookup texture Square"), 1u);
+}
+
+TEST_F(GlRendererTest, TheOverlayIsDrawnOverTheGradedImage) {
+  Camera& camera = addCamera();
+  std::vector<std::uint8_t> black(4 * 2 * 4, 0);
+  camera.object().addComponent<ColorGrading>().setLookupTexture(std::make_shared<Texture>("Black", 4, 2, black));
+  auto cover = std::make_shared<Material>(Shader::find("Unlit/TransparentColor"), "Cover");
+  cover->setColor({0.0f, 0.5f, 1.0f, 1.0f});
+  camera.object().addComponent<CoverDrawer>().m = cover.get();
+  frame();
+  EXPECT_TRUE(near(centre(), bytes({0.0f, 0.5f, 1.0f})));
+}
+
+TEST_F(GlRendererTest, AScreenshotIsWrittenAsAPng) {
+  Camera& camera = addCamera();
+  addQuad({0, 0, 2}, material("Unlit/Color", {1, 1, 1}), 3.0f);
+  auto cover = std::make_shared<Material>(Shader::find("Unlit/TransparentColor"), "Cover");
+  cover->setColor({0, 0, 0, 0.5f});
+  camera.object().addComponent<CoverDrawer>().m = cover.get();
+  const std::string path = ::testing::TempDir() + "/fernway_gl_shot_" + std::to_string(::getpid()) + ".png";
+  std::remove(path.c_str());
+  renderer->requestScreenshot(path);
+  frame();
+  EXPECT_TRUE(engine.log().contains("Screenshot written to " + path));
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char magic[4] = {};
+  EXPECT_EQ(std::fread(magic, 1, 4, f), 4u);
+  std::fclose(f);
+  EXPECT_EQ(magic[1], 'P');
+  int w = 0, h = 0, channels = 0;
+  unsigned char* image = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(w, kWidth);
+  EXPECT_EQ(h, kHeight);
+  // Under a half-transparent cover the picture is still opaque, in the blended colour.
+  const std::size_t centre = (static_cast<std::size_t>(kHeight / 2) * kWidth + kWidth / 2) * 4;
+  EXPECT_EQ(image[centre + 3], 255);
+  EXPECT_NEAR(image[centre], 128, 3);
+  stbi_image_free(image);
+}
+
+TEST_F(GlRendererTest, AScreenshotThatCannotBeWrittenIsAnError) {
+  addCamera();
+  renderer->requestScreenshot("/nonexistent-dir/shot.png");
+  frame();
+  EXPECT_EQ(engine.log().count(LogLevel::Error, "Cannot write the screenshot"), 1u);
+}
+
+TEST_F(GlRendererTest, TheViewIsTheRigsCentreEyeCameraThenMainCameraThenTheFirst) {
+  Camera& first = scene().createObject("Spectator").addComponent<Camera>();
+  EXPECT_EQ(gl::GlRenderer::viewCamera(scene()), &first);
+  Camera& main = addCamera();
+  EXPECT_EQ(gl::GlRenderer::viewCamera(scene()), &main);
+  CameraRig& rig = scene().createObject("Rig").addComponent<CameraRig>();
+  Camera& eye = rig.centerEyeAnchor->object().addComponent<Camera>();
+  EXPECT_EQ(gl::GlRenderer::viewCamera(scene()), &eye);
+  eye.setEnabled(false);
+  EXPECT_EQ(gl::GlRenderer::viewCamera(scene()), &main);
+}
+
+TEST_F(GlRendererTest, HandsAreDrawnAtTheRigsHandAnchorsWhenAsked) {
+  addCamera();
+  CameraRig& rig = scene().createObject("Rig").addComponent<CameraRig>();
+  engine.system<Headset>().simulated().setHandPose(Controller::RightTouch, {0, 0, 0.5f}, Quat(1, 0, 0, 0));
+  engine.system<Headset>().simulated().setHandPose(Controller::LeftTouch, {0, 0, -5.0f}, Quat(1, 0, 0, 0));
+  engine.system<Headset>().simulated().setConnected(Controller::Touch);
+  ASSERT_TRUE(rig.rightHandAnchor);
+  frame();
+  EXPECT_TRUE(near(centre(), {0, 0, 0, 255}));
+  renderer->setDrawHands(true);
+  frame();
+  EXPECT_GT(centre()[0], 40);
+}
+
+TEST_F(GlRendererTest, WithoutACameraTheViewIsBlack) {
+  addQuad({0, 0, 2}, material("Unlit/Color", {1, 1, 1}), 3.0f);
+  frame();
+  EXPECT_TRUE(near(centre(), {0, 0, 0, 255}));
+}
+
+}  // namespace
+}  // namespace fernway::testing
