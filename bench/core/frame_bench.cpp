@@ -1,31 +1,11 @@
 // The cost of the frame loop itself: components whose frame hook does nothing, and waiting
 // sequences. Also counts heap allocations in steady-state frames.
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include <benchmark/benchmark.h>
 
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-// g++ cannot see that this pair of replacements belongs together.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "support/allocation_counter.hpp"
 
 namespace fernway {
 namespace {
@@ -46,10 +26,10 @@ class Waiter : public Component {
 
 void reportAllocations(benchmark::State& state, Engine& engine) {
   for (int i = 0; i < 10; ++i) engine.runFrame(1.0f / 72.0f);  // settle
-  const long before = allocations.load();
+  const long before = fernway::bench::allocationCount.load();
   constexpr int kFrames = 100;
   for (int i = 0; i < kFrames; ++i) engine.runFrame(1.0f / 72.0f);
-  state.counters["allocs/frame"] = static_cast<double>(allocations.load() - before) / kFrames;
+  state.counters["allocs/frame"] = static_cast<double>(fernway::bench::allocationCount.load() - before) / kFrames;
 }
 
 void BM_FrameOverIdleComponents(benchmark::State& state) {

@@ -5,31 +5,14 @@
 // for the driver's rasteriser threads is not CPU time of this thread and is not counted.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <ctime>
-#include <new>
 
 #include "gl/gl_api.hpp"
 #include "gl/renderer.hpp"
 #include "gl/surface.hpp"
 #include "platform/core/engine.hpp"
 #include "content/content.hpp"
-
-// Counts heap allocations, to show the renderer makes none per frame once warmed up.
-std::atomic<long> gAllocations{0};
-
-void* operator new(std::size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-// The replaced operator new allocates with malloc, so free is the matching release.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "support/allocation_counter.hpp"
 
 namespace fernway::bench {
 namespace {
@@ -90,12 +73,12 @@ void BM_RendererCpuPerFrame(benchmark::State& state) {
   long allocations = 0;
   for (auto _ : state) {
     gl::glFinish();
-    const long allocationsBefore = gAllocations.load();
+    const long allocationsBefore = fernway::bench::allocationCount.load();
     const double start = threadSeconds();
     rig.renderer->render(rig.engine);
     rig.renderer->afterRender(rig.engine);
     state.SetIterationTime(threadSeconds() - start);
-    allocations += gAllocations.load() - allocationsBefore;
+    allocations += fernway::bench::allocationCount.load() - allocationsBefore;
   }
   state.counters["allocs/frame"] =
       static_cast<double>(allocations) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));

@@ -1,31 +1,11 @@
 // The cost of advancing running tweens once (one frame's tween update), by count and kind, and
 // the heap allocations of those steady-state updates.
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include <benchmark/benchmark.h>
 
 #include "platform/core/scene_object.hpp"
 #include "platform/tween/tweens.hpp"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-// g++ cannot see that this pair of replacements belongs together.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "support/allocation_counter.hpp"
 
 namespace fernway {
 namespace {
@@ -50,7 +30,7 @@ void advanceTweens(benchmark::State& state, Kind kind) {
     }
   }
   tweens.update(engine);  // every tween has taken its start value
-  const long before = allocations.load();
+  const long before = fernway::bench::allocationCount.load();
   long updates = 0;
   for (auto _ : state) {
     engine.time().time += 1.0 / 72.0;
@@ -58,7 +38,7 @@ void advanceTweens(benchmark::State& state, Kind kind) {
     ++updates;
   }
   state.counters["allocs_per_update"] =
-      benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(updates));
+      benchmark::Counter(static_cast<double>(fernway::bench::allocationCount.load() - before) / static_cast<double>(updates));
   state.SetItemsProcessed(state.iterations() * count);
 }
 

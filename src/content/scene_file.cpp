@@ -413,34 +413,9 @@ class DocumentReader final : public ReferenceResolver {
 
   // Copies a template's objects into this file's store, references inside it remapped.
   SceneObject& placeTemplate(const Template& source, const std::string& name, Transform* parent) {
-    RemapTable table;
-    std::vector<Component*> created;
-    SceneObject& root = copyTree(source.root(), parent, table, created);
+    SceneObject& root = copyObjectTree(source.root(), store_, parent);
     root.setName(name);
-    for (Component* c : created) remapFields(c->typeInfo(), *c, table);
     return root;
-  }
-
-  SceneObject& copyTree(const SceneObject& source, Transform* parent, RemapTable& table, std::vector<Component*>& created) {
-    SceneObject& copy = store_.createObject(source.name(), parent);
-    copy.setTag(source.tag());
-    copy.setLayer(source.layer());
-    copy.setActive(source.activeSelf());
-    copy.transform().setLocalPosition(source.transform().localPosition());
-    copy.transform().setLocalRotation(source.transform().localRotation());
-    copy.transform().setLocalScale(source.transform().localScale());
-    table.objects[&source] = &copy;
-    for (const auto& original : source.components()) {
-      const TypeInfo& type = original->typeInfo();
-      std::unique_ptr<Component> fresh = type.create();  // every class in a template file can be created
-      copyFields(type, *original, *fresh);
-      fresh->setEnabled(original->enabled());
-      Component& attached = copy.attach(std::move(fresh));
-      table.components[original.get()] = &attached;
-      created.push_back(&attached);
-    }
-    for (const Transform* child : source.transform().children()) copyTree(child->object(), &copy.transform(), table, created);
-    return copy;
   }
 
   std::shared_ptr<Asset> loadTemplateFile(const std::string& name, const YAML::Node& node, ValueContext& where) {

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "platform/core/scene_object.hpp"
+#include "platform/core/template.hpp"
 
 namespace fernway {
 
@@ -321,36 +322,6 @@ void Engine::tearDown(std::vector<SceneObject*> objects) {
   if (!doomed.empty()) doomed.front()->scene_->removeObjects(doomed);
 }
 
-namespace {
-
-SceneObject& copyTree(const SceneObject& source, Scene& target, Transform* parent, RemapTable& table,
-                      std::vector<Component*>& created, Log& log) {
-  SceneObject& copy = target.createObject(source.name(), parent);
-  copy.setTag(source.tag());
-  copy.setLayer(source.layer());
-  copy.setActive(source.activeSelf());
-  copy.transform().setLocalPosition(source.transform().localPosition());
-  copy.transform().setLocalRotation(source.transform().localRotation());
-  copy.transform().setLocalScale(source.transform().localScale());
-  table.objects[&source] = &copy;
-  for (const auto& original : source.components()) {
-    const TypeInfo& type = original->typeInfo();
-    if (!type.create) {
-      log.error(fmt::format("{} on '{}' cannot be copied", type.name, source.path()));
-      continue;
-    }
-    std::unique_ptr<Component> fresh = type.create();
-    copyFields(type, *original, *fresh);
-    fresh->setEnabled(original->enabled());
-    Component& attached = copy.attach(std::move(fresh));
-    table.components[original.get()] = &attached;
-    created.push_back(&attached);
-  }
-  for (Transform* child : source.transform().children()) copyTree(child->object(), target, &copy.transform(), table, created, log);
-  return copy;
-}
-
-}  // namespace
 
 SceneObject& Engine::instantiate(const SceneObject& original) {
   return instantiate(original, original.transform().position(), original.transform().rotation());
@@ -358,13 +329,11 @@ SceneObject& Engine::instantiate(const SceneObject& original) {
 
 SceneObject& Engine::instantiate(const SceneObject& original, const Vec3& position, const Quat& rotation) {
   Scene& target = *scene_;
-  RemapTable table;
   std::vector<Component*> created;
   ++target.awakeHeld_;
-  SceneObject& root = copyTree(original, target, nullptr, table, created, log_);
+  SceneObject& root = copyObjectTree(original, target, nullptr, &created);
   root.setName(original.name() + "(Clone)");
   root.transform().setPositionAndRotation(position, rotation);
-  for (Component* c : created) remapFields(c->typeInfo(), *c, table);
   --target.awakeHeld_;
   if (target.awakening()) awakenAll(created);
   return root;

@@ -93,6 +93,47 @@ const SceneList::Entry* SceneList::find(int buildIndex) const {
   return nullptr;
 }
 
+namespace {
+
+SceneObject& copyInto(const SceneObject& source, Scene& target, Transform* parent, RemapTable& table,
+                      std::vector<Component*>& created) {
+  SceneObject& copy = target.createObject(source.name(), parent);
+  copy.setTag(source.tag());
+  copy.setLayer(source.layer());
+  copy.setActive(source.activeSelf());
+  copy.transform().setLocalPosition(source.transform().localPosition());
+  copy.transform().setLocalRotation(source.transform().localRotation());
+  copy.transform().setLocalScale(source.transform().localScale());
+  table.objects[&source] = &copy;
+  for (const auto& original : source.components()) {
+    const TypeInfo& type = original->typeInfo();
+    if (!type.create) {
+      target.engine().log().error(fmt::format("{} on '{}' cannot be copied", type.name, source.path()));
+      continue;
+    }
+    std::unique_ptr<Component> fresh = type.create();
+    copyFields(type, *original, *fresh);
+    fresh->setEnabled(original->enabled());
+    Component& attached = copy.attach(std::move(fresh));
+    table.components[original.get()] = &attached;
+    created.push_back(&attached);
+  }
+  for (Transform* child : source.transform().children()) copyInto(child->object(), target, &copy.transform(), table, created);
+  return copy;
+}
+
+}  // namespace
+
+SceneObject& copyObjectTree(const SceneObject& source, Scene& target, Transform* parent,
+                            std::vector<Component*>* created) {
+  RemapTable table;
+  std::vector<Component*> own;
+  std::vector<Component*>& components = created ? *created : own;
+  SceneObject& root = copyInto(source, target, parent, table, components);
+  for (Component* c : components) remapFields(c->typeInfo(), *c, table);
+  return root;
+}
+
 Template::Template(Engine& engine, std::string name)
     : Asset(name), store_(engine, name, -1), root_(&store_.createObject(name)) {}
 

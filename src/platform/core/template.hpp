@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/core/asset.hpp"
 #include "platform/core/scene.hpp"
@@ -20,5 +21,11 @@ class Template : public Asset {
   Scene store_;
   SceneObject* root_;
 };
+
+// Copies an object tree into `target` under `parent`: fresh components with their described
+// fields copied and references inside the tree remapped to the copies. The components are not
+// awakened; `created` (when given) receives them in creation order.
+SceneObject& copyObjectTree(const SceneObject& source, Scene& target, Transform* parent,
+                            std::vector<Component*>* created = nullptr);
 
 }  // namespace fernway
