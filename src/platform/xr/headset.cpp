@@ -116,18 +116,18 @@ std::uint32_t Headset::derive(const ControllerState& s, std::uint32_t was) {
   const Vec2 second = s.axis2D[static_cast<std::size_t>(Axis2D::SecondaryThumbstick)];
   // The flicks follow whichever of stick and touchpad is deflected further.
   const Vec2 flick = glm::length(pad) > glm::length(stick) ? pad : stick;
-  analog(Button::Up, flick.y, kFlickPress, kFlickRelease);
-  analog(Button::Down, -flick.y, kFlickPress, kFlickRelease);
-  analog(Button::Right, flick.x, kFlickPress, kFlickRelease);
-  analog(Button::Left, -flick.x, kFlickPress, kFlickRelease);
-  analog(Button::PrimaryThumbstickUp, stick.y, kFlickPress, kFlickRelease);
-  analog(Button::PrimaryThumbstickDown, -stick.y, kFlickPress, kFlickRelease);
-  analog(Button::PrimaryThumbstickRight, stick.x, kFlickPress, kFlickRelease);
-  analog(Button::PrimaryThumbstickLeft, -stick.x, kFlickPress, kFlickRelease);
-  analog(Button::SecondaryThumbstickUp, second.y, kFlickPress, kFlickRelease);
-  analog(Button::SecondaryThumbstickDown, -second.y, kFlickPress, kFlickRelease);
-  analog(Button::SecondaryThumbstickRight, second.x, kFlickPress, kFlickRelease);
-  analog(Button::SecondaryThumbstickLeft, -second.x, kFlickPress, kFlickRelease);
+  // Each deflection presses its four direction buttons: up, down, right, left.
+  auto directions = [&](Vec2 v, Button up, Button down, Button right, Button left) {
+    analog(up, v.y, kFlickPress, kFlickRelease);
+    analog(down, -v.y, kFlickPress, kFlickRelease);
+    analog(right, v.x, kFlickPress, kFlickRelease);
+    analog(left, -v.x, kFlickPress, kFlickRelease);
+  };
+  directions(flick, Button::Up, Button::Down, Button::Right, Button::Left);
+  directions(stick, Button::PrimaryThumbstickUp, Button::PrimaryThumbstickDown, Button::PrimaryThumbstickRight,
+             Button::PrimaryThumbstickLeft);
+  directions(second, Button::SecondaryThumbstickUp, Button::SecondaryThumbstickDown, Button::SecondaryThumbstickRight,
+             Button::SecondaryThumbstickLeft);
   return held;
 }
 
