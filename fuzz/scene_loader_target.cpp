@@ -5,7 +5,7 @@
 #include <set>
 #include <string_view>
 
-#include "content/components.hpp"
+#include "content/engine_setup.hpp"
 #include "content/scene_file.hpp"
 #include "platform/core/scene_object.hpp"
 
@@ -27,8 +27,8 @@ void fuzzSceneLoader(const std::uint8_t* data, std::size_t size) {
   // Reading never makes a scene live, so one engine and library serve every input.
   static Engine engine(1);
   static AssetLibrary& assets = [] () -> AssetLibrary& {
-    registerAllComponents(engine.registry());
-    AssetLibrary& library = engine.addSystem(std::make_unique<AssetLibrary>());
+    setUpEngine(engine);
+    AssetLibrary& library = engine.system<AssetLibrary>();
     library.setTemplateDir(FERNWAY_SOURCE_DIR "/fuzz/templates");
     return library;
   }();

@@ -24,6 +24,7 @@ struct World {
   Transform* head = nullptr;
 
   World() {
+    engine.install<AudioSystem>();
     Scene& scene = engine.scene();
     head = &scene.createObject("Head").transform();
     head->object().addComponent<AudioListener>();

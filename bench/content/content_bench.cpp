@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "content/content.hpp"
+#include "content/engine_setup.hpp"
 #include "content/procedural.hpp"
 #include "content/scene_file.hpp"
 
@@ -12,6 +13,7 @@ void readScene(benchmark::State& state, const char* file) {
   Engine engine(1);
   std::string error;
   const std::string dir = std::string(FERNWAY_SOURCE_DIR) + "/content";
+  setUpEngine(engine);
   if (!loadContent(engine, dir, error)) {
     state.SkipWithError(error.c_str());
     return;
@@ -36,6 +38,7 @@ void BM_LoadContentFolder(benchmark::State& state) {
   for (auto _ : state) {
     Engine engine(1);
     std::string error;
+    setUpEngine(engine);
     if (!loadContent(engine, dir, error)) state.SkipWithError(error.c_str());
   }
 }

@@ -12,6 +12,7 @@
 #include "gl/surface.hpp"
 #include "platform/core/engine.hpp"
 #include "content/content.hpp"
+#include "content/engine_setup.hpp"
 #include "support/allocation_counter.hpp"
 
 namespace fernway::bench {
@@ -35,12 +36,13 @@ struct Rig {
       state.SkipWithError(("no OpenGL context: " + error).c_str());
       return false;
     }
+    setUpEngine(engine);
     auto r = gl::GlRenderer::create(*surface, error);
     if (!r) {
       state.SkipWithError(error.c_str());
       return false;
     }
-    renderer = &engine.addSystem(std::move(r));
+    renderer = &engine.install(std::move(r));
     // The first world: build index 1 of the shipped scene list (0 is the menu).
     const SceneList::Entry* world = nullptr;
     if (!loadContent(engine, std::string(FERNWAY_SOURCE_DIR) + "/content", error) ||

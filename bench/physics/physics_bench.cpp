@@ -89,7 +89,7 @@ constexpr float kRayLength = 200.0f;
 
 struct FernwayScene {
   Engine engine{1};
-  PhysicsWorld& world = engine.system<PhysicsWorld>();
+  PhysicsWorld& world = engine.install<PhysicsWorld>();
   std::vector<Rigidbody*> spheres;
   int steps = 0;
 

@@ -14,7 +14,7 @@ enum Kind { kMove, kRotate, kLookAt, kColor };
 
 void advanceTweens(benchmark::State& state, Kind kind) {
   Engine engine(1);
-  Tweens& tweens = engine.system<Tweens>();
+  Tweens& tweens = engine.install<Tweens>();
   auto material = std::make_shared<Material>();
   material->setColor("_Color", Color::white());
   const auto count = static_cast<int>(state.range(0));

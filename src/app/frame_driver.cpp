@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "content/engine_setup.hpp"
 #include "platform/xr/headset.hpp"
 
 namespace fernway {
@@ -11,8 +12,8 @@ FrameDriver::FrameDriver(std::uint64_t seed, int fps, std::ostream* timelineOut)
     : engine_(std::make_unique<Engine>(seed)),
       dt_(1.0f / static_cast<float>(fps > 0 ? fps : 72)),
       frameSeconds_(1.0 / (fps > 0 ? fps : 72)) {
-  engine_->system<Headset>();
-  timeline_ = &engine_->addSystem(std::make_unique<Timeline>(timelineOut, &now_));
+  setUpEngine(*engine_);
+  timeline_ = &engine_->install<Timeline>(timelineOut, &now_);
   engine_->log().setSink([this](const LogEntry& e) {
     timeline_->add(now_, e.level == LogLevel::Info ? "log" : std::string(toString(e.level)), e.message);
   });

@@ -13,6 +13,8 @@ namespace fernway {
 
 class Timeline : public EngineSystem {
  public:
+  static constexpr ServiceId kService = ServiceId::Timeline;
+
   struct Entry {
     double time = 0.0;
     std::string kind;  // "scene", "fade", "script", "log", "warning", "error"

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "content/world_button.hpp"
+#include "platform/ui/world_button.hpp"
 #include "platform/core/scene.hpp"
 
 namespace fernway {

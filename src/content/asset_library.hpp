@@ -16,6 +16,8 @@ namespace fernway {
 
 class AssetLibrary : public EngineSystem {
  public:
+  static constexpr ServiceId kService = ServiceId::Assets;
+
   // Holds the built-in meshes ("Plane", "Cube", "Sphere", "Capsule", "Cylinder", "Cone"),
   // textures ("White", "Checker") and material ("Default").
   AssetLibrary();

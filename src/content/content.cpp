@@ -5,12 +5,11 @@
 
 #include <fmt/format.h>
 
-#include "content/components.hpp"
+#include "content/modules.hpp"
 #include "content/scene_file.hpp"
 #include "content/value_reader.hpp"
 #include "platform/core/event.hpp"
 #include "platform/core/scene_object.hpp"
-#include "shell/world_loader.hpp"
 
 namespace fernway {
 
@@ -71,37 +70,8 @@ bool readSceneList(const YAML::Node& document, const std::string& file, std::vec
   return problems.size() == before;
 }
 
-std::vector<std::string> unlistedWorlds(const Scene& scene, const SceneList& list) {
-  static constexpr std::string KOVA_UI_LoadLevel::*kNames[] = {
-      &KOVA_UI_LoadLevel::SceneName1, &KOVA_UI_LoadLevel::SceneName2, &KOVA_UI_LoadLevel::SceneName3,
-      &KOVA_UI_LoadLevel::SceneName4, &KOVA_UI_LoadLevel::SceneName5, &KOVA_UI_LoadLevel::SceneName6,
-      &KOVA_UI_LoadLevel::SceneName7, &KOVA_UI_LoadLevel::SceneName8, &KOVA_UI_LoadLevel::SceneName9};
-  std::vector<std::string> out;
-  std::set<std::pair<const Component*, int>> reported;
-  for (const Component* source : scene.components()) {
-    for (const FieldInfo& f : source->typeInfo().fields) {
-      if (f.type->kind != FieldKind::Event) continue;
-      const EventBase& event = *f.type->asEvent(const_cast<void*>(f.in(*source)));
-      for (const EventBinding& b : event.bindings()) {
-        const auto* loader = dynamic_cast<const KOVA_UI_LoadLevel*>(b.target.get());
-        if (!loader || !b.method) continue;
-        const std::string& method = b.method->name;
-        if (method.size() != 10 || method.rfind("LoadLevel", 0) != 0 || method[9] < '1' || method[9] > '9') continue;
-        const int entry = method[9] - '0';
-        const std::string& name = loader->*kNames[entry - 1];
-        if (list.find(name) || !reported.insert({loader, entry}).second) continue;
-        out.push_back(fmt::format("'{}' ({}.{}) is bound to {}, whose scene '{}' is not in the scene list", source->object().path(),
-                                  source->typeInfo().name, f.name, method, name));
-      }
-    }
-  }
-  return out;
-}
-
 bool loadContent(Engine& engine, const std::string& dir, std::string& error) {
-  registerAllComponents(engine.registry());
-  AssetLibrary* assets = engine.findSystem<AssetLibrary>();
-  if (!assets) assets = &engine.addSystem(std::make_unique<AssetLibrary>());
+  AssetLibrary* assets = &engine.system<AssetLibrary>();
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) {
     error = fmt::format("the content folder '{}' does not exist", dir);
@@ -142,7 +112,7 @@ bool loadContent(Engine& engine, const std::string& dir, std::string& error) {
             message = found.message();
             return false;
           }
-          for (const std::string& w : unlistedWorlds(scene, engine.sceneList())) engine.log().warning(w);
+          for (const std::string& w : checkScene(scene, engine.sceneList())) engine.log().warning(w);
           return true;
         },
         e.buildIndex);

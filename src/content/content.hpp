@@ -20,13 +20,9 @@ struct SceneListEntry {
 bool readSceneList(const YAML::Node& document, const std::string& file, std::vector<SceneListEntry>& out,
                    ContentProblems& problems);
 
-// Loads a content folder into the engine: registers every component, adds the asset library
-// with the folder's assets and templates, and fills the scene list. Each scene file is read when
+// Loads a content folder into an engine set up by setUpEngine: gives the asset library the
+// folder's assets and templates, and fills the scene list. Each scene file is read when
 // its scene loads. False with a message naming the file and line on a problem.
 bool loadContent(Engine& engine, const std::string& dir, std::string& error);
-
-// Warnings for world-loader entries that a button is bound to but whose scene name is not in
-// the scene list.
-std::vector<std::string> unlistedWorlds(const Scene& scene, const SceneList& list);
 
 }  // namespace fernway

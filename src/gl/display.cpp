@@ -55,7 +55,7 @@ bool Display::attach(std::unique_ptr<Surface> surface, std::string& error) {
   auto renderer = GlRenderer::create(*surface, error);
   if (!renderer) return false;
   surface_ = std::move(surface);
-  renderer_ = &engine_.addSystem(std::move(renderer));
+  renderer_ = &engine_.install(std::move(renderer));
   return true;
 }
 

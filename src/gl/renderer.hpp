@@ -23,6 +23,8 @@ namespace fernway::gl {
 // refreshed when the asset's version changes.
 class GlRenderer : public EngineSystem {
  public:
+  static constexpr ServiceId kService = ServiceId::Renderer;
+
   // The surface's context must be current. Null with the reason in `error` when the shaders
   // or the font cannot be built.
   static std::unique_ptr<GlRenderer> create(Surface& surface, std::string& error);

@@ -8,9 +8,6 @@
 namespace fernway {
 
 // Makes the locomotion components known to scene files by their class names.
-inline void registerLocomotionComponents(ComponentRegistry& registry) {
-  registry.add<VRMovementOculus>();
-  registry.add<VROculusRotate>();
-}
+void registerLocomotionComponents(ComponentRegistry& registry);
 
 }  // namespace fernway

@@ -43,6 +43,15 @@ Sequence KOVA_UI_LoadLevel::LoadFade(int entry) {
   engine().loadScene(sceneName(entry));
 }
 
+int KOVA_UI_LoadLevel::entryLoadedBy(std::string_view method) {
+  static constexpr std::string_view kMethods[] = {"LoadLevel1", "LoadLevel2", "LoadLevel3", "LoadLevel4", "LoadLevel5",
+                                                  "LoadLevel6", "LoadLevel7", "LoadLevel8", "LoadLevel9"};
+  for (int i = 0; i < 9; ++i) {
+    if (kMethods[i] == method) return i + 1;
+  }
+  return 0;
+}
+
 const std::string& KOVA_UI_LoadLevel::sceneName(int entry) const {
   const std::string* names[] = {&SceneName1, &SceneName2, &SceneName3, &SceneName4, &SceneName5,
                                 &SceneName6, &SceneName7, &SceneName8, &SceneName9};

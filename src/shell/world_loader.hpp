@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/core/component.hpp"
 #include "platform/core/ref.hpp"
@@ -47,10 +48,14 @@ class KOVA_UI_LoadLevel : public Component {
 
   void onStart() override;
 
+  // The entry (1 to 9) that the bindable method `method` loads; 0 for any other method.
+  static int entryLoadedBy(std::string_view method);
+  // The scene name of entry 1 to 9.
+  const std::string& sceneName(int entry) const;
+
  private:
   void enter(int entry);
   Sequence LoadFade(int entry);
-  const std::string& sceneName(int entry) const;
 };
 
 }  // namespace fernway

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "content/components.hpp"
+#include "content/engine_setup.hpp"
 #include "content/scene_file.hpp"
 #include "platform/core/event.hpp"
 #include "platform/core/scene_object.hpp"
@@ -86,9 +86,9 @@ class Probe : public Component {
 class ContentFixture : public EngineFixture {
  protected:
   ContentFixture() {
-    registerAllComponents(engine.registry());
+    setUpEngine(engine);
     engine.registry().add<Probe>();
-    assets = &engine.addSystem(std::make_unique<AssetLibrary>());
+    assets = &engine.system<AssetLibrary>();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = std::filesystem::temp_directory_path() /
           (std::string("fernway-") + info->test_suite_name() + "-" + info->name());

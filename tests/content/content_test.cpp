@@ -2,7 +2,7 @@
 
 #include "../../fuzz/scene_loader_target.hpp"
 #include "content/content.hpp"
-#include "content/world_button.hpp"
+#include "platform/ui/world_button.hpp"
 #include "content_fixture.hpp"
 #include "platform/xr/headset.hpp"
 #include "platform/xr/screen_fade.hpp"
@@ -114,10 +114,37 @@ TEST_F(ContentFixture, TemplateNamesCannotLeaveTheTemplateFolder) {
   EXPECT_NE(assets->templateFile("Tree"), "");
 }
 
+// Services used to come into being when a component first asked for one, so the scene's object
+// order decided their order in each phase.
+class ServiceOrderTest : public ContentFixture {};
+
+TEST_F(ServiceOrderTest, ScenesThatCreateTheirObjectsInAnotherOrderRunTheSameServiceOrder) {
+  const std::string soundFirst = R"(objects:
+  - {name: Sound, components: [{type: AudioSource}]}
+  - {name: Rock, components: [{type: BoxCollider}, {type: Rigidbody}]}
+  - {name: Button, components: [{type: WorldButton}]}
+  - {name: Rig, components: [{type: CameraRig}]}
+)";
+  const std::string rigFirst = R"(objects:
+  - {name: Rig, components: [{type: CameraRig}]}
+  - {name: Button, components: [{type: WorldButton}]}
+  - {name: Rock, components: [{type: BoxCollider}, {type: Rigidbody}]}
+  - {name: Sound, components: [{type: AudioSource}]}
+)";
+  const std::vector<ServiceId> expected{ServiceId::Headset, ServiceId::Physics, ServiceId::Tweens, ServiceId::Pointer,
+                                        ServiceId::Overlay, ServiceId::Audio,   ServiceId::Assets};
+  for (const std::string* text : {&soundFirst, &rigFirst}) {
+    engine.sceneList().clear();
+    engine.sceneList().add("S", [&](Scene& s, std::string& error) { return (error = read(*text, s)).empty(); });
+    ASSERT_TRUE(engine.loadSceneNow("S"));
+    runFrames(2);
+    EXPECT_EQ(engine.installedServices(), expected);
+  }
+}
+
 class WorldButtonTest : public ContentFixture {
  protected:
   void SetUp() override {
-    engine.system<Headset>();
     engine.sceneList().add("Menu", [this](Scene& s, std::string& error) {
       ContentProblems problems;
       if (readSceneText(context(), kMenu, "menu.yaml", s, problems)) return true;

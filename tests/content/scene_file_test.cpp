@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "content/world_button.hpp"
+#include "platform/ui/world_button.hpp"
 #include "content_fixture.hpp"
 #include "platform/render/mesh.hpp"
 #include "platform/xr/screen_fade.hpp"

@@ -30,7 +30,7 @@ SDL_Event motion(int dx, int dy) {
 
 class DesktopControlsTest : public EngineFixture {
  protected:
-  Headset& headset = engine.system<Headset>();
+  Headset& headset = engine.install<Headset>();
   gl::DesktopControls controls{engine, gl::SimulatedHeadsetKind::Touch};
 
   void send(const SDL_Event& e) {
@@ -158,7 +158,7 @@ TEST_F(DesktopControlsTest, ClosingTheWindowEndsTheRun) {
 TEST(DesktopControlsGoTest, TheGoHeadsetMapsTheOneTouchpadController) {
   Engine engine;
   engine.resetScene();
-  Headset& headset = engine.system<Headset>();
+  Headset& headset = engine.install<Headset>();
   gl::DesktopControls controls(engine, gl::SimulatedHeadsetKind::Go);
   controls.handle(key(SDL_SCANCODE_T, true));
   controls.handle(key(SDL_SCANCODE_W, true));

@@ -7,6 +7,7 @@
 #include "gl/renderer.hpp"
 #include "gl/surface.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/render/overlay.hpp"
 #include "platform/render/renderers.hpp"
 #include "testing/engine_fixture.hpp"
 
@@ -24,7 +25,8 @@ class GlFixture : public EngineFixture {
     if (!surface) GTEST_SKIP() << "no OpenGL context can be made here: " << error;
     auto made = gl::GlRenderer::create(*surface, error);
     ASSERT_NE(made, nullptr) << error;
-    renderer = &engine.addSystem(std::move(made));
+    engine.install<Overlay>();
+    renderer = &engine.install(std::move(made));
   }
 
   // A camera at `position` looking along +Z.

@@ -374,6 +374,7 @@ TEST_F(GlRendererTest, TheViewIsTheRigsCentreEyeCameraThenMainCameraThenTheFirst
 
 TEST_F(GlRendererTest, HandsAreDrawnAtTheRigsHandAnchorsWhenAsked) {
   addCamera();
+  engine.install<Headset>();
   CameraRig& rig = scene().createObject("Rig").addComponent<CameraRig>();
   engine.system<Headset>().simulated().setHandPose(Controller::RightTouch, {0, 0, 0.5f}, Quat(1, 0, 0, 0));
   engine.system<Headset>().simulated().setHandPose(Controller::LeftTouch, {0, 0, -5.0f}, Quat(1, 0, 0, 0));

@@ -7,6 +7,9 @@
 #include "locomotion/player_rig.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/collider.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/render/overlay.hpp"
+#include "platform/tween/tweens.hpp"
 #include "platform/xr/headset.hpp"
 #include "testing/engine_fixture.hpp"
 
@@ -17,7 +20,10 @@ namespace fernway::testing {
 // ones seen.
 class RigFixture : public EngineFixture {
  protected:
-  Headset& headset = engine.system<Headset>();
+  Headset& headset = engine.install<Headset>();
+  PhysicsWorld& physics = engine.install<PhysicsWorld>();
+  Tweens& tweens = engine.install<Tweens>();
+  Overlay& overlay = engine.install<Overlay>();
   BoxCollider& ground = addGround(scene());
   SimulatedHeadset& device = headset.simulated();
   PlayerRig rig = buildPlayerRig(scene());

@@ -22,6 +22,7 @@ class InFrame : public Component {
 
 class ScreenFaderTest : public EngineFixture {
  protected:
+  Overlay& overlay_ = engine.install<Overlay>();
   SceneObject& head = scene().createObject("Head");
   InFrame& inFrame = head.addComponent<InFrame>();
 
@@ -33,7 +34,7 @@ class ScreenFaderTest : public EngineFixture {
     added.fadeTime = 2.0f;
     return added;
   }
-  Overlay& overlay() { return engine.system<Overlay>(); }
+  Overlay& overlay() { return overlay_; }
   float coverAlpha() {
     const Color* c = overlay().topColor();
     return c ? c->a : -1.0f;  // -1: nothing drawn

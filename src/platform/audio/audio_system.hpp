@@ -57,6 +57,8 @@ class NullAudioBackend final : public AudioBackend {
 // after the frame has been drawn. Reach it as engine.system<AudioSystem>() (null backend).
 class AudioSystem : public EngineSystem {
  public:
+  static constexpr ServiceId kService = ServiceId::Audio;
+
   AudioSystem();
   ~AudioSystem() override;
 

@@ -22,7 +22,32 @@ struct PhaseEntry {
   void (Engine::*run)();
 };
 
+constexpr std::string_view kServiceNames[] = {
+    "headset", "physics world", "tweens", "pointer", "overlay", "renderer", "audio", "asset library", "timeline",
+    "spare 1", "spare 2", "spare 3",
+};
+static_assert(std::size(kServiceNames) == kServiceCount);
+
 }  // namespace
+
+std::string_view serviceName(ServiceId id) { return kServiceNames[static_cast<std::size_t>(id)]; }
+
+MissingService::MissingService(ServiceId id)
+    : std::logic_error(fmt::format("the {} service is not installed", serviceName(id))) {}
+
+void Engine::place(ServiceId id, std::unique_ptr<EngineSystem> service) {
+  auto& slot = services_[static_cast<std::size_t>(id)];
+  if (slot) throw std::logic_error(fmt::format("the {} service is already installed", serviceName(id)));
+  slot = std::move(service);
+}
+
+std::vector<ServiceId> Engine::installedServices() const {
+  std::vector<ServiceId> out;
+  for (std::size_t i = 0; i < kServiceCount; ++i) {
+    if (services_[i]) out.push_back(static_cast<ServiceId>(i));
+  }
+  return out;
+}
 
 Engine::Engine(std::uint64_t seed) : random_(seed), scene_(std::make_unique<Scene>(*this, "Untitled", -1)) {
   scene_->live_ = true;
@@ -37,7 +62,8 @@ Engine::~Engine() {
   sequences_.clear();
   scheduled_.clear();
   scene_.reset();
-  systems_.clear();
+  // Later services may use earlier ones: tear down from the end of the table.
+  for (auto s = services_.rbegin(); s != services_.rend(); ++s) s->reset();
 }
 
 void Engine::runFrame(float dt) {
@@ -65,11 +91,11 @@ void Engine::runFrame(float dt) {
 
 template <class Call>
 void Engine::forEachSystem(const char* what, Call call) {
-  // By index: a system may add another while they run (a contact handler starting the first
-  // tween); the newcomer joins this pass.
-  for (std::size_t i = 0; i < systems_.size(); ++i) {
-    EngineSystem& s = *systems_[i];
-    guard(what, [&] { call(s); });
+  // In the table's order, by index: a service installed while they run joins this pass if its
+  // slot is still to come.
+  for (std::size_t i = 0; i < kServiceCount; ++i) {
+    EngineSystem* s = services_[i].get();
+    if (s) guard(what, [&] { call(*s); });
   }
 }
 

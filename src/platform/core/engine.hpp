@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -23,8 +25,27 @@ namespace fernway {
 
 class Engine;
 
-// A platform service driven by the frame loop (headset, physics, tweens, audio, renderer).
-// Systems run in the order they were added.
+// The engine's services, one slot each. The order of this table is the order in which the
+// services run within every phase of the frame (input, physics step, update, render, after
+// render, scene unloading and loaded), whatever order scene objects are created in:
+//   Headset   input: latches this frame's device states before any component reads them
+//   Physics   physics step: steps the world after the components' onPhysicsStep
+//   Tweens    update: advances tweens after the frame hooks, sequences and scheduled calls
+//   Pointer   update: clicks and pointer events from the hands' rays, after tweens have moved
+//   Overlay   render: clears last frame's immediate-mode commands before they are recorded again
+//   Renderer  render and after render: draws the scene, then the overlay
+//   Audio     after render: mixes and renders the frame's sound
+//   Assets    no frame work: the asset library
+//   Timeline  scene loaded / unloading: the run's record
+//   Spare...  for services that exist only in tests of the engine itself
+enum class ServiceId : std::uint8_t {
+  Headset, Physics, Tweens, Pointer, Overlay, Renderer, Audio, Assets, Timeline, Spare1, Spare2, Spare3, Count,
+};
+inline constexpr std::size_t kServiceCount = static_cast<std::size_t>(ServiceId::Count);
+std::string_view serviceName(ServiceId id);
+
+// A platform service driven by the frame loop. Each class names its slot in the table above
+// with `static constexpr ServiceId kService`.
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
@@ -39,6 +60,11 @@ class EngineSystem {
   // The active scene is about to be torn down / a new one has just been awakened.
   virtual void sceneUnloading(Engine&, Scene&) {}
   virtual void sceneLoaded(Engine&, Scene&) {}
+};
+
+// Asked for a service that was not installed when the engine was set up.
+struct MissingService : std::logic_error {
+  explicit MissingService(ServiceId id);
 };
 
 // The frame's phases, in order.
@@ -85,28 +111,34 @@ class Engine {
   SceneObject& instantiate(const SceneObject& original);
   SceneObject& instantiate(const SceneObject& original, const Vec3& position, const Quat& rotation);
 
-  // The system of class S, made on first use (given the engine when S takes one).
+  // Puts a service into its slot (set-up, by the app and the test fixtures). A slot holds one.
   template <class S>
-  S& system() {
-    if (S* s = findSystem<S>()) return *s;
-    if constexpr (std::is_constructible_v<S, Engine&>) {
-      return addSystem(std::make_unique<S>(*this));
+  S& install(std::unique_ptr<S> service) {
+    static_assert(std::is_base_of_v<EngineSystem, S>);
+    S& ref = *service;
+    place(S::kService, std::move(service));
+    return ref;
+  }
+  template <class S, class... Args>
+  S& install(Args&&... args) {
+    if constexpr (std::is_constructible_v<S, Engine&, Args...>) {
+      return install(std::make_unique<S>(*this, std::forward<Args>(args)...));
     } else {
-      return addSystem(std::make_unique<S>());
+      return install(std::make_unique<S>(std::forward<Args>(args)...));
     }
   }
+  // The installed service of class S; throws MissingService when there is none.
+  template <class S>
+  S& system() const {
+    if (S* s = findSystem<S>()) return *s;
+    throw MissingService(S::kService);
+  }
+  // The installed services' slots, in the order they run.
+  std::vector<ServiceId> installedServices() const;
+  // Null when the service is not installed.
   template <class S>
   S* findSystem() const {
-    for (const auto& s : systems_) {
-      if (auto* t = dynamic_cast<S*>(s.get())) return t;
-    }
-    return nullptr;
-  }
-  template <class S>
-  S& addSystem(std::unique_ptr<S> system) {
-    S& ref = *system;
-    systems_.push_back(std::move(system));
-    return ref;
+    return static_cast<S*>(services_[static_cast<std::size_t>(S::kService)].get());
   }
 
   void requestQuit() { quitRequested_ = true; }
@@ -196,6 +228,7 @@ class Engine {
   void tearDownComponent(Component& component);
   void reportError(std::string_view context, std::string_view message);
   void reportError(const Component& component, std::string_view what, std::string_view message);
+  void place(ServiceId id, std::unique_ptr<EngineSystem> service);
   bool buildScene(const SceneList::Entry& entry, std::string* error);
   std::int64_t waitStampFrame() const;
 
@@ -206,7 +239,7 @@ class Engine {
   Layers layers_;
   SceneList sceneList_;
   ComponentRegistry registry_;
-  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::array<std::unique_ptr<EngineSystem>, kServiceCount> services_;
   std::unique_ptr<Scene> scene_;
   FramePhase phase_ = FramePhase::Idle;
   double physicsAccumulator_ = 0.0;

@@ -10,14 +10,6 @@
 namespace fernway {
 
 // Makes the physics components known to scene files by their class names.
-inline void registerPhysicsComponents(ComponentRegistry& registry) {
-  registry.add<BoxCollider>();
-  registry.add<SphereCollider>();
-  registry.add<CapsuleCollider>();
-  registry.add<MeshCollider>();
-  registry.add<Rigidbody>();
-  registry.add<CharacterController>();
-  registry.add<ConfigurableJoint>();
-}
+void registerPhysicsComponents(ComponentRegistry& registry);
 
 }  // namespace fernway

@@ -74,6 +74,8 @@ struct Collision {
 // - collision enter when two solid colliders begin to touch, at least one on a dynamic body.
 class PhysicsWorld : public EngineSystem {
  public:
+  static constexpr ServiceId kService = ServiceId::Physics;
+
   PhysicsWorld();
   ~PhysicsWorld() override;
   PhysicsWorld(const PhysicsWorld&) = delete;

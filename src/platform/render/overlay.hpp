@@ -15,6 +15,8 @@ class Material;
 // the renderer draws it last.
 class Overlay : public EngineSystem {
  public:
+  static constexpr ServiceId kService = ServiceId::Overlay;
+
   enum class Op { SetPass, PushMatrix, PopMatrix, LoadOrtho, SetColor, Quad };
   struct Command {
     Op op = Op::Quad;

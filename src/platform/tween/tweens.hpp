@@ -38,6 +38,8 @@ using TweenId = std::uint64_t;
 // object, or the material) and can be killed. Positions and rotations are world ones.
 class Tweens : public EngineSystem {
  public:
+  static constexpr ServiceId kService = ServiceId::Tweens;
+
   explicit Tweens(Engine& engine);
 
   TweenId move(Transform& target, const Vec3& to, float duration, TweenOptions options = {});

@@ -72,6 +72,8 @@ class SimulatedHeadset : public HeadsetDevice {
 // posed in the same phase; recentring; render settings; input-focus notifications.
 class Headset : public EngineSystem {
  public:
+  static constexpr ServiceId kService = ServiceId::Headset;
+
   // A trigger counts as a held button from this value on, and until it falls below the release.
   static constexpr float kTriggerPress = 0.25f;
   static constexpr float kTriggerRelease = 0.15f;

@@ -20,7 +20,7 @@ inline AssetRef<AudioClip> clipOf(std::string name, double seconds, int channels
 // The engine fixture with the null audio backend.
 class AudioTest : public EngineFixture {
  protected:
-  AudioSystem& audio = engine.system<AudioSystem>();
+  AudioSystem& audio = engine.install<AudioSystem>();
 
   AudioSource& addSource(const std::string& name, AssetRef<AudioClip> clip, const Vec3& position = Vec3(0.0f)) {
     SceneObject& o = scene().createObject(name);

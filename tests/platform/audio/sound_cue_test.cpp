@@ -61,6 +61,7 @@ TEST_F(SoundCueTest, ClipVolumeAndPitchAreDrawnWithinTheCue) {
 TEST_F(SoundCueTest, SameSeedSameDraws) {
   auto draws = [&](std::uint64_t seed) {
     Engine other(seed);
+    other.install<AudioSystem>();
     for (int i = 0; i < 20; ++i) playCue(other, cue, Vec3(0.0f));
     std::vector<std::tuple<std::string, float, float>> out;
     for (const PlayRecord& r : other.system<AudioSystem>().history()) out.emplace_back(r.clip->name(), r.volume, r.pitch);

@@ -249,38 +249,62 @@ TEST_F(LifecycleTest, FindHelpersSkipInactiveObjects) {
   EXPECT_EQ(child.path(), "shown/child");
 }
 
-// Systems that, in each phase, bring the next one into being (as a contact handler that starts the
-// first tween does from inside the physics system's step).
+// Services that, in each phase, bring the next one into being (as a contact handler that starts
+// the first tween does from inside the physics step). Their slots come in the order
+// first, second, third of the table.
 struct ThirdSystem : EngineSystem {
+  static constexpr ServiceId kService = ServiceId::Spare3;
   int steps = 0;
   void physicsStep(Engine&, float) override { ++steps; }
 };
 struct SecondSystem : EngineSystem {
-  void physicsStep(Engine& engine, float) override { engine.system<ThirdSystem>(); }
+  static constexpr ServiceId kService = ServiceId::Spare2;
+  void physicsStep(Engine& engine, float) override {
+    if (!engine.findSystem<ThirdSystem>()) engine.install<ThirdSystem>();
+  }
 };
 struct FirstSystem : EngineSystem {
-  int spawned = 0;
+  static constexpr ServiceId kService = ServiceId::Spare1;
   void physicsStep(Engine& engine, float) override {
-    engine.system<SecondSystem>();
-    // Enough systems that the list must grow while it is being walked.
-    struct Filler : EngineSystem {};
-    for (; spawned < 16; ++spawned) engine.addSystem(std::make_unique<Filler>());
+    if (!engine.findSystem<SecondSystem>()) engine.install<SecondSystem>();
   }
-  void update(Engine& engine) override { engine.system<ThirdSystem>(); }
 };
 
-struct LastSystem : EngineSystem {
-  int steps = 0;
-  void physicsStep(Engine&, float) override { ++steps; }
-};
-
-TEST_F(LifecycleTest, ASystemAddedWhileSystemsRunJoinsInTheSamePass) {
-  engine.system<FirstSystem>();
-  LastSystem& last = engine.system<LastSystem>();  // still to run when the list grows
+TEST_F(LifecycleTest, AServiceInstalledWhileServicesRunJoinsInTheSamePassWhenItsSlotIsLater) {
+  engine.install<FirstSystem>();
   runFrames(1, engine.time().fixedDeltaTime);
-  EXPECT_EQ(last.steps, 1);
   ASSERT_NE(engine.findSystem<ThirdSystem>(), nullptr);
   EXPECT_EQ(engine.findSystem<ThirdSystem>()->steps, 1);
+}
+
+// Records, per phase, which services ran and in what order.
+template <ServiceId Slot>
+struct OrderProbe : EngineSystem {
+  static constexpr ServiceId kService = Slot;
+  explicit OrderProbe(std::vector<ServiceId>& log) : log_(log) {}
+  void update(Engine&) override { log_.push_back(Slot); }
+  std::vector<ServiceId>& log_;
+};
+
+TEST_F(LifecycleTest, ServicesRunInTheTablesOrderWhateverOrderTheyWereInstalledIn) {
+  std::vector<ServiceId> ran;
+  engine.install<OrderProbe<ServiceId::Spare3>>(ran);
+  engine.install<OrderProbe<ServiceId::Spare1>>(ran);
+  engine.install<OrderProbe<ServiceId::Spare2>>(ran);
+  runFrames(1);
+  EXPECT_EQ(ran, (std::vector<ServiceId>{ServiceId::Spare1, ServiceId::Spare2, ServiceId::Spare3}));
+}
+
+TEST_F(LifecycleTest, AMissingServiceIsNamedAndASlotHoldsOne) {
+  try {
+    engine.system<SecondSystem>();
+    FAIL() << "a missing service was handed out";
+  } catch (const MissingService& e) {
+    EXPECT_STREQ(e.what(), "the spare 2 service is not installed");
+  }
+  EXPECT_EQ(engine.findSystem<SecondSystem>(), nullptr);
+  engine.install<SecondSystem>();
+  EXPECT_THROW(engine.install<SecondSystem>(), std::logic_error);
 }
 
 class Target : public Component {

@@ -27,7 +27,7 @@ class Bouncer : public Component {
 // with scripted inputs; returns every object's final position and rotation.
 std::vector<float> simulate(std::uint64_t seed, int steps) {
   Engine engine(seed);
-  engine.system<PhysicsWorld>();
+  engine.install<PhysicsWorld>();
   Scene& scene = engine.scene();
   Random& random = engine.random();
 

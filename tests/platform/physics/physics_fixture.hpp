@@ -15,7 +15,7 @@ class PhysicsTest : public EngineFixture {
  protected:
   static constexpr float kStep = 0.02f;
 
-  PhysicsTest() : world(engine.system<PhysicsWorld>()) { engine.time().fixedDeltaTime = kStep; }
+  PhysicsTest() : world(engine.install<PhysicsWorld>()) { engine.time().fixedDeltaTime = kStep; }
 
   SceneObject& object(std::string name, const Vec3& position = Vec3(0.0f)) {
     SceneObject& o = engine.scene().createObject(std::move(name));

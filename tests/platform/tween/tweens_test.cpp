@@ -28,7 +28,7 @@ namespace {
 
 class TweensTest : public testing::EngineFixture {
  protected:
-  Tweens& tweens = engine.system<Tweens>();
+  Tweens& tweens = engine.install<Tweens>();
   SceneObject& cube = scene().createObject("Cube");
   Transform& target = cube.transform();
 };

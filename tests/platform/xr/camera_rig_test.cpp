@@ -26,7 +26,7 @@ class EyeProbe : public Component {
 
 class CameraRigTest : public testing::EngineFixture {
  protected:
-  Headset& headset = engine.system<Headset>();
+  Headset& headset = engine.install<Headset>();
   SimulatedHeadset& device = headset.simulated();
   SceneObject& root = scene().createObject("Player");
   CameraRig& rig = root.addComponent<CameraRig>();

@@ -20,7 +20,7 @@ struct Step {
 
 class HeadsetTest : public testing::EngineFixture {
  protected:
-  Headset& headset = engine.system<Headset>();
+  Headset& headset = engine.install<Headset>();
   SimulatedHeadset& device = headset.simulated();
 
   // Runs one frame per step with its value applied and checks the button's three answers.

@@ -1,4 +1,4 @@
-#include "content/world_button.hpp"
+#include "platform/ui/world_button.hpp"
 
 #include <bit>
 #include <cmath>
@@ -15,8 +15,6 @@ void WorldButton::describe(Describer<WorldButton>& d) {
       .field("onClick", &WorldButton::onClick)
       .method("Click", &WorldButton::Click);
 }
-
-void WorldButton::onCreate() { engine().system<WorldPointer>(); }
 
 void WorldButton::Click() {
   engine().log().info(fmt::format("World button '{}' clicked", object().path()));

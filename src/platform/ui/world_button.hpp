@@ -1,7 +1,6 @@
 #pragma once
 // Buttons placed in the world and clicked with a hand controller: point at the button and pull
-// the index trigger. They stand in for the user-interface buttons of the menu until a UI module
-// with pointer events exists; the click raises a designer event, as such a button would.
+// the index trigger. The click raises a designer event.
 
 #include <string>
 
@@ -26,7 +25,6 @@ class WorldButton : public Component {
   // Distance along the ray to the button's box; negative when the ray misses it.
   float hitDistance(const Vec3& origin, const Vec3& direction) const;
 
-  void onCreate() override;
 };
 
 // Each frame: for every connected hand controller whose index trigger went down, clicks the
@@ -34,6 +32,8 @@ class WorldButton : public Component {
 // which is the world while no camera rig moves the player.
 class WorldPointer : public EngineSystem {
  public:
+  static constexpr ServiceId kService = ServiceId::Pointer;
+
   static constexpr float kReach = 30.0f;
   void update(Engine& engine) override;
 };

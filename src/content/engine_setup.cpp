@@ -1,0 +1,25 @@
+#include "content/engine_setup.hpp"
+
+#include "content/asset_library.hpp"
+#include "content/modules.hpp"
+#include "platform/audio/audio_system.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/render/overlay.hpp"
+#include "platform/tween/tweens.hpp"
+#include "platform/ui/world_button.hpp"
+#include "platform/xr/headset.hpp"
+
+namespace fernway {
+
+void setUpEngine(Engine& engine) {
+  engine.install<Headset>();
+  engine.install<PhysicsWorld>();
+  engine.install<Tweens>();
+  engine.install<WorldPointer>();
+  engine.install<Overlay>();
+  engine.install<AudioSystem>();
+  engine.install<AssetLibrary>();
+  registerAllComponents(engine.registry());
+}
+
+}  // namespace fernway

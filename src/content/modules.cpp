@@ -1,0 +1,41 @@
+#include "content/modules.hpp"
+
+#include "locomotion/locomotion.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/render/render.hpp"
+#include "platform/ui/ui.hpp"
+#include "platform/xr/xr.hpp"
+#include "shell/shell.hpp"
+
+namespace fernway {
+
+namespace {
+
+constexpr ComponentModule kModules[] = {
+    {"audio", registerAudioComponents},
+    {"physics", registerPhysicsComponents},
+    {"render", registerRenderComponents},
+    {"ui", registerUiComponents},
+    {"xr", registerXrComponents},
+    {"shell", registerShellComponents, checkShellScene},
+    {"locomotion", registerLocomotionComponents},
+};
+
+}  // namespace
+
+std::span<const ComponentModule> componentModules() { return kModules; }
+
+void registerAllComponents(ComponentRegistry& registry) {
+  for (const ComponentModule& m : kModules) m.registerComponents(registry);
+}
+
+std::vector<std::string> checkScene(const Scene& scene, const SceneList& list) {
+  std::vector<std::string> warnings;
+  for (const ComponentModule& m : kModules) {
+    if (m.checkScene) m.checkScene(scene, list, warnings);
+  }
+  return warnings;
+}
+
+}  // namespace fernway

@@ -1,0 +1,12 @@
+#include "locomotion/locomotion.hpp"
+
+#include "platform/core/reflection.hpp"
+
+namespace fernway {
+
+void registerLocomotionComponents(ComponentRegistry& registry) {
+  registry.add<VRMovementOculus>();
+  registry.add<VROculusRotate>();
+}
+
+}  // namespace fernway

@@ -1,0 +1,12 @@
+#include "platform/audio/audio.hpp"
+
+#include "platform/core/reflection.hpp"
+
+namespace fernway {
+
+void registerAudioComponents(ComponentRegistry& registry) {
+  registry.add<AudioListener>();
+  registry.add<AudioSource>();
+}
+
+}  // namespace fernway
