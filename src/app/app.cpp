@@ -67,10 +67,16 @@ int checkAll(FrameDriver& driver, std::ostream& out, std::ostream& err) {
   return broken ? 2 : 0;
 }
 
-}  // namespace
-
-int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  Options o;
+// The command line, checked. Null with the exit status when the run should not go on.
+struct Parsed {
+  Options options;
+  double shotInterval = 0.0;
+  eHMD headset = eHMD::Rift;
+  std::uint64_t seed = 0;
+};
+std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err, int& status) {
+  Parsed p;
+  Options& o = p.options;
   CLI::App cli{"fernway: a calm VR world to wander in, here with a simulated headset"};
   cli.add_option("--scene", o.scene, "Scene to start in (default: the scene with build index 0, the menu)");
   cli.add_flag("--headless", o.headless, "Run without a window");
@@ -91,30 +97,94 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return cli.exit(e, out, err);
+    status = cli.exit(e, out, err);
+    return std::nullopt;
   }
-  double shotInterval = 0.0;
   if (!o.screenshotEvery.empty()) {
     char* end = nullptr;
-    shotInterval = std::strtod(o.screenshotEvery[0].c_str(), &end);
-    if (end == o.screenshotEvery[0].c_str() || *end != '\0' || !(shotInterval > 0.0) || !std::isfinite(shotInterval)) {
+    p.shotInterval = std::strtod(o.screenshotEvery[0].c_str(), &end);
+    if (end == o.screenshotEvery[0].c_str() || *end != '\0' || !(p.shotInterval > 0.0) || !std::isfinite(p.shotInterval)) {
       err << "fernway: --screenshot-every needs a positive number of seconds, not '" << o.screenshotEvery[0] << "'\n";
-      return 2;
+      status = 2;
+      return std::nullopt;
     }
   }
   if (o.content.empty()) o.content = defaultContentDir();
-  const std::uint64_t seed =
-      o.seed ? *o.seed : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-  const HeadsetKind kind = o.headset == "go" ? HeadsetKind::Go : HeadsetKind::Touch;
+  p.seed = o.seed ? *o.seed : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  p.headset = o.headset == "go" ? eHMD::Go : eHMD::Rift;
+  return p;
+}
 
-  FrameDriver driver(seed, o.fps, &out);
-  Engine& engine = driver.engine();
-  SimulatedHeadset& device = engine.system<Headset>().simulated();
-  device.setConnected(kind == HeadsetKind::Go ? Controller::RightPad : Controller::Touch);
+// The simulated headset as a person wears it before a script or the desktop moves it.
+void poseDevice(SimulatedHeadset& device, eHMD kind) {
+  device.setConnected(controllersOf(kind));
   device.setHeadPose(Vec3(0.0f, 1.6f, 0.0f), Quat(1.0f, 0.0f, 0.0f, 0.0f));
-  // Hands held a little forward at waist height until a script or the desktop moves them.
+  // Hands held a little forward at waist height.
   device.setHandPose(Controller::LeftTouch, Vec3(-0.2f, 1.1f, 0.3f), Quat(1.0f, 0.0f, 0.0f, 0.0f));
   device.setHandPose(Controller::RightTouch, Vec3(0.2f, 1.1f, 0.3f), Quat(1.0f, 0.0f, 0.0f, 0.0f));
+}
+
+bool loadScript(FrameDriver& driver, const std::string& file, eHMD kind, std::ostream& err) {
+  ContentProblems problems;
+  YAML::Node document;
+  std::vector<ScriptStep> steps;
+  if (!readYamlFile(file, file, document, problems) || !readInputScript(document, file, kind, steps, problems)) {
+    err << "fernway: " << problems.message() << "\n";
+    return false;
+  }
+  for (ScriptStep& s : steps) driver.script().add(std::move(s));
+  return true;
+}
+
+// The window (or offscreen renderer) comes before the first scene, so that it sees it load.
+void attachDisplay(FrameDriver& driver, const Parsed& p, std::ostream& out) {
+  const Options& o = p.options;
+  if (o.headless && o.screenshot.empty() && p.shotInterval <= 0.0) return;
+  gl::DisplayOptions display;
+  display.headless = o.headless;
+  display.headset = p.headset == eHMD::Go ? gl::SimulatedHeadsetKind::Go : gl::SimulatedHeadsetKind::Touch;
+  display.screenshot = o.screenshot;
+  display.screenshotEvery = p.shotInterval;
+  if (p.shotInterval > 0.0) display.screenshotDir = o.screenshotEvery[1];
+  std::string why;
+  driver.attach(makeGlBackend(display), why);
+  if (driver.windowed() && o.audioOut.empty()) {
+    if (auto audio = renderAudioToDevice(driver.engine()); !audio) out << fmt::format("fernway: no sound ({})\n", audio.error());
+  }
+}
+
+bool loadStartScene(Engine& engine, const std::string& requested, std::ostream& err) {
+  std::string start = requested;
+  if (start.empty()) {
+    const SceneList::Entry* first = engine.sceneList().find(0);
+    start = first ? first->name : engine.sceneList().entries().front().name;
+  }
+  std::string error;
+  if (engine.loadSceneNow(start, &error)) return true;
+  err << "fernway: " << error << "\n";
+  return false;
+}
+
+void printSummary(FrameDriver& driver, std::uint64_t frames, const Parsed& p, std::ostream& out) {
+  std::string scenes;
+  for (const std::string& s : driver.timeline().scenesLoaded()) scenes += (scenes.empty() ? "" : " -> ") + s;
+  out << fmt::format("summary: {} frames, {:.2f} s at {} fps, seed {}; scenes {}; {} script steps; {} warnings, {} errors\n",
+                     frames, driver.now(), p.options.fps, p.seed, scenes, driver.script().applied(),
+                     driver.timeline().count(TimelineKind::Warning), driver.timeline().count(TimelineKind::Error));
+}
+
+}  // namespace
+
+int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  int status = 0;
+  const std::optional<Parsed> parsed = parseOptions(argc, argv, out, err, status);
+  if (!parsed) return status;
+  const Parsed& p = *parsed;
+  const Options& o = p.options;
+
+  FrameDriver driver(p.seed, o.fps, &out);
+  Engine& engine = driver.engine();
+  poseDevice(engine.system<Headset>().simulated(), p.headset);
 
   std::string error;
   if (!loadContent(engine, o.content, error)) {
@@ -122,18 +192,7 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     return 2;
   }
   if (o.check) return checkAll(driver, out, err);
-
-  if (!o.script.empty()) {
-    ContentProblems problems;
-    YAML::Node document;
-    std::vector<ScriptStep> steps;
-    if (!readYamlFile(o.script, o.script, document, problems) || !readInputScript(document, o.script, kind, steps, problems)) {
-      err << "fernway: " << problems.message() << "\n";
-      return 2;
-    }
-    for (ScriptStep& s : steps) driver.script().add(std::move(s));
-  }
-
+  if (!o.script.empty() && !loadScript(driver, o.script, p.headset, err)) return 2;
   if (!o.audioOut.empty()) {
     auto audio = renderAudioToFile(engine, o.audioOut);
     if (!audio) {
@@ -142,70 +201,41 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
     out << fmt::format("fernway: writing the sound to '{}'\n", o.audioOut);
   }
-
-  // The window and renderer come before the first scene, so that they see it load.
-  if (!o.headless || !o.screenshot.empty() || shotInterval > 0.0) {
-    gl::DisplayOptions display;
-    display.headless = o.headless;
-    display.headset = kind == HeadsetKind::Go ? gl::SimulatedHeadsetKind::Go : gl::SimulatedHeadsetKind::Touch;
-    display.screenshot = o.screenshot;
-    display.screenshotEvery = shotInterval;
-    if (shotInterval > 0.0) display.screenshotDir = o.screenshotEvery[1];
-    std::string why;
-    driver.attach(makeGlBackend(display), why);
-    if (driver.windowed() && o.audioOut.empty()) {
-      if (auto audio = renderAudioToDevice(engine); !audio) out << fmt::format("fernway: no sound ({})\n", audio.error());
-    }
-  }
-
-  std::string start = o.scene;
-  if (start.empty()) {
-    const SceneList::Entry* first = engine.sceneList().find(0);
-    start = first ? first->name : engine.sceneList().entries().front().name;
-  }
-  if (!engine.loadSceneNow(start, &error)) {
-    err << "fernway: " << error << "\n";
-    return 2;
-  }
+  attachDisplay(driver, p, out);
+  if (!loadStartScene(engine, o.scene, err)) return 2;
 
   std::optional<Tour> tour;
+  std::optional<TourProgress> progress;
   if (!driver.windowed() && o.script.empty()) {
-    tour = makeTour(engine.scene(), kind);
+    tour = makeTour(engine.scene(), p.headset);
     if (tour) {
       out << fmt::format("fernway: playing the tour: point at '{}' and pull the trigger\n", tour->button);
       for (ScriptStep& s : tour->steps) driver.script().add(std::move(s));
+      progress.emplace(engine.scene().buildIndex());
     }
   }
 
-  const bool limited = o.frames > 0 || o.seconds > 0.0;
   const std::uint64_t frames = driver.run([&](FrameDriver& d) {
+    if (progress) progress->afterFrame(d.engine(), d.lastFrameStart());
     const double now = d.now();
     if (o.frames > 0) return d.engine().time().frameCount >= o.frames;
     if (o.seconds > 0.0) return now >= o.seconds - 1e-9;
-    if (tour) {
-      const auto arrival = tourArrival(d.timeline());
+    if (progress) {
+      const auto arrival = progress->arrival();
       return (arrival && now >= *arrival + kAfterArrival - 1e-9) || now >= kTourLimit;
     }
     if (!o.script.empty()) return d.script().finished() && now >= d.script().lastTime() + kAfterScript - 1e-9;
     return !d.windowed() && now >= kDefaultSeconds - 1e-9;
   });
 
-  std::size_t warnings = 0, errors = 0;
-  for (const Timeline::Entry& e : driver.timeline().entries()) {
-    warnings += e.kind == "warning";
-    errors += e.kind == "error";
-  }
-  std::string scenes;
-  for (const std::string& s : driver.timeline().scenesLoaded()) scenes += (scenes.empty() ? "" : " -> ") + s;
-  out << fmt::format("summary: {} frames, {:.2f} s at {} fps, seed {}; scenes {}; {} script steps; {} warnings, {} errors\n",
-                     frames, driver.now(), o.fps, seed, scenes, driver.script().applied(), warnings, errors);
-  if (tour && !limited) {
-    const auto arrival = tourArrival(driver.timeline());
-    if (!arrival) {
+  printSummary(driver, frames, p, out);
+  const bool limited = o.frames > 0 || o.seconds > 0.0;
+  if (progress && !limited) {
+    if (!progress->arrival()) {
       err << fmt::format("fernway: the tour did not reach a world within {} s\n", kTourLimit);
       return 1;
     }
-    out << fmt::format("tour: reached '{}' and its fade-in ended at {:.2f} s\n", engine.scene().name(), *arrival);
+    out << fmt::format("tour: reached '{}' and its fade-in ended at {:.2f} s\n", engine.scene().name(), *progress->arrival());
   }
   return 0;
 }

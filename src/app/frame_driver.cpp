@@ -15,7 +15,10 @@ FrameDriver::FrameDriver(std::uint64_t seed, int fps, std::ostream* timelineOut)
   setUpEngine(*engine_);
   timeline_ = &engine_->install<Timeline>(timelineOut, &now_);
   engine_->log().setSink([this](const LogEntry& e) {
-    timeline_->add(now_, e.level == LogLevel::Info ? "log" : std::string(toString(e.level)), e.message);
+    const TimelineKind kind = e.level == LogLevel::Error     ? TimelineKind::Error
+                              : e.level == LogLevel::Warning ? TimelineKind::Warning
+                                                             : TimelineKind::Log;
+    timeline_->add(now_, kind, e.message);
   });
 }
 
@@ -34,8 +37,9 @@ std::uint64_t FrameDriver::run(const std::function<bool(FrameDriver&)>& done) {
   while (true) {
     if (backend_ && !backend_->beginFrame(*engine_)) break;
     const double frameStart = now();
+    lastFrameStart_ = frameStart;
     for (const ScriptStep* step : script_.applyDue(frameStart, headset.simulated())) {
-      timeline_->add(frameStart, "script", step->text);
+      timeline_->add(frameStart, TimelineKind::Script, step->text);
     }
     engine_->runFrame(dt_);
     timeline_->poll(*engine_, frameStart);

@@ -46,6 +46,8 @@ class FrameDriver {
   // Seconds since the run began: the start of the frame being run, or of the next one between
   // frames. Counted in whole frames, so that times are exact multiples of the frame time.
   double now() const { return now_; }
+  // The start of the frame run last.
+  double lastFrameStart() const { return lastFrameStart_; }
 
  private:
   std::unique_ptr<Engine> engine_;
@@ -56,6 +58,7 @@ class FrameDriver {
   double frameSeconds_;
   std::uint64_t frames_ = 0;
   double now_ = 0.0;
+  double lastFrameStart_ = 0.0;
 };
 
 }  // namespace fernway

@@ -37,7 +37,7 @@ std::vector<std::string> namesOf(const std::vector<std::pair<std::string, E>>& t
   return out;
 }
 
-bool readController(MapReader& keys, ValueContext& where, HeadsetKind kind, Controller& out) {
+bool readController(MapReader& keys, ValueContext& where, eHMD kind, Controller& out) {
   std::string name = "right";
   if (!keys.read("controller", name)) return false;
   if (name == "right" || name == "left") {
@@ -54,7 +54,7 @@ bool readController(MapReader& keys, ValueContext& where, HeadsetKind kind, Cont
   return true;
 }
 
-bool readStep(const YAML::Node& node, ValueContext& where, HeadsetKind kind, std::vector<ScriptStep>& out) {
+bool readStep(const YAML::Node& node, ValueContext& where, eHMD kind, std::vector<ScriptStep>& out) {
   MapReader keys(node, where);
   if (!keys.isMap()) return where.fail(node, "a step is a map with 'at' and one action");
   double at = 0.0;
@@ -175,12 +175,7 @@ bool readStep(const YAML::Node& node, ValueContext& where, HeadsetKind kind, std
 
 }  // namespace
 
-Controller handController(HeadsetKind kind, bool right) {
-  if (kind == HeadsetKind::Go) return right ? Controller::RightPad : Controller::LeftPad;
-  return right ? Controller::RightTouch : Controller::LeftTouch;
-}
-
-bool readInputScript(const YAML::Node& document, const std::string& file, HeadsetKind kind,
+bool readInputScript(const YAML::Node& document, const std::string& file, eHMD kind,
                      std::vector<ScriptStep>& out, ContentProblems& problems) {
   const std::size_t before = problems.size();
   ValueContext where(file, problems);

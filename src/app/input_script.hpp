@@ -17,11 +17,9 @@ struct ScriptStep {
   std::function<void(SimulatedHeadset&)> apply;
 };
 
-// Which controllers "left" and "right" mean: the touch pair or the one-touchpad controller.
-enum class HeadsetKind { Touch, Go };
-
-// Reads a script's steps, in time order (a hold gives a press and a later release).
-bool readInputScript(const YAML::Node& document, const std::string& file, HeadsetKind kind,
+// Reads a script's steps, in time order (a hold gives a press and a later release). "left" and
+// "right" mean the hands' controllers for the kind of headset.
+bool readInputScript(const YAML::Node& document, const std::string& file, eHMD kind,
                      std::vector<ScriptStep>& out, ContentProblems& problems);
 
 // Plays steps in order as time passes.
@@ -39,8 +37,5 @@ class ScriptPlayer {
   std::vector<ScriptStep> steps_;
   std::size_t next_ = 0;
 };
-
-// The controller a script's "left" or "right" hand is for this kind of headset.
-Controller handController(HeadsetKind kind, bool right);
 
 }  // namespace fernway

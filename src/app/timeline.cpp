@@ -8,9 +8,20 @@
 
 namespace fernway {
 
-void Timeline::add(double time, std::string kind, std::string text) {
-  entries_.push_back({time, std::move(kind), std::move(text)});
-  if (out_) *out_ << fmt::format("{:9.3f}  {:<8}{}\n", time, entries_.back().kind, entries_.back().text) << std::flush;
+std::string_view toString(TimelineKind kind) {
+  static constexpr std::string_view kNames[] = {"scene", "fade", "script", "log", "warning", "error"};
+  return kNames[static_cast<std::size_t>(kind)];
+}
+
+void Timeline::add(double time, TimelineKind kind, std::string text) {
+  entries_.push_back({time, kind, std::move(text)});
+  if (out_) *out_ << fmt::format("{:9.3f}  {:<8}{}\n", time, toString(kind), entries_.back().text) << std::flush;
+}
+
+std::size_t Timeline::count(TimelineKind kind) const {
+  std::size_t n = 0;
+  for (const Entry& e : entries_) n += e.kind == kind;
+  return n;
 }
 
 void Timeline::poll(Engine& engine, double frameStart) {
@@ -26,11 +37,11 @@ void Timeline::poll(Engine& engine, double frameStart) {
     if (screen) {
       // The screen fade ramps its alpha: near 0 at the start of a fade-out, near 1 of a fade-in.
       const bool out = fading ? screen->alpha() < 0.5f : screen->alpha() > 0.5f;
-      add(frameStart, "fade", fmt::format("screen fade-{} {} on '{}' ({} s)", out ? "out" : "in", fading ? "started" : "ended",
+      add(frameStart, TimelineKind::Fade, fmt::format("screen fade-{} {} on '{}' ({} s)", out ? "out" : "in", fading ? "started" : "ended",
                                           where, screen->fadeTime));
     } else {
       // Only the end of a fade-in takes the cover away.
-      add(frameStart, "fade", fading ? fmt::format("VRFadeScript fade started on '{}' (fadeTime {} s)", where, fader->fadeTime)
+      add(frameStart, TimelineKind::Fade, fading ? fmt::format("VRFadeScript fade started on '{}' (fadeTime {} s)", where, fader->fadeTime)
                                      : fmt::format("VRFadeScript fade-in ended on '{}'", where));
     }
   }
@@ -41,7 +52,7 @@ void Timeline::sceneUnloading(Engine&, Scene&) { fading_.clear(); }
 void Timeline::sceneLoaded(Engine& engine, Scene& scene) {
   scenes_.push_back(scene.name());
   const double now = *clock_;
-  add(now, "scene", fmt::format("'{}' loaded (build index {}, {} objects)", scene.name(), scene.buildIndex(), scene.objects().size()));
+  add(now, TimelineKind::Scene, fmt::format("'{}' loaded (build index {}, {} objects)", scene.name(), scene.buildIndex(), scene.objects().size()));
   poll(engine, now);
 }
 

@@ -5,11 +5,15 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/engine.hpp"
 
 namespace fernway {
+
+enum class TimelineKind { Scene, Fade, Script, Log, Warning, Error };
+std::string_view toString(TimelineKind kind);
 
 class Timeline : public EngineSystem {
  public:
@@ -17,14 +21,14 @@ class Timeline : public EngineSystem {
 
   struct Entry {
     double time = 0.0;
-    std::string kind;  // "scene", "fade", "script", "log", "warning", "error"
+    TimelineKind kind = TimelineKind::Log;
     std::string text;
   };
 
   // Entries are printed as they come when `out` is given; `clock` is the run's time.
   Timeline(std::ostream* out, const double* clock) : out_(out), clock_(clock) {}
 
-  void add(double time, std::string kind, std::string text);
+  void add(double time, TimelineKind kind, std::string text);
   // Looks for fades that began or ended in the frame that started at `frameStart`.
   void poll(Engine& engine, double frameStart);
 
@@ -33,6 +37,7 @@ class Timeline : public EngineSystem {
 
   const std::vector<Entry>& entries() const { return entries_; }
   const std::vector<std::string>& scenesLoaded() const { return scenes_; }
+  std::size_t count(TimelineKind kind) const;
 
  private:
   std::ostream* out_;

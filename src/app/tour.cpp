@@ -3,11 +3,13 @@
 #include <fmt/format.h>
 
 #include "platform/ui/world_button.hpp"
+#include "platform/core/engine.hpp"
 #include "platform/core/scene.hpp"
+#include "shell/screen_fader.hpp"
 
 namespace fernway {
 
-std::optional<Tour> makeTour(const Scene& scene, HeadsetKind kind) {
+std::optional<Tour> makeTour(const Scene& scene, eHMD kind) {
   const WorldButton* button = scene.findFirst<WorldButton>();
   if (!button) return std::nullopt;
   Tour tour;
@@ -26,13 +28,15 @@ std::optional<Tour> makeTour(const Scene& scene, HeadsetKind kind) {
   return tour;
 }
 
-std::optional<double> tourArrival(const Timeline& timeline) {
-  int loads = 0;
-  for (const Timeline::Entry& e : timeline.entries()) {
-    if (e.kind == "scene") ++loads;
-    if (loads >= 2 && e.kind == "fade" && e.text.find("fade-in ended") != std::string::npos) return e.time;
+void TourProgress::afterFrame(Engine& engine, double now) {
+  if (arrival_ || engine.scene().buildIndex() == start_) return;
+  const VRFadeScript* fader = engine.scene().findFirst<VRFadeScript>();
+  if (!fader) return;
+  if (fader->fading()) {
+    sawFade_ = true;
+  } else if (sawFade_) {
+    arrival_ = now;
   }
-  return std::nullopt;
 }
 
 }  // namespace fernway

@@ -1,17 +1,17 @@
 #pragma once
 // The built-in tour for headless runs: in the start scene the simulated right hand points at the
 // first world button and pulls the trigger; the tour ends once another scene has loaded and its
-// fade-in has ended.
+// fader has faded it in.
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/input_script.hpp"
-#include "app/timeline.hpp"
 
 namespace fernway {
 
+class Engine;
 class Scene;
 
 struct Tour {
@@ -20,9 +20,21 @@ struct Tour {
 };
 
 // Null when the scene has no world button.
-std::optional<Tour> makeTour(const Scene& scene, HeadsetKind kind);
+std::optional<Tour> makeTour(const Scene& scene, eHMD kind);
 
-// The time the tour reached its end: a scene loaded after the first, then a fade-in ended in it.
-std::optional<double> tourArrival(const Timeline& timeline);
+// Watches the engine after each frame for the tour's end: a scene other than the start scene is
+// active and its fader, having faded, no longer is.
+class TourProgress {
+ public:
+  explicit TourProgress(int startBuildIndex) : start_(startBuildIndex) {}
+  void afterFrame(Engine& engine, double now);
+  // When the tour reached its end.
+  std::optional<double> arrival() const { return arrival_; }
+
+ private:
+  int start_;
+  bool sawFade_ = false;
+  std::optional<double> arrival_;
+};
 
 }  // namespace fernway

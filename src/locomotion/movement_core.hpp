@@ -16,10 +16,6 @@ class Headset;
 enum class eControllerType { Left = 0, Right = 1, Both = 2 };
 FERNWAY_ENUM(eControllerType, Left, Right, Both)
 
-// The headset kind: two tracked touch controllers, or one touchpad controller in either hand.
-enum class eHMD { Rift = 0, Go = 1 };
-FERNWAY_ENUM(eHMD, Rift, Go)
-
 enum class eMovementMode { Flight = 0, Grounded = 1, None = 2, NoneWithGravity = 3, Remote = 4, Controller = 5, Keyboard = 6 };
 FERNWAY_ENUM(eMovementMode, Flight, Grounded, None, NoneWithGravity, Remote, Controller, Keyboard)
 

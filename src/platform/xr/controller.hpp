@@ -29,6 +29,19 @@ constexpr bool any(Controller mask, Controller c) {
   return (static_cast<std::uint32_t>(mask) & static_cast<std::uint32_t>(c)) != 0;
 }
 
+// The headset kind: two tracked touch controllers, or one touchpad controller in either hand.
+enum class eHMD { Rift = 0, Go = 1 };
+FERNWAY_ENUM(eHMD, Rift, Go)
+
+// The controllers a headset of this kind connects: the touch pair, or the one-touchpad
+// controller (held in the right hand until said otherwise).
+constexpr Controller controllersOf(eHMD kind) { return kind == eHMD::Go ? Controller::RightPad : Controller::Touch; }
+// The controller in the right or left hand for this kind of headset.
+constexpr Controller handController(eHMD kind, bool right) {
+  if (kind == eHMD::Go) return right ? Controller::RightPad : Controller::LeftPad;
+  return right ? Controller::RightTouch : Controller::LeftTouch;
+}
+
 // Virtual buttons of a controller, as a mask. On a single controller its own trigger, grip
 // and stick are the primary ones. Up/Down/Left/Right are flicks of the stick or touchpad.
 enum class Button : std::uint32_t {
