@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include "platform/xr/camera_rig.hpp"
 #include "platform/xr/headset.hpp"
 #include "platform/xr/screen_fade.hpp"
+#include "testing/case_name.hpp"
 
 #include <stb_image.h>
 
@@ -95,7 +97,8 @@ TEST_P(GlFogTest, ExponentialFogBlendsTowardsItsColourWithDistance) {
 
 INSTANTIATE_TEST_SUITE_P(Distances, GlFogTest,
                          ::testing::Values(FogCase{1.0f, std::exp(-0.05f)}, FogCase{20.0f, std::exp(-1.0f)},
-                                           FogCase{300.0f, 0.0f}));
+                                           FogCase{300.0f, 0.0f}),
+                         [](const auto& p) { return caseName(fmt::format("at {}m", p.param.distance)); });
 
 TEST_F(GlRendererTest, UnlitShadersIgnoreFog) {
   addCamera().farClipPlane = 2000.0f;
