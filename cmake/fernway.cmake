@@ -13,13 +13,37 @@ if(FERNWAY_SANITIZE)
   target_link_options(fernway_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Records that the headers under FOLDER (relative to src/, or "testing") belong to TARGET, which
+# may include its own headers and those of the fernway modules among DEPS (and theirs).
+# scripts/check-includes.py reads these records; see fernway_write_layers().
+function(fernway_declare_layer folder target)
+  set(modules "")
+  foreach(dep IN LISTS ARGN)
+    if(dep MATCHES "^fernway(::|_)(.+)$")
+      list(APPEND modules fernway_${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  list(JOIN modules " " modules)
+  set_property(GLOBAL APPEND PROPERTY FERNWAY_LAYERS "${folder} ${target} ${modules}")
+endfunction()
+
+# Writes the records to FILE, one module a line: folder, target, fernway modules it links.
+function(fernway_write_layers file)
+  get_property(layers GLOBAL PROPERTY FERNWAY_LAYERS)
+  list(JOIN layers "\n" text)
+  file(WRITE ${file} "${text}\n")
+endfunction()
+
 # fernway_module(NAME sources... [DEPS targets...]) makes fernway_NAME with alias fernway::NAME.
+# DEPS lists every module whose headers it includes: the include check holds it to that.
 function(fernway_module name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(fernway_${name} STATIC ${ARG_SOURCES})
   add_library(fernway::${name} ALIAS fernway_${name})
   target_include_directories(fernway_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(fernway_${name} PUBLIC fernway_options ${ARG_DEPS})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  fernway_declare_layer(${folder} fernway_${name} ${ARG_DEPS})
 endfunction()
 
 # fernway_test(NAME sources... DEPS targets...) makes one GoogleTest executable registered with CTest.
@@ -28,5 +52,6 @@ function(fernway_test name)
   add_executable(test_${name} ${ARG_SOURCES})
   target_link_libraries(test_${name} PRIVATE fernway_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   include(GoogleTest)
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # Cases of a table are named by their generator (tests/testing/case_name.hpp), not by a dump of the value.
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
 endfunction()

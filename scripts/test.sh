@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up (Debian packages), builds the sanitizer and release presets, and runs every test in each.
+# Sets up (Debian packages), builds the sanitizer and release presets and runs every test in each,
+# builds the program in the other build types, then checks the formatting.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" = 0 ]; then bash scripts/install-deps.sh; fi
@@ -9,3 +10,8 @@ for preset in dev release; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+for preset in relwithdebinfo minsizerel; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j "$jobs"
+done
+bash scripts/check-format.sh

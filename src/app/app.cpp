@@ -6,7 +6,11 @@
 #include <filesystem>
 #include <optional>
 
+// At -O2 g++ 12 reports a null dereference inside CLI11's inlined string splitting.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnull-dereference"
 #include <CLI/CLI.hpp>
+#pragma GCC diagnostic pop
 #include <fmt/format.h>
 
 #include "app/frame_driver.hpp"

@@ -6,6 +6,7 @@
 
 namespace fernway::gl {
 
+// clang-format off
 #define FERNWAY_GL_FUNCTIONS(X)                                                                   \
   X(PFNGLGETSTRINGPROC, glGetString) X(PFNGLGETERRORPROC, glGetError) X(PFNGLCLEARPROC, glClear)  \
   X(PFNGLCLEARCOLORPROC, glClearColor) X(PFNGLVIEWPORTPROC, glViewport)                           \
@@ -42,6 +43,7 @@ namespace fernway::gl {
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)                                    \
   X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                                            \
   X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers) X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)
+// clang-format on
 
 #define FERNWAY_GL_DECLARE(type, name) extern type name;
 FERNWAY_GL_FUNCTIONS(FERNWAY_GL_DECLARE)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.hpp"
+#include "testing/case_name.hpp"
 
 namespace fernway {
 namespace {
@@ -210,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"unknown_axis", "steps:\n  - {at: 1, axis: Stick, value: 1}\n", "unknown axis 'Stick'"},
                       BadScript{"bad_hand", "steps:\n  - {at: 1, hand: middle}\n", "a hand is left or right"},
                       BadScript{"no_steps", "step: []\n", "did you mean 'steps'?"}),
-    [](const auto& p) { return std::string(p.param.name); });
+    testing::byName);
 
 TEST(OptionsTest, FramesSceneAndBadOptions) {
   const RunResult frames = run({"--headless", "--frames", "5"});

@@ -4,6 +4,7 @@
 #include "platform/audio/sound_cue.hpp"
 #include "content_fixture.hpp"
 #include "platform/render/mesh.hpp"
+#include "testing/case_name.hpp"
 
 namespace fernway::testing {
 namespace {
@@ -46,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ProceduralMeshTest,
                                            Shape{"capsule", procedural::capsule("c", 0.5f, 2.0f, 16), {1, 2, 1}, true},
                                            Shape{"cylinder", procedural::cylinder("y", 0.5f, 2.0f, 16), {1, 2, 1}, true},
                                            Shape{"cone", procedural::cone("k", 0.5f, 1.0f, 16), {1, 1, 1}, true}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         byName);
 
 TEST(TerrainTest, HeightsFollowTheSeed) {
   auto a = procedural::terrain("a", {10, 10}, 8, 3.0f, 7);

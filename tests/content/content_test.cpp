@@ -7,6 +7,7 @@
 #include "platform/xr/headset.hpp"
 #include "platform/xr/screen_fade.hpp"
 #include "shell/world_loader.hpp"
+#include "testing/case_name.hpp"
 
 namespace fernway::testing {
 namespace {
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFolder{"twice", "scenes:\n  - {name: A, file: scenes/a.yaml}\n  - {name: A, file: scenes/a.yaml}\n", "listed twice"},
                       BadFolder{"index_taken", "scenes:\n  - {name: A, file: scenes/a.yaml}\n  - {name: B, file: scenes/a.yaml, buildIndex: 0}\n", "already taken"},
                       BadFolder{"empty", "scenes: []\n", "'scenes' is a list"}),
-    [](const auto& p) { return std::string(p.param.name); });
+    byName);
 
 TEST_F(ContentFixture, TemplateNamesCannotLeaveTheTemplateFolder) {
   write("secret.yaml", "components: []\n");

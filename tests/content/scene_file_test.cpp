@@ -5,6 +5,7 @@
 #include "platform/render/mesh.hpp"
 #include "platform/xr/screen_fade.hpp"
 #include "shell/world_loader.hpp"
+#include "testing/case_name.hpp"
 
 namespace fernway::testing {
 namespace {
@@ -244,11 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{"top-level comma", " , -tsp\n", 0, {"more than one YAML document"}},
         BadContent{"no objects key", "object:\n  - name: A\n", 1, {"unknown key", "did you mean 'objects'?"}},
         BadContent{"object without name", "objects:\n  - tag: A\n", 2, {"field 'name'", "required"}}),
-    [](const ::testing::TestParamInfo<BadContent>& p) {
-      std::string n = p.param.name;
-      for (char& ch : n) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-      return n;
-    });
+    byName);
 
 TEST_F(SceneFileTest, BindingsRunInOrderWithTheirArguments) {
   write("scenes/s.yaml", std::string(kEveryField));

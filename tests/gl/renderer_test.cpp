@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <unistd.h>
 
@@ -6,7 +7,8 @@
 #include "platform/ui/canvas.hpp"
 #include "platform/xr/camera_rig.hpp"
 #include "platform/xr/headset.hpp"
-#include "shell/screen_fader.hpp"
+#include "platform/xr/screen_fade.hpp"
+#include "testing/case_name.hpp"
 
 #include <stb_image.h>
 
@@ -43,14 +45,18 @@ TEST_F(GlRendererTest, PlusXIsRightAndPlusYIsUp) {
   EXPECT_TRUE(near(pixel(kWidth / 2, kHeight / 2 + 16), {0, 0, 0, 255}));
 }
 
-TEST_F(GlRendererTest, FaderCoversTheWholeViewAtTheStartOfAFadeAndIsGoneAfterIt) {
-  addCamera().object().addComponent<VRFadeScript>();
+TEST_F(GlRendererTest, AFadedOutViewIsCoveredWhollyAndClearsAfterTheFadeIn) {
+  auto& fade = addCamera().object().addComponent<ScreenFade>();
+  fade.fadeColor = {0.01f, 0.01f, 0.01f, 1.0f};
   addQuad({0, 0, 2}, material("Unlit/Color", {0.9f, 0.9f, 0.2f}), 3.0f);
+  fade.fadeOut();
+  runFor(2.1);
   frame();
   const auto cover = bytes({0.01f, 0.01f, 0.01f});
   for (const auto& [x, y] : {std::pair{0, 0}, {kWidth - 1, 0}, {kWidth / 2, kHeight / 2}, {0, kHeight - 1}}) {
     EXPECT_TRUE(near(pixel(x, y), cover)) << "at " << x << ", " << y;
   }
+  fade.fadeIn();
   runFor(2.1);
   frame();
   EXPECT_TRUE(near(centre(), bytes({0.9f, 0.9f, 0.2f})));
@@ -58,9 +64,9 @@ TEST_F(GlRendererTest, FaderCoversTheWholeViewAtTheStartOfAFadeAndIsGoneAfterIt)
 }
 
 TEST_F(GlRendererTest, HalfwayThroughAFadeTheCoverBlendsHalfway) {
-  auto& fader = addCamera().object().addComponent<VRFadeScript>();
-  fader.fadeColor = Color::black();
+  auto& fade = addCamera().object().addComponent<ScreenFade>();
   addQuad({0, 0, 2}, material("Unlit/Color", {0.8f, 0.8f, 0.8f}), 3.0f);
+  fade.fadeIn();
   runFor(1.0 - kDt);
   frame();  // the frame that reaches 1 s of the 2 s fade
   EXPECT_TRUE(near(centre(), bytes({0.4f, 0.4f, 0.4f}), 4));
@@ -91,7 +97,8 @@ TEST_P(GlFogTest, ExponentialFogBlendsTowardsItsColourWithDistance) {
 
 INSTANTIATE_TEST_SUITE_P(Distances, GlFogTest,
                          ::testing::Values(FogCase{1.0f, std::exp(-0.05f)}, FogCase{20.0f, std::exp(-1.0f)},
-                                           FogCase{300.0f, 0.0f}));
+                                           FogCase{300.0f, 0.0f}),
+                         [](const auto& p) { return caseName(fmt::format("at {}m", p.param.distance)); });
 
 TEST_F(GlRendererTest, UnlitShadersIgnoreFog) {
   addCamera().farClipPlane = 2000.0f;

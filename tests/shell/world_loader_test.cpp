@@ -1,8 +1,10 @@
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include "platform/core/scene_object.hpp"
 #include "platform/xr/screen_fade.hpp"
 #include "shell/world_loader.hpp"
+#include "testing/case_name.hpp"
 #include "testing/engine_fixture.hpp"
 
 namespace fernway::testing {
@@ -90,7 +92,8 @@ TEST_P(WorldLoaderWaitTest, ExactlyTwoSecondsPassBetweenFadeOutAndLoadWhateverTh
   EXPECT_DOUBLE_EQ(requestedAt - pressedAt, 2.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(FadeTimes, WorldLoaderWaitTest, ::testing::Values(0.5f, 2.0f, 5.0f));
+INSTANTIATE_TEST_SUITE_P(FadeTimes, WorldLoaderWaitTest, ::testing::Values(0.5f, 2.0f, 5.0f),
+                         [](const auto& p) { return caseName(fmt::format("{}s", p.param)); });
 
 TEST_F(WorldLoaderTest, TheScreenFadeCoversTheViewBeforeTheLoad) {
   fadeTime = 1.0f;
@@ -131,7 +134,7 @@ TEST_P(WorldLoaderStopTest, StoppingTheLoaderDuringTheWaitMeansNoLoad) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, WorldLoaderStopTest,
                          ::testing::Values(StopCase{"deactivated", false}, StopCase{"destroyed", true}),
-                         [](const ::testing::TestParamInfo<StopCase>& p) { return std::string(p.param.name); });
+                         byName);
 
 TEST_F(WorldLoaderTest, AnUnknownSceneLeavesTheMenuLoadingAndFaded) {
   openMenu();

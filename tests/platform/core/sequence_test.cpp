@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/core/scene_object.hpp"
+#include "testing/case_name.hpp"
 #include "testing/engine_fixture.hpp"
 
 namespace fernway::testing {
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LapseCase{"disabled", [](Engine&, SceneObject&, Stepper& s) { s.setEnabled(false); }},
                       LapseCase{"deactivated", [](Engine&, SceneObject& o, Stepper&) { o.setActive(false); }},
                       LapseCase{"destroyed", [](Engine& e, SceneObject& o, Stepper&) { e.destroy(o); }}),
-    [](const ::testing::TestParamInfo<LapseCase>& p) { return std::string(p.param.name); });
+    byName);
 
 TEST_F(SequenceTest, ReEnablingDoesNotRevive) {
   stepper.startSequence(stepper.waits(0.25f));

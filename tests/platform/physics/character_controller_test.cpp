@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "physics_fixture.hpp"
+#include "testing/case_name.hpp"
 
 namespace fernway::testing {
 namespace {
@@ -9,6 +10,7 @@ using ControllerTest = PhysicsTest;
 
 // A wall whose face towards the origin is the plane x = 1.5, as a box or as a one-sided mesh.
 enum class WallKind { Box, Mesh };
+FERNWAY_ENUM(WallKind, Box, Mesh)
 
 class ControllerWallTest : public PhysicsTest, public ::testing::WithParamInterface<WallKind> {
  protected:
@@ -44,7 +46,7 @@ TEST_P(ControllerWallTest, SlidesAlongAWallAndNeverPassesThrough) {
   EXPECT_TRUE(cc.isGrounded());
 }
 
-INSTANTIATE_TEST_SUITE_P(Walls, ControllerWallTest, ::testing::Values(WallKind::Box, WallKind::Mesh));
+INSTANTIATE_TEST_SUITE_P(Walls, ControllerWallTest, ::testing::Values(WallKind::Box, WallKind::Mesh), byEnumName);
 
 TEST_F(ControllerTest, FallsUntilGroundedAndAnUpwardNudgeClearsTheFlag) {
   ground();

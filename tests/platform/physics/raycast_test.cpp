@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "physics_fixture.hpp"
+#include "testing/case_name.hpp"
 
 namespace fernway::testing {
 namespace {
@@ -47,6 +48,7 @@ TEST_F(RaycastTest, LayerMaskFiltersByTheCollidersObjectLayer) {
 }
 
 enum class Shape { Box, Sphere, Capsule, Controller, BodyChild };
+FERNWAY_ENUM(Shape, Box, Sphere, Capsule, Controller, BodyChild)
 
 class StartInsideTest : public PhysicsTest, public ::testing::WithParamInterface<Shape> {};
 
@@ -78,7 +80,8 @@ TEST_P(StartInsideTest, ARayDoesNotHitTheColliderItStartsIn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, StartInsideTest,
-                         ::testing::Values(Shape::Box, Shape::Sphere, Shape::Capsule, Shape::Controller, Shape::BodyChild));
+                         ::testing::Values(Shape::Box, Shape::Sphere, Shape::Capsule, Shape::Controller, Shape::BodyChild),
+                         byEnumName);
 
 TEST_F(RaycastTest, TriggersAreHitUnlessAskedToIgnoreThem) {
   BoxCollider& zone = staticBox("Zone", Vec3(0.0f, 0.0f, 3.0f), Vec3(1.0f));

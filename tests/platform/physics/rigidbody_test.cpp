@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "physics_fixture.hpp"
+#include "testing/case_name.hpp"
 
 namespace fernway::testing {
 namespace {
@@ -52,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, ForceModeTest,
                          ::testing::Values(ForceCase{ForceMode::Force, 4.0f / 2.0f * 0.02f},
                                            ForceCase{ForceMode::Acceleration, 4.0f * 0.02f},
                                            ForceCase{ForceMode::Impulse, 4.0f / 2.0f},
-                                           ForceCase{ForceMode::VelocityChange, 4.0f}));
+                                           ForceCase{ForceMode::VelocityChange, 4.0f}),
+                         [](const auto& p) { return caseName(p.param.mode); });
 
 TEST_F(RigidbodyTest, TorqueImpulseSpinsAndMaxAngularVelocityCapsIt) {
   Rigidbody& body = sphereBody("Body", Vec3(0.0f));

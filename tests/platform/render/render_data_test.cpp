@@ -2,7 +2,6 @@
 
 #include "platform/render/camera.hpp"
 #include "platform/render/renderers.hpp"
-#include "platform/ui/canvas.hpp"
 #include "testing/engine_fixture.hpp"
 
 namespace fernway::testing {
@@ -145,7 +144,6 @@ TEST(RenderDataDescribeTest, DesignerFieldsAreDescribedByName) {
       {&typeInfoOf<ColorGrading>(), {"lookupTexture"}},
       {&typeInfoOf<Light>(), {"color", "intensity"}},
       {&typeInfoOf<RenderSettings>(), {"skybox", "fog", "fogColor", "fogDensity", "ambientLight"}},
-      {&typeInfoOf<Text>(), {"text", "fontSize", "color", "size", "alignment"}},
   };
   for (const DescribedCase& c : cases) {
     for (const std::string& field : c.fields) EXPECT_NE(c.type->findField(field), nullptr) << c.type->name << "." << field;
