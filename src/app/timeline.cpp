@@ -4,7 +4,7 @@
 
 #include "platform/core/scene_object.hpp"
 #include "platform/xr/screen_fade.hpp"
-#include "shell/screen_fader.hpp"
+#include "shell/fader/screen_fader.hpp"
 
 namespace fernway {
 

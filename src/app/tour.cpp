@@ -5,7 +5,7 @@
 #include "platform/ui/world_button.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/scene.hpp"
-#include "shell/screen_fader.hpp"
+#include "shell/fader/screen_fader.hpp"
 
 namespace fernway {
 

@@ -6,7 +6,7 @@
 #include "platform/core/transform.hpp"
 #include "platform/physics/character_controller.hpp"
 #include "platform/xr/controller.hpp"
-#include "shell/screen_fader.hpp"
+#include "shell/fader/screen_fader.hpp"
 
 namespace fernway {
 

@@ -5,7 +5,7 @@
 #include "platform/core/scene.hpp"
 #include "platform/physics/character_controller.hpp"
 #include "platform/xr/camera_rig.hpp"
-#include "shell/screen_fader.hpp"
+#include "shell/fader/screen_fader.hpp"
 
 namespace fernway {
 

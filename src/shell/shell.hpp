@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/screen_fader.hpp"
+#include "shell/fader/screen_fader.hpp"
 #include "shell/world_loader.hpp"
 
 namespace fernway {

@@ -11,7 +11,7 @@
 #include "platform/core/scene_object.hpp"
 #include "platform/render/mesh.hpp"
 #include "platform/xr/controller.hpp"
-#include "shell/screen_fader.hpp"
+#include "shell/fader/screen_fader.hpp"
 #include "testing/engine_fixture.hpp"
 
 namespace fernway::testing {

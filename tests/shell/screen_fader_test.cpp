@@ -4,7 +4,7 @@
 
 #include "platform/core/scene_object.hpp"
 #include "platform/render/overlay.hpp"
-#include "shell/screen_fader.hpp"
+#include "shell/fader/screen_fader.hpp"
 #include "testing/engine_fixture.hpp"
 
 namespace fernway::testing {

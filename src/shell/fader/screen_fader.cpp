@@ -1,4 +1,4 @@
-#include "shell/screen_fader.hpp"
+#include "shell/fader/screen_fader.hpp"
 
 #include <algorithm>
 
