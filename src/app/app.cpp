@@ -56,15 +56,24 @@ std::string defaultContentDir() {
 int checkAll(FrameDriver& driver, std::ostream& out, std::ostream& err) {
   int broken = 0;
   for (const SceneList::Entry& entry : driver.engine().sceneList().entries()) {
-    std::string error;
-    if (driver.engine().loadSceneNow(entry.name, &error)) {
+    if (auto loaded = driver.engine().loadSceneNow(entry.name)) {
       out << fmt::format("ok      {} (build index {})\n", entry.name, entry.buildIndex);
     } else {
-      err << error << "\n";
+      err << loaded.error() << "\n";
       ++broken;
     }
   }
   return broken ? 2 : 0;
+}
+
+// The SECONDS of --screenshot-every SECONDS DIR.
+Result<double> screenshotInterval(const std::string& text) {
+  char* end = nullptr;
+  const double seconds = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end != '\0' || !(seconds > 0.0) || !std::isfinite(seconds)) {
+    return Failure{"--screenshot-every needs a positive number of seconds, not '" + text + "'"};
+  }
+  return seconds;
 }
 
 }  // namespace
@@ -95,12 +104,12 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
   }
   double shotInterval = 0.0;
   if (!o.screenshotEvery.empty()) {
-    char* end = nullptr;
-    shotInterval = std::strtod(o.screenshotEvery[0].c_str(), &end);
-    if (end == o.screenshotEvery[0].c_str() || *end != '\0' || !(shotInterval > 0.0) || !std::isfinite(shotInterval)) {
-      err << "fernway: --screenshot-every needs a positive number of seconds, not '" << o.screenshotEvery[0] << "'\n";
+    const auto interval = screenshotInterval(o.screenshotEvery[0]);
+    if (!interval) {
+      err << "fernway: " << interval.error() << "\n";
       return 2;
     }
+    shotInterval = interval.value();
   }
   if (o.content.empty()) o.content = defaultContentDir();
   const std::uint64_t seed =
@@ -116,9 +125,8 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
   device.setHandPose(Controller::LeftTouch, Vec3(-0.2f, 1.1f, 0.3f), Quat(1.0f, 0.0f, 0.0f, 0.0f));
   device.setHandPose(Controller::RightTouch, Vec3(0.2f, 1.1f, 0.3f), Quat(1.0f, 0.0f, 0.0f, 0.0f));
 
-  std::string error;
-  if (!loadContent(engine, o.content, error)) {
-    err << "fernway: " << error << "\n";
+  if (auto loaded = loadContent(engine, o.content); !loaded) {
+    err << "fernway: " << loaded.error() << "\n";
     return 2;
   }
   if (o.check) return checkAll(driver, out, err);
@@ -151,8 +159,10 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     display.screenshot = o.screenshot;
     display.screenshotEvery = shotInterval;
     if (shotInterval > 0.0) display.screenshotDir = o.screenshotEvery[1];
-    std::string why;
-    driver.attach(makeGlBackend(display), why);
+    if (auto attached = driver.attach(makeGlBackend(display)); !attached) {
+      err << "fernway: " << attached.error() << "\n";
+      return 2;
+    }
     if (driver.windowed() && o.audioOut.empty()) {
       if (auto audio = renderAudioToDevice(engine); !audio) out << fmt::format("fernway: no sound ({})\n", audio.error());
     }
@@ -163,8 +173,8 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     const SceneList::Entry* first = engine.sceneList().find(0);
     start = first ? first->name : engine.sceneList().entries().front().name;
   }
-  if (!engine.loadSceneNow(start, &error)) {
-    err << "fernway: " << error << "\n";
+  if (auto loaded = engine.loadSceneNow(start); !loaded) {
+    err << "fernway: " << loaded.error() << "\n";
     return 2;
   }
 

@@ -18,10 +18,10 @@ FrameDriver::FrameDriver(std::uint64_t seed, int fps, std::ostream* timelineOut)
   });
 }
 
-bool FrameDriver::attach(std::unique_ptr<FrameBackend> backend, std::string& error) {
-  if (!backend->attach(*engine_, error)) return false;
+Result<void> FrameDriver::attach(std::unique_ptr<FrameBackend> backend) {
+  if (auto attached = backend->attach(*engine_); !attached) return attached;
   backend_ = std::move(backend);
-  return true;
+  return {};
 }
 
 std::uint64_t FrameDriver::run(const std::function<bool(FrameDriver&)>& done) {

@@ -98,15 +98,12 @@ std::vector<std::string> unlistedWorlds(const Scene& scene, const SceneList& lis
   return out;
 }
 
-bool loadContent(Engine& engine, const std::string& dir, std::string& error) {
+Result<void> loadContent(Engine& engine, const std::string& dir) {
   registerAllComponents(engine.registry());
   AssetLibrary* assets = engine.findSystem<AssetLibrary>();
   if (!assets) assets = &engine.addSystem(std::make_unique<AssetLibrary>());
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) {
-    error = fmt::format("the content folder '{}' does not exist", dir);
-    return false;
-  }
+  if (!fs::is_directory(dir, ec)) return Failure{fmt::format("the content folder '{}' does not exist", dir)};
   if (fs::is_directory(fs::path(dir) / "templates", ec)) assets->setTemplateDir((fs::path(dir) / "templates").string());
 
   ContentProblems problems;
@@ -125,29 +122,23 @@ bool loadContent(Engine& engine, const std::string& dir, std::string& error) {
       problems.add({"scenes.yaml", e.line, {}, {}, fmt::format("the file '{}' of scene '{}' does not exist", e.file, e.name)});
     }
   }
-  if (!problems.empty()) {
-    error = problems.message();
-    return false;
-  }
+  if (!problems.empty()) return Failure{problems.message()};
   engine.sceneList().clear();
   for (const SceneListEntry& e : entries) {
     const std::string path = (fs::path(dir) / e.file).string();
     const std::string shown = e.file;
     engine.sceneList().add(
         e.name,
-        [&engine, path, shown](Scene& scene, std::string& message) {
+        [&engine, path, shown](Scene& scene) -> Result<void> {
           ContentProblems found;
           const SceneFileContext context{engine, engine.system<AssetLibrary>(), engine.registry()};
-          if (!readSceneFile(context, path, shown, scene, found)) {
-            message = found.message();
-            return false;
-          }
+          if (!readSceneFile(context, path, shown, scene, found)) return Failure{found.message()};
           for (const std::string& w : unlistedWorlds(scene, engine.sceneList())) engine.log().warning(w);
-          return true;
+          return {};
         },
         e.buildIndex);
   }
-  return true;
+  return {};
 }
 
 }  // namespace fernway

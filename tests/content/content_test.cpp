@@ -46,8 +46,7 @@ class ContentFolderTest : public ContentFixture {
     write("scenes/world.yaml", world);
   }
   std::string loadFolder() {
-    std::string error;
-    return loadContent(engine, dir.string(), error) ? std::string() : error;
+    return loadContent(engine, dir.string()).error();
   }
 };
 
@@ -91,9 +90,9 @@ class BadFolderTest : public ContentFixture, public ::testing::WithParamInterfac
 TEST_P(BadFolderTest, IsRefused) {
   write("scenes.yaml", GetParam().list);
   write("scenes/a.yaml", "objects: []\n");
-  std::string error;
-  EXPECT_FALSE(loadContent(engine, dir.string(), error));
-  EXPECT_THAT(error, HasSubstr(GetParam().mentions));
+  const auto loaded = loadContent(engine, dir.string());
+  EXPECT_FALSE(loaded);
+  EXPECT_THAT(loaded.error(), HasSubstr(GetParam().mentions));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,11 +117,10 @@ class WorldButtonTest : public ContentFixture {
  protected:
   void SetUp() override {
     engine.system<Headset>();
-    engine.sceneList().add("Menu", [this](Scene& s, std::string& error) {
+    engine.sceneList().add("Menu", [this](Scene& s) -> Result<void> {
       ContentProblems problems;
-      if (readSceneText(context(), kMenu, "menu.yaml", s, problems)) return true;
-      error = problems.message();
-      return false;
+      if (readSceneText(context(), kMenu, "menu.yaml", s, problems)) return {};
+      return Failure{problems.message()};
     });
     ASSERT_TRUE(engine.loadSceneNow("Menu"));
   }

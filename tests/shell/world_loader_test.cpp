@@ -16,7 +16,7 @@ class WorldLoaderTest : public EngineFixture {
   float fadeTime = 2.0f;
 
   void SetUp() override {
-    engine.sceneList().add("Menu", [this](Scene& s, std::string&) {
+    engine.sceneList().add("Menu", [this](Scene& s) -> Result<void> {
       SceneObject& fadeObject = s.createObject("Fade");
       fade = &fadeObject.addComponent<ScreenFade>();
       fade->fadeTime = fadeTime;
@@ -27,12 +27,12 @@ class WorldLoaderTest : public EngineFixture {
       loader->SceneName6 = "Nowhere";
       loader->fadeObject = Ref<SceneObject>(fadeObject);
       loader->loading = true;  // cleared before the first frame
-      return true;
+      return {};
     });
     for (const char* world : {"Forest", "Lake"}) {
-      engine.sceneList().add(world, [this, world](Scene&, std::string&) {
+      engine.sceneList().add(world, [this, world](Scene&) -> Result<void> {
         ++builds[world];
-        return true;
+        return {};
       });
     }
   }

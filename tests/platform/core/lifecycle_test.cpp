@@ -199,10 +199,10 @@ class Reporter : public Component {
 
 TEST_F(LifecycleTest, SceneLoadHappensAtTheEndOfTheFrameAndTearsTheOldSceneDown) {
   std::string seenDuringTeardown;
-  engine.sceneList().add("Menu", [](Scene&, std::string&) { return true; });
-  engine.sceneList().add("World", [&](Scene& s, std::string&) {
+  engine.sceneList().add("Menu", [](Scene&) { return Result<void>{}; });
+  engine.sceneList().add("World", [&](Scene& s) -> Result<void> {
     s.createObject("Ground");
-    return true;
+    return {};
   });
   ASSERT_TRUE(engine.loadSceneNow("Menu"));
   auto& reporter = scene().createObject("r").addComponent<Reporter>();
@@ -218,10 +218,7 @@ TEST_F(LifecycleTest, SceneLoadHappensAtTheEndOfTheFrameAndTearsTheOldSceneDown)
 }
 
 TEST_F(LifecycleTest, UnknownOrFailingScenesLoadNothing) {
-  engine.sceneList().add("Broken", [](Scene&, std::string& error) {
-    error = "bad file";
-    return false;
-  });
+  engine.sceneList().add("Broken", [](Scene&) -> Result<void> { return Failure{"bad file"}; });
   scene().createObject("keep");
   engine.loadScene("Nowhere");
   EXPECT_EQ(engine.log().count(LogLevel::Error, "'Nowhere'"), 1u);
