@@ -13,7 +13,7 @@ FrameDriver::FrameDriver(std::uint64_t seed, int fps, std::ostream* timelineOut)
       frameSeconds_(1.0 / (fps > 0 ? fps : 72)) {
   engine_->system<Headset>();
   timeline_ = &engine_->addSystem(std::make_unique<Timeline>(timelineOut, &now_));
-  engine_->log().setSink([this](const LogEntry& e) {
+  engine_->log().addSink([this](const LogEntry& e) {
     timeline_->add(now_, e.level == LogLevel::Info ? "log" : std::string(toString(e.level)), e.message);
   });
 }

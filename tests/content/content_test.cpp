@@ -72,6 +72,7 @@ TEST_F(ContentFolderTest, ABrokenSceneDuringPlayIsLoggedAndTheCurrentSceneKept) 
   writeFolder("objects:\n  - name: Head\n    components:\n      - {type: VRFadeScript, fadeTme: 1}\n");
   ASSERT_EQ(loadFolder(), "");
   ASSERT_TRUE(engine.loadSceneNow("Menu"));
+  ExpectLog expect(engine, LogLevel::Error, "Scene 'World' couldn't be loaded");
   engine.loadScene("World");
   runFrames(1);
   EXPECT_EQ(engine.scene().name(), "Menu");

@@ -355,6 +355,7 @@ TEST_F(GlRendererTest, AScreenshotIsWrittenAsAPng) {
 
 TEST_F(GlRendererTest, AScreenshotThatCannotBeWrittenIsAnError) {
   addCamera();
+  ExpectLog expect(engine, LogLevel::Error, "Cannot write the screenshot");
   renderer->requestScreenshot("/nonexistent-dir/shot.png");
   frame();
   EXPECT_EQ(engine.log().count(LogLevel::Error, "Cannot write the screenshot"), 1u);

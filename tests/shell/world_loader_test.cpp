@@ -135,6 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, WorldLoaderStopTest,
 
 TEST_F(WorldLoaderTest, AnUnknownSceneLeavesTheMenuLoadingAndFaded) {
   openMenu();
+  ExpectLog expect(engine, LogLevel::Error, "Scene 'Nowhere' couldn't be loaded");
   loader->LoadLevel6();
   runFor(3.0);
   EXPECT_EQ(scene().name(), "Menu");
@@ -148,6 +149,7 @@ TEST_F(WorldLoaderTest, AnUnknownSceneLeavesTheMenuLoadingAndFaded) {
 
 TEST_F(WorldLoaderTest, AMissingFadeObjectEndsThePressWithAnError) {
   openMenu();
+  ExpectLog expect(engine, LogLevel::Error, "SceneObject reference is missing");
   loader->fadeObject.reset();
   loader->LoadLevel3();
   runFor(3.0);

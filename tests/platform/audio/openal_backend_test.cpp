@@ -203,6 +203,7 @@ TEST_F(OpenAlBackendTest, NewClipIsNeverHeardWithAnOldClipsBuffer) {
 TEST_F(OpenAlBackendTest, SameRunGivesTheSameFile) {
   auto run = [](const fs::path& path) {
     Engine e(3);
+    LogCheck check(e.log());
     EXPECT_TRUE(renderAudioToFile(e, path.string()).ok());
     AudioSource& s = e.scene().createObject("S").addComponent<AudioSource>();
     s.clip = makeChirp("chirp", 1000.0f, 3000.0f, 0.3f);
