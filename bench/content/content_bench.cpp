@@ -11,11 +11,10 @@ namespace {
 
 void readScene(benchmark::State& state, const char* file) {
   Engine engine(1);
-  std::string error;
   const std::string dir = std::string(FERNWAY_SOURCE_DIR) + "/content";
   setUpEngine(engine);
-  if (!loadContent(engine, dir, error)) {
-    state.SkipWithError(error.c_str());
+  if (auto loaded = loadContent(engine, dir); !loaded) {
+    state.SkipWithError(loaded.error().c_str());
     return;
   }
   const SceneFileContext context{engine, engine.system<AssetLibrary>(), engine.registry()};
@@ -37,9 +36,8 @@ void BM_LoadContentFolder(benchmark::State& state) {
   const std::string dir = std::string(FERNWAY_SOURCE_DIR) + "/content";
   for (auto _ : state) {
     Engine engine(1);
-    std::string error;
     setUpEngine(engine);
-    if (!loadContent(engine, dir, error)) state.SkipWithError(error.c_str());
+    if (auto loaded = loadContent(engine, dir); !loaded) state.SkipWithError(loaded.error().c_str());
   }
 }
 BENCHMARK(BM_LoadContentFolder)->Unit(benchmark::kMillisecond);

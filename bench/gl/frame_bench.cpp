@@ -30,24 +30,26 @@ struct Rig {
   gl::GlRenderer* renderer = nullptr;
 
   bool open(benchmark::State& state) {
-    std::string error;
-    surface = gl::HeadlessSurface::create(1280, 720, error);
-    if (!surface) {
-      state.SkipWithError(("no OpenGL context: " + error).c_str());
+    auto offscreen = gl::HeadlessSurface::create(1280, 720);
+    if (!offscreen) {
+      state.SkipWithError(("no OpenGL context: " + offscreen.error()).c_str());
       return false;
     }
+    surface = std::move(offscreen.value());
     setUpEngine(engine);
-    auto r = gl::GlRenderer::create(*surface, error);
+    auto r = gl::GlRenderer::create(*surface);
     if (!r) {
-      state.SkipWithError(error.c_str());
+      state.SkipWithError(r.error().c_str());
       return false;
     }
-    renderer = &engine.install(std::move(r));
+    renderer = &engine.install(std::move(r.value()));
     // The first world: build index 1 of the shipped scene list (0 is the menu).
-    const SceneList::Entry* world = nullptr;
-    if (!loadContent(engine, std::string(FERNWAY_SOURCE_DIR) + "/content", error) ||
-        !(world = engine.sceneList().find(1)) || !engine.loadSceneNow(world->name, &error)) {
-      state.SkipWithError(("the first world does not load: " + error).c_str());
+    Result<void> loaded = loadContent(engine, std::string(FERNWAY_SOURCE_DIR) + "/content");
+    const SceneList::Entry* world = loaded ? engine.sceneList().find(1) : nullptr;
+    if (loaded && !world) loaded = Failure{"there is no scene with build index 1"};
+    if (loaded) loaded = engine.loadSceneNow(world->name);
+    if (!loaded) {
+      state.SkipWithError(("the first world does not load: " + loaded.error()).c_str());
       return false;
     }
     // Past the opening fade, so the world itself is what is drawn.

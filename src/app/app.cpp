@@ -60,15 +60,24 @@ std::string defaultContentDir() {
 int checkAll(FrameDriver& driver, std::ostream& out, std::ostream& err) {
   int broken = 0;
   for (const SceneList::Entry& entry : driver.engine().sceneList().entries()) {
-    std::string error;
-    if (driver.engine().loadSceneNow(entry.name, &error)) {
+    if (auto loaded = driver.engine().loadSceneNow(entry.name)) {
       out << fmt::format("ok      {} (build index {})\n", entry.name, entry.buildIndex);
     } else {
-      err << error << "\n";
+      err << loaded.error() << "\n";
       ++broken;
     }
   }
   return broken ? 2 : 0;
+}
+
+// The SECONDS of --screenshot-every SECONDS DIR.
+Result<double> screenshotInterval(const std::string& text) {
+  char* end = nullptr;
+  const double seconds = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end != '\0' || !(seconds > 0.0) || !std::isfinite(seconds)) {
+    return Failure{"--screenshot-every needs a positive number of seconds, not '" + text + "'"};
+  }
+  return seconds;
 }
 
 // The command line, checked. Null with the exit status when the run should not go on.
@@ -105,13 +114,13 @@ std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostre
     return std::nullopt;
   }
   if (!o.screenshotEvery.empty()) {
-    char* end = nullptr;
-    p.shotInterval = std::strtod(o.screenshotEvery[0].c_str(), &end);
-    if (end == o.screenshotEvery[0].c_str() || *end != '\0' || !(p.shotInterval > 0.0) || !std::isfinite(p.shotInterval)) {
-      err << "fernway: --screenshot-every needs a positive number of seconds, not '" << o.screenshotEvery[0] << "'\n";
+    const auto interval = screenshotInterval(o.screenshotEvery[0]);
+    if (!interval) {
+      err << "fernway: " << interval.error() << "\n";
       status = 2;
       return std::nullopt;
     }
+    p.shotInterval = interval.value();
   }
   if (o.content.empty()) o.content = defaultContentDir();
   p.seed = o.seed ? *o.seed : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
@@ -141,20 +150,23 @@ bool loadScript(FrameDriver& driver, const std::string& file, eHMD kind, std::os
 }
 
 // The window (or offscreen renderer) comes before the first scene, so that it sees it load.
-void attachDisplay(FrameDriver& driver, const Parsed& p, std::ostream& out) {
+bool attachDisplay(FrameDriver& driver, const Parsed& p, std::ostream& out, std::ostream& err) {
   const Options& o = p.options;
-  if (o.headless && o.screenshot.empty() && p.shotInterval <= 0.0) return;
+  if (o.headless && o.screenshot.empty() && p.shotInterval <= 0.0) return true;
   gl::DisplayOptions display;
   display.headless = o.headless;
   display.headset = p.headset == eHMD::Go ? gl::SimulatedHeadsetKind::Go : gl::SimulatedHeadsetKind::Touch;
   display.screenshot = o.screenshot;
   display.screenshotEvery = p.shotInterval;
   if (p.shotInterval > 0.0) display.screenshotDir = o.screenshotEvery[1];
-  std::string why;
-  driver.attach(makeGlBackend(display), why);
+  if (auto attached = driver.attach(makeGlBackend(display)); !attached) {
+    err << "fernway: " << attached.error() << "\n";
+    return false;
+  }
   if (driver.windowed() && o.audioOut.empty()) {
     if (auto audio = renderAudioToDevice(driver.engine()); !audio) out << fmt::format("fernway: no sound ({})\n", audio.error());
   }
+  return true;
 }
 
 bool loadStartScene(Engine& engine, const std::string& requested, std::ostream& err) {
@@ -163,10 +175,9 @@ bool loadStartScene(Engine& engine, const std::string& requested, std::ostream& 
     const SceneList::Entry* first = engine.sceneList().find(0);
     start = first ? first->name : engine.sceneList().entries().front().name;
   }
-  std::string error;
-  if (engine.loadSceneNow(start, &error)) return true;
-  err << "fernway: " << error << "\n";
-  return false;
+  auto loaded = engine.loadSceneNow(start);
+  if (!loaded) err << "fernway: " << loaded.error() << "\n";
+  return static_cast<bool>(loaded);
 }
 
 void printSummary(FrameDriver& driver, std::uint64_t frames, const Parsed& p, std::ostream& out) {
@@ -190,9 +201,8 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
   Engine& engine = driver.engine();
   poseDevice(engine.system<Headset>().simulated(), p.headset);
 
-  std::string error;
-  if (!loadContent(engine, o.content, error)) {
-    err << "fernway: " << error << "\n";
+  if (auto loaded = loadContent(engine, o.content); !loaded) {
+    err << "fernway: " << loaded.error() << "\n";
     return 2;
   }
   if (o.check) return checkAll(driver, out, err);
@@ -205,7 +215,7 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
     out << fmt::format("fernway: writing the sound to '{}'\n", o.audioOut);
   }
-  attachDisplay(driver, p, out);
+  if (!attachDisplay(driver, p, out, err)) return 2;
   if (!loadStartScene(engine, o.scene, err)) return 2;
 
   std::optional<Tour> tour;

@@ -14,7 +14,7 @@ FrameDriver::FrameDriver(std::uint64_t seed, int fps, std::ostream* timelineOut)
       frameSeconds_(1.0 / (fps > 0 ? fps : 72)) {
   setUpEngine(*engine_);
   timeline_ = &engine_->install<Timeline>(timelineOut, &now_);
-  engine_->log().setSink([this](const LogEntry& e) {
+  engine_->log().addSink([this](const LogEntry& e) {
     const TimelineKind kind = e.level == LogLevel::Error     ? TimelineKind::Error
                               : e.level == LogLevel::Warning ? TimelineKind::Warning
                                                              : TimelineKind::Log;
@@ -22,10 +22,10 @@ FrameDriver::FrameDriver(std::uint64_t seed, int fps, std::ostream* timelineOut)
   });
 }
 
-bool FrameDriver::attach(std::unique_ptr<FrameBackend> backend, std::string& error) {
-  if (!backend->attach(*engine_, error)) return false;
+Result<void> FrameDriver::attach(std::unique_ptr<FrameBackend> backend) {
+  if (auto attached = backend->attach(*engine_); !attached) return attached;
   backend_ = std::move(backend);
-  return true;
+  return {};
 }
 
 std::uint64_t FrameDriver::run(const std::function<bool(FrameDriver&)>& done) {

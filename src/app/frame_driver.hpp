@@ -11,6 +11,7 @@
 #include "app/input_script.hpp"
 #include "app/timeline.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/result.hpp"
 
 namespace fernway {
 
@@ -18,7 +19,7 @@ class FrameBackend {
  public:
   virtual ~FrameBackend() = default;
   // Once, before the first frame: add the renderer to the engine, open the window.
-  virtual bool attach(Engine& engine, std::string& error) = 0;
+  virtual Result<void> attach(Engine& engine) = 0;
   // Before each frame: window events and device input. False once the window is closed.
   virtual bool beginFrame(Engine& engine) = 0;
   // After each frame: show it.
@@ -35,7 +36,7 @@ class FrameDriver {
   Timeline& timeline() { return *timeline_; }
   ScriptPlayer& script() { return script_; }
 
-  bool attach(std::unique_ptr<FrameBackend> backend, std::string& error);
+  Result<void> attach(std::unique_ptr<FrameBackend> backend);
   // A window that a person watches and drives (an offscreen backend is not one).
   bool windowed() const { return backend_ && backend_->realTime(); }
 

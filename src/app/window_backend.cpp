@@ -12,9 +12,10 @@ class GlBackend : public FrameBackend {
     if (display_) display_->finish();
   }
 
-  bool attach(Engine& engine, std::string&) override {
+  // Never fails: each missing piece falls back to a simpler display, said in the log.
+  Result<void> attach(Engine& engine) override {
     display_ = gl::Display::open(engine, options_);
-    return true;
+    return {};
   }
   bool beginFrame(Engine&) override { return display_->beforeFrame(); }
   void endFrame(Engine&) override {}

@@ -21,28 +21,26 @@ bool isPlainFileName(std::string_view name) {
 }
 
 AssetLibrary::AssetLibrary() {
-  add(procedural::plane("Plane", {10.0f, 10.0f}, 10), "Mesh");
-  add(procedural::box("Cube", Vec3(1.0f)), "Mesh");
-  add(procedural::sphere("Sphere", 0.5f, 24), "Mesh");
-  add(procedural::capsule("Capsule", 0.5f, 2.0f, 24), "Mesh");
-  add(procedural::cylinder("Cylinder", 0.5f, 2.0f, 24), "Mesh");
-  add(procedural::cone("Cone", 0.5f, 1.0f, 24), "Mesh");
-  add(procedural::solid("White", Color::white()), "Texture");
-  add(procedural::checker("Checker", 64, 8, Color::white(), Color(0.5f, 0.5f, 0.5f)), "Texture");
-  add(std::make_shared<Material>(Shader::find("Standard"), "Default"), "Material");
+  const auto builtIn = [this](std::shared_ptr<Asset> asset, std::string kind) {
+    const bool added = add(std::move(asset), std::move(kind)).ok();
+    FERNWAY_ASSERT(added);
+  };
+  builtIn(procedural::plane("Plane", {10.0f, 10.0f}, 10), "Mesh");
+  builtIn(procedural::box("Cube", Vec3(1.0f)), "Mesh");
+  builtIn(procedural::sphere("Sphere", 0.5f, 24), "Mesh");
+  builtIn(procedural::capsule("Capsule", 0.5f, 2.0f, 24), "Mesh");
+  builtIn(procedural::cylinder("Cylinder", 0.5f, 2.0f, 24), "Mesh");
+  builtIn(procedural::cone("Cone", 0.5f, 1.0f, 24), "Mesh");
+  builtIn(procedural::solid("White", Color::white()), "Texture");
+  builtIn(procedural::checker("Checker", 64, 8, Color::white(), Color(0.5f, 0.5f, 0.5f)), "Texture");
+  builtIn(std::make_shared<Material>(Shader::find("Standard"), "Default"), "Material");
 }
 
-bool AssetLibrary::add(std::shared_ptr<Asset> asset, std::string kind, std::string* error) {
-  if (!asset || asset->name().empty()) {
-    if (error) *error = "an asset needs a name";
-    return false;
-  }
+Result<void> AssetLibrary::add(std::shared_ptr<Asset> asset, std::string kind) {
+  if (!asset || asset->name().empty()) return Failure{"an asset needs a name"};
   const auto [it, added] = assets_.try_emplace(asset->name(), Entry{asset, std::move(kind)});
-  if (!added) {
-    if (error) *error = fmt::format("the name '{}' is already taken by a {} asset", asset->name(), it->second.kind);
-    return false;
-  }
-  return true;
+  if (!added) return Failure{fmt::format("the name '{}' is already taken by a {} asset", asset->name(), it->second.kind)};
+  return {};
 }
 
 std::shared_ptr<Asset> AssetLibrary::find(std::string_view name) const {
@@ -377,8 +375,7 @@ bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string
         at.fail(item, fmt::format("the assets of this file need more than {} MiB", maxBytes >> 20));
         return false;
       }
-      std::string error;
-      if (!add(asset, kinds[s], &error)) at.fail(item, error);
+      if (auto added = add(asset, kinds[s]); !added) at.fail(item, added.error());
     }
   }
   return problems.size() == before;

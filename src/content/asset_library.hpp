@@ -10,6 +10,7 @@
 
 #include "content/yaml_reader.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/result.hpp"
 #include "platform/core/template.hpp"
 
 namespace fernway {
@@ -22,8 +23,8 @@ class AssetLibrary : public EngineSystem {
   // textures ("White", "Checker") and material ("Default").
   AssetLibrary();
 
-  // False (with the reason) when the name is empty or taken.
-  bool add(std::shared_ptr<Asset> asset, std::string kind, std::string* error = nullptr);
+  // Fails when the name is empty or taken.
+  Result<void> add(std::shared_ptr<Asset> asset, std::string kind);
   std::shared_ptr<Asset> find(std::string_view name) const;
   // "Mesh", "Texture", "Material", "Template", ...; empty when there is no such asset.
   std::string_view kindOf(std::string_view name) const;

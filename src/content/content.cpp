@@ -70,13 +70,10 @@ bool readSceneList(const YAML::Node& document, const std::string& file, std::vec
   return problems.size() == before;
 }
 
-bool loadContent(Engine& engine, const std::string& dir, std::string& error) {
+Result<void> loadContent(Engine& engine, const std::string& dir) {
   AssetLibrary* assets = &engine.system<AssetLibrary>();
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) {
-    error = fmt::format("the content folder '{}' does not exist", dir);
-    return false;
-  }
+  if (!fs::is_directory(dir, ec)) return Failure{fmt::format("the content folder '{}' does not exist", dir)};
   if (fs::is_directory(fs::path(dir) / "templates", ec)) assets->setTemplateDir((fs::path(dir) / "templates").string());
 
   ContentProblems problems;
@@ -95,29 +92,23 @@ bool loadContent(Engine& engine, const std::string& dir, std::string& error) {
       problems.add({"scenes.yaml", e.line, {}, {}, fmt::format("the file '{}' of scene '{}' does not exist", e.file, e.name)});
     }
   }
-  if (!problems.empty()) {
-    error = problems.message();
-    return false;
-  }
+  if (!problems.empty()) return Failure{problems.message()};
   engine.sceneList().clear();
   for (const SceneListEntry& e : entries) {
     const std::string path = (fs::path(dir) / e.file).string();
     const std::string shown = e.file;
     engine.sceneList().add(
         e.name,
-        [&engine, path, shown](Scene& scene, std::string& message) {
+        [&engine, path, shown](Scene& scene) -> Result<void> {
           ContentProblems found;
           const SceneFileContext context{engine, engine.system<AssetLibrary>(), engine.registry()};
-          if (!readSceneFile(context, path, shown, scene, found)) {
-            message = found.message();
-            return false;
-          }
+          if (!readSceneFile(context, path, shown, scene, found)) return Failure{found.message()};
           for (const std::string& w : checkScene(scene, engine.sceneList())) engine.log().warning(w);
-          return true;
+          return {};
         },
         e.buildIndex);
   }
-  return true;
+  return {};
 }
 
 }  // namespace fernway

@@ -6,6 +6,7 @@
 
 #include "content/asset_library.hpp"
 #include "content/yaml_reader.hpp"
+#include "platform/core/result.hpp"
 
 namespace fernway {
 
@@ -22,7 +23,7 @@ bool readSceneList(const YAML::Node& document, const std::string& file, std::vec
 
 // Loads a content folder into an engine set up by setUpEngine: gives the asset library the
 // folder's assets and templates, and fills the scene list. Each scene file is read when
-// its scene loads. False with a message naming the file and line on a problem.
-bool loadContent(Engine& engine, const std::string& dir, std::string& error);
+// its scene loads. On a problem, a message naming the file and line of each.
+Result<void> loadContent(Engine& engine, const std::string& dir);
 
 }  // namespace fernway

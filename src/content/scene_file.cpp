@@ -456,9 +456,8 @@ std::shared_ptr<Template> readTemplateFile(const SceneFileContext& context, cons
   const bool ok = reader.readTemplate(document, made->root());
   stack.pop_back();
   if (!ok) return nullptr;
-  std::string error;
-  if (!context.assets.add(made, "Template", &error)) {
-    problems.add({shown, 0, {}, {}, error});
+  if (auto added = context.assets.add(made, "Template"); !added) {
+    problems.add({shown, 0, {}, {}, added.error()});
     return nullptr;
   }
   return made;

@@ -21,42 +21,42 @@ bool displayPresent() {
 
 std::unique_ptr<Display> Display::open(Engine& engine, const DisplayOptions& options) {
   std::unique_ptr<Display> d(new Display(engine, options));
-  std::string error;
   if (!options.headless) {
     if (!displayPresent()) {
       engine.log().info("No display found: rendering headless offscreen instead of in a window");
-    } else if (auto window = WindowSurface::create("fernway", options.width, options.height, error)) {
-      SDL_Window* sdl = window->window();
-      if (d->attach(std::move(window), error)) {
+    } else if (auto window = WindowSurface::create("fernway", options.width, options.height)) {
+      SDL_Window* sdl = window.value()->window();
+      if (auto attached = d->attach(std::move(window.value()))) {
         d->mode_ = Mode::Window;
         d->controls_ = std::make_unique<DesktopControls>(engine, options.headset);
         d->renderer_->setDrawHands(true);
         SDL_SetWindowMinimumSize(sdl, 160, 90);
         engine.log().info("Window open: F1 shows the key map");
         return d;
+      } else {
+        engine.log().warning("The window cannot draw (" + attached.error() + "): rendering headless offscreen instead");
       }
-      engine.log().warning("The window cannot draw (" + error + "): rendering headless offscreen instead");
     } else {
-      engine.log().warning("No window can be opened (" + error + "): rendering headless offscreen instead");
+      engine.log().warning("No window can be opened (" + window.error() + "): rendering headless offscreen instead");
     }
   }
-  if (auto offscreen = HeadlessSurface::create(options.width, options.height, error)) {
-    if (d->attach(std::move(offscreen), error)) {
-      d->mode_ = Mode::Headless;
-      return d;
-    }
+  auto offscreen = HeadlessSurface::create(options.width, options.height);
+  auto attached = offscreen ? d->attach(std::move(offscreen.value())) : Result<void>(Failure{offscreen.error()});
+  if (attached) {
+    d->mode_ = Mode::Headless;
+    return d;
   }
-  engine.log().warning("No OpenGL context (" + error + "): running headless without pictures");
+  engine.log().warning("No OpenGL context (" + attached.error() + "): running headless without pictures");
   d->mode_ = Mode::None;
   return d;
 }
 
-bool Display::attach(std::unique_ptr<Surface> surface, std::string& error) {
-  auto renderer = GlRenderer::create(*surface, error);
-  if (!renderer) return false;
+Result<void> Display::attach(std::unique_ptr<Surface> surface) {
+  auto renderer = GlRenderer::create(*surface);
+  if (!renderer) return Failure{renderer.error()};
   surface_ = std::move(surface);
-  renderer_ = &engine_.install(std::move(renderer));
-  return true;
+  renderer_ = &engine_.install(std::move(renderer.value()));
+  return {};
 }
 
 Display::~Display() = default;
@@ -89,7 +89,11 @@ void Display::finish() {
     engine_.log().warning("No picture to write to " + options_.screenshot + ": there is no OpenGL context");
     return;
   }
-  renderer_->saveLastFrame(options_.screenshot);
+  if (auto saved = renderer_->saveLastFrame(options_.screenshot)) {
+    engine_.log().info("Screenshot written to " + options_.screenshot);
+  } else {
+    engine_.log().error(saved.error());
+  }
 }
 
 }  // namespace fernway::gl

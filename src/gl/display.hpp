@@ -39,7 +39,7 @@ class Display {
 
  private:
   Display(Engine& engine, DisplayOptions options) : engine_(engine), options_(std::move(options)) {}
-  bool attach(std::unique_ptr<Surface> surface, std::string& error);
+  Result<void> attach(std::unique_ptr<Surface> surface);
 
   Engine& engine_;
   DisplayOptions options_;

@@ -21,24 +21,19 @@ std::uint32_t nextCodepoint(std::string_view text, std::size_t& i) {
   return cp;
 }
 
-bool Font::load(const std::string& path, std::string& error) {
+Result<void> Font::load(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read the font " + path;
-    return false;
-  }
+  if (!in) return Failure{"cannot read the font " + path};
   const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   stbtt_fontinfo info;
   if (file.empty() || !stbtt_InitFont(&info, file.data(), stbtt_GetFontOffsetForIndex(file.data(), 0))) {
-    error = "not a TrueType font: " + path;
-    return false;
+    return Failure{"not a TrueType font: " + path};
   }
   std::vector<std::uint8_t> atlas(static_cast<std::size_t>(kAtlasWidth) * kAtlasHeight);
   std::array<stbtt_bakedchar, kCount> baked{};
   if (stbtt_BakeFontBitmap(file.data(), 0, kBakeHeight, atlas.data(), kAtlasWidth, kAtlasHeight, kFirst, kCount,
                            baked.data()) <= 0) {
-    error = "the font does not fit its atlas: " + path;
-    return false;
+    return Failure{"the font does not fit its atlas: " + path};
   }
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
@@ -49,7 +44,7 @@ bool Font::load(const std::string& path, std::string& error) {
                                              static_cast<float>(b.y1), b.xoff, b.yoff, b.xadvance};
   }
   atlas_ = std::move(atlas);
-  return true;
+  return {};
 }
 
 const Font::Glyph& Font::glyph(std::uint32_t codepoint) const {

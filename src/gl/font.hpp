@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/result.hpp"
 #include "platform/math/math.hpp"
 #include "platform/ui/canvas.hpp"
 
@@ -27,8 +28,8 @@ class Font {
   static constexpr int kAtlasWidth = 1024;
   static constexpr int kAtlasHeight = 512;
 
-  // False with the reason in `error` when the file cannot be read or baked.
-  bool load(const std::string& path, std::string& error);
+  // Fails when the file cannot be read or baked.
+  Result<void> load(const std::string& path);
   bool loaded() const { return !atlas_.empty(); }
   const std::vector<std::uint8_t>& atlas() const { return atlas_; }
 

@@ -6,17 +6,15 @@ namespace fernway::gl {
 FERNWAY_GL_FUNCTIONS(FERNWAY_GL_DEFINE)
 #undef FERNWAY_GL_DEFINE
 
-bool loadFunctions(ProcLookup lookup, const char** missing) {
-  bool ok = true;
-#define FERNWAY_GL_LOAD(type, name)                                 \
-  name = reinterpret_cast<type>(lookup(#name));                     \
-  if (!name && ok) {                                                \
-    ok = false;                                                     \
-    if (missing) *missing = #name;                                  \
-  }
+Result<void> loadFunctions(ProcLookup lookup) {
+  const char* missing = nullptr;
+#define FERNWAY_GL_LOAD(type, name)             \
+  name = reinterpret_cast<type>(lookup(#name)); \
+  if (!name && !missing) missing = #name;
   FERNWAY_GL_FUNCTIONS(FERNWAY_GL_LOAD)
 #undef FERNWAY_GL_LOAD
-  return ok;
+  if (missing) return Failure{std::string("missing GL function ") + missing};
+  return {};
 }
 
 }  // namespace fernway::gl

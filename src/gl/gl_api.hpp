@@ -4,6 +4,8 @@
 
 #include <GL/glcorearb.h>
 
+#include "platform/core/result.hpp"
+
 namespace fernway::gl {
 
 // clang-format off
@@ -50,7 +52,7 @@ FERNWAY_GL_FUNCTIONS(FERNWAY_GL_DECLARE)
 #undef FERNWAY_GL_DECLARE
 
 using ProcLookup = void* (*)(const char* name);
-// Loads every entry point through `lookup`; false (naming the first missing one) when any is absent.
-bool loadFunctions(ProcLookup lookup, const char** missing = nullptr);
+// Loads every entry point through `lookup`; fails, naming the first missing one, when any is absent.
+Result<void> loadFunctions(ProcLookup lookup);
 
 }  // namespace fernway::gl

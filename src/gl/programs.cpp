@@ -11,7 +11,7 @@ int Program::location(const char* uniform) const { return glGetUniformLocation(i
 
 namespace {
 
-unsigned compile(GLenum kind, const char* source, std::string& error) {
+Result<unsigned> compile(GLenum kind, const char* source) {
   const unsigned shader = glCreateShader(kind);
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
@@ -22,23 +22,25 @@ unsigned compile(GLenum kind, const char* source, std::string& error) {
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> log(static_cast<std::size_t>(std::max(length, 1)));
     glGetShaderInfoLog(shader, length, nullptr, log.data());
-    error = std::string(kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log.data();
     glDeleteShader(shader);
-    return 0;
+    return Failure{std::string(kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log.data()};
   }
   return shader;
 }
 
 }  // namespace
 
-bool buildProgram(Program& program, const char* vertexSource, const char* fragmentSource, std::string& error) {
-  const unsigned vs = compile(GL_VERTEX_SHADER, vertexSource, error);
-  if (!vs) return false;
-  const unsigned fs = compile(GL_FRAGMENT_SHADER, fragmentSource, error);
-  if (!fs) {
+Result<Program> buildProgram(const char* vertexSource, const char* fragmentSource) {
+  const auto compiledVs = compile(GL_VERTEX_SHADER, vertexSource);
+  if (!compiledVs) return Failure{compiledVs.error()};
+  const unsigned vs = compiledVs.value();
+  const auto compiledFs = compile(GL_FRAGMENT_SHADER, fragmentSource);
+  if (!compiledFs) {
     glDeleteShader(vs);
-    return false;
+    return Failure{compiledFs.error()};
   }
+  const unsigned fs = compiledFs.value();
+  Program program;
   program.id = glCreateProgram();
   glAttachShader(program.id, vs);
   glAttachShader(program.id, fs);
@@ -52,12 +54,10 @@ bool buildProgram(Program& program, const char* vertexSource, const char* fragme
     glGetProgramiv(program.id, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> log(static_cast<std::size_t>(std::max(length, 1)));
     glGetProgramInfoLog(program.id, length, nullptr, log.data());
-    error = std::string("link: ") + log.data();
     glDeleteProgram(program.id);
-    program.id = 0;
-    return false;
+    return Failure{std::string("link: ") + log.data()};
   }
-  return true;
+  return program;
 }
 
 const char* const kSurfaceVertex = R"(#version 330 core

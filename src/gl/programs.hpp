@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/core/result.hpp"
+
 namespace fernway::gl {
 
 // A linked GL program; its uniform locations are looked up once by name.
@@ -10,8 +12,8 @@ struct Program {
   int location(const char* uniform) const;
 };
 
-// Compiles and links; false with the compiler's message in `error`.
-bool buildProgram(Program& program, const char* vertexSource, const char* fragmentSource, std::string& error);
+// Compiles and links; fails with the compiler's message.
+Result<Program> buildProgram(const char* vertexSource, const char* fragmentSource);
 
 // Meshes, lines, text and overlay quads.
 extern const char* const kSurfaceVertex;

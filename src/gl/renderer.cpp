@@ -73,19 +73,23 @@ std::shared_ptr<Mesh> makeBox(const Vec3& size) {
 
 }  // namespace
 
-std::unique_ptr<GlRenderer> GlRenderer::create(Surface& surface, std::string& error) {
+Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Surface& surface) {
   std::unique_ptr<GlRenderer> r(new GlRenderer(surface));
-  if (!r->init(error)) return nullptr;
+  if (auto made = r->init(); !made) return Failure{made.error()};
   return r;
 }
 
-bool GlRenderer::init(std::string& error) {
-  if (!buildProgram(surfaceProgram_, kSurfaceVertex, kSurfaceFragment, error) ||
-      !buildProgram(skyProgram_, kSkyVertex, kSkyFragment, error) ||
-      !buildProgram(postProgram_, kPostVertex, kPostFragment, error)) {
-    return false;
+Result<void> GlRenderer::init() {
+  const std::pair<Program*, std::array<const char*, 2>> programs[] = {
+      {&surfaceProgram_, {kSurfaceVertex, kSurfaceFragment}},
+      {&skyProgram_, {kSkyVertex, kSkyFragment}},
+      {&postProgram_, {kPostVertex, kPostFragment}}};
+  for (const auto& [program, sources] : programs) {
+    auto built = buildProgram(sources[0], sources[1]);
+    if (!built) return Failure{built.error()};
+    *program = built.value();
   }
-  if (!font_.load(Font::kDefaultPath, error)) return false;
+  if (auto loaded = font_.load(Font::kDefaultPath); !loaded) return loaded;
   const Program& p = surfaceProgram_;
   u_ = {p.location("uModel"), p.location("uNormalMatrix"), p.location("uViewProjection"),
         p.location("uTextureScaleOffset"), p.location("uDepthBias"), p.location("uColor"), p.location("uEmission"),
@@ -123,7 +127,7 @@ bool GlRenderer::init(std::string& error) {
   handMesh_ = makeBox({0.05f, 0.04f, 0.12f});
   handMaterial_ = Material(Shader::find("Standard"), "HandMarker");
   handMaterial_.setColor({0.93f, 0.80f, 0.68f, 1.0f});
-  return true;
+  return {};
 }
 
 GlRenderer::~GlRenderer() {
@@ -610,9 +614,12 @@ void GlRenderer::afterRender(Engine& engine) {
   drawOverlay(engine);
   drawHelp();
   drawn_ = true;
-  log_ = &engine.log();
   if (!screenshotPath_.empty()) {
-    writeScreenshot(engine.log(), screenshotPath_);
+    if (auto written = writeScreenshot(screenshotPath_)) {
+      engine.log().info("Screenshot written to " + screenshotPath_);
+    } else {
+      engine.log().error(written.error());
+    }
     screenshotPath_.clear();
   }
   if (target != surface_.framebuffer()) {
@@ -644,9 +651,9 @@ unsigned GlRenderer::composeFramebuffer() {
   return windowCopy_;
 }
 
-bool GlRenderer::saveLastFrame(const std::string& path) {
-  if (!drawn_ || !log_) return false;
-  return writeScreenshot(*log_, path);
+Result<void> GlRenderer::saveLastFrame(const std::string& path) {
+  if (!drawn_) return Failure{"No picture to write to " + path + ": no frame has been drawn"};
+  return writeScreenshot(path);
 }
 
 void GlRenderer::drawOverlay(Engine& engine) {
@@ -738,24 +745,20 @@ void GlRenderer::drawHelp() {
   drawScratch(GL_TRIANGLES, scratch_.data(), scratch_.size());
 }
 
-bool GlRenderer::writeScreenshot(Log& log, const std::string& path) {
+Result<void> GlRenderer::writeScreenshot(const std::string& path) {
   const int w = surface_.width(), h = surface_.height();
   Surface::readFramebuffer(composeFramebuffer(), w, h, pixels_);
   // Blending leaves partial alpha behind covers; the picture itself is opaque.
   for (std::size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 255;
-  if (writePng(path, w, h, pixels_)) {
-    log.info("Screenshot written to " + path);
-    return true;
-  }
-  log.error("Cannot write the screenshot " + path);
-  return false;
+  return writePng(path, w, h, pixels_);
 }
 
-bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
-  if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
-    return false;
+Result<void> writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
+  if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 ||
+      stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) == 0) {
+    return Failure{"Cannot write the screenshot " + path};
   }
-  return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+  return {};
 }
 
 }  // namespace fernway::gl

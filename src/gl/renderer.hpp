@@ -10,6 +10,7 @@
 #include "gl/programs.hpp"
 #include "gl/surface.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/result.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/mesh.hpp"
@@ -25,16 +26,15 @@ class GlRenderer : public EngineSystem {
  public:
   static constexpr ServiceId kService = ServiceId::Renderer;
 
-  // The surface's context must be current. Null with the reason in `error` when the shaders
-  // or the font cannot be built.
-  static std::unique_ptr<GlRenderer> create(Surface& surface, std::string& error);
+  // The surface's context must be current. Fails when the shaders or the font cannot be built.
+  static Result<std::unique_ptr<GlRenderer>> create(Surface& surface);
   ~GlRenderer() override;
 
   // Written as a PNG after the next frame is drawn; the result is logged.
   void requestScreenshot(std::string path) { screenshotPath_ = std::move(path); }
-  // Writes the last frame drawn as a PNG now; the result is logged. False when nothing was drawn
-  // or the file cannot be written.
-  bool saveLastFrame(const std::string& path);
+  // Writes the last frame drawn as a PNG now. Fails when nothing was drawn or the file cannot be
+  // written.
+  Result<void> saveLastFrame(const std::string& path);
   // Lines drawn over the image, top left (empty: none).
   void setHelpText(std::string text) { helpText_ = std::move(text); }
   // Draws a small box at each hand anchor of the scene's camera rig, so a desktop user sees
@@ -100,7 +100,7 @@ class GlRenderer : public EngineSystem {
   };
 
   explicit GlRenderer(Surface& surface) : surface_(surface) {}
-  bool init(std::string& error);
+  Result<void> init();
   void ensureTarget(int width, int height);
   void drawScene(Engine& engine, Camera& camera);
   void drawSky(const Material& skybox, const Mat4& view, const Mat4& projection);
@@ -117,7 +117,7 @@ class GlRenderer : public EngineSystem {
   // The view camera's valid lookup strip (uploaded), or null; a strip of the wrong shape is
   // reported once.
   std::shared_ptr<Texture> gradingLookup(Log& log, const Camera* camera);
-  bool writeScreenshot(Log& log, const std::string& path);
+  Result<void> writeScreenshot(const std::string& path);
   // Where the final image is composed: the surface's own framebuffer, or for a window an
   // offscreen copy kept so that the last frame can still be read after it is presented.
   unsigned composeFramebuffer();
@@ -142,7 +142,6 @@ class GlRenderer : public EngineSystem {
   int targetWidth_ = 0, targetHeight_ = 0;
   unsigned windowCopy_ = 0, windowCopyColor_ = 0, windowCopyDepth_ = 0;
   int copyWidth_ = 0, copyHeight_ = 0;
-  Log* log_ = nullptr;
   const Texture* rejectedLookup_ = nullptr;  // warned about once
   bool drawn_ = false;
   bool rendered_ = false;              // this frame's render ran
@@ -167,7 +166,7 @@ class GlRenderer : public EngineSystem {
   std::int64_t framesSincePurge_ = 0;
 };
 
-// Writes RGBA rows (from the top) as a PNG; false when the file cannot be written.
-bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba);
+// Writes RGBA rows (from the top) as a PNG; fails when the file cannot be written.
+Result<void> writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba);
 
 }  // namespace fernway::gl

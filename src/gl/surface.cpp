@@ -45,47 +45,31 @@ EGLDisplay surfacelessDisplay() {
 
 }  // namespace
 
-std::unique_ptr<HeadlessSurface> HeadlessSurface::create(int width, int height, std::string& error) {
-  if (width <= 0 || height <= 0) {
-    error = "the image size must be positive";
-    return nullptr;
-  }
+Result<std::unique_ptr<HeadlessSurface>> HeadlessSurface::create(int width, int height) {
+  if (width <= 0 || height <= 0) return Failure{"the image size must be positive"};
   EGLDisplay display = surfacelessDisplay();
   EGLint major = 0, minor = 0;
-  if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
-    error = "no EGL display";
-    return nullptr;
-  }
-  if (!eglBindAPI(EGL_OPENGL_API)) {
-    error = "EGL offers no desktop OpenGL";
-    return nullptr;
-  }
+  if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) return Failure{"no EGL display"};
+  if (!eglBindAPI(EGL_OPENGL_API)) return Failure{"EGL offers no desktop OpenGL"};
   const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
   EGLConfig config = nullptr;
   EGLint count = 0;
   if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count == 0) {
-    error = "no EGL configuration for OpenGL";
-    return nullptr;
+    return Failure{"no EGL configuration for OpenGL"};
   }
   const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
                                       EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
                                       EGL_NONE};
   EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
-  if (context == EGL_NO_CONTEXT) {
-    error = "no OpenGL 3.3 core context";
-    return nullptr;
-  }
+  if (context == EGL_NO_CONTEXT) return Failure{"no OpenGL 3.3 core context"};
   if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
     eglDestroyContext(display, context);
-    error = "the context cannot be made current without a surface";
-    return nullptr;
+    return Failure{"the context cannot be made current without a surface"};
   }
-  const char* missing = nullptr;
-  if (!loadFunctions(eglLookup, &missing)) {
+  if (auto loaded = loadFunctions(eglLookup); !loaded) {
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display, context);
-    error = std::string("missing GL function ") + missing;
-    return nullptr;
+    return Failure{loaded.error()};
   }
   std::unique_ptr<HeadlessSurface> s(new HeadlessSurface());
   s->display_ = display;
@@ -103,8 +87,7 @@ std::unique_ptr<HeadlessSurface> HeadlessSurface::create(int width, int height, 
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s->depth_);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    error = "the offscreen framebuffer is incomplete";
-    return nullptr;
+    return Failure{"the offscreen framebuffer is incomplete"};
   }
   return s;
 }
@@ -120,12 +103,8 @@ HeadlessSurface::~HeadlessSurface() {
   eglDestroyContext(display, static_cast<EGLContext>(context_));
 }
 
-std::unique_ptr<WindowSurface> WindowSurface::create(const std::string& title, int width, int height,
-                                                     std::string& error) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-    error = SDL_GetError();
-    return nullptr;
-  }
+Result<std::unique_ptr<WindowSurface>> WindowSurface::create(const std::string& title, int width, int height) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) return Failure{SDL_GetError()};
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -134,21 +113,11 @@ std::unique_ptr<WindowSurface> WindowSurface::create(const std::string& title, i
   std::unique_ptr<WindowSurface> s(new WindowSurface());
   s->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!s->window_) {
-    error = SDL_GetError();
-    return nullptr;
-  }
+  if (!s->window_) return Failure{SDL_GetError()};
   s->context_ = SDL_GL_CreateContext(s->window_);
-  if (!s->context_) {
-    error = SDL_GetError();
-    return nullptr;
-  }
+  if (!s->context_) return Failure{SDL_GetError()};
   SDL_GL_SetSwapInterval(1);
-  const char* missing = nullptr;
-  if (!loadFunctions(sdlLookup, &missing)) {
-    error = std::string("missing GL function ") + missing;
-    return nullptr;
-  }
+  if (auto loaded = loadFunctions(sdlLookup); !loaded) return Failure{loaded.error()};
   return s;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/result.hpp"
+
 struct SDL_Window;
 
 namespace fernway::gl {
@@ -30,8 +32,8 @@ class Surface {
 // platform), for headless runs, tests and benchmarks.
 class HeadlessSurface : public Surface {
  public:
-  // Null with the reason in `error` where no GL 3.3 context can be made.
-  static std::unique_ptr<HeadlessSurface> create(int width, int height, std::string& error);
+  // Fails where no GL 3.3 context can be made.
+  static Result<std::unique_ptr<HeadlessSurface>> create(int width, int height);
   ~HeadlessSurface() override;
 
   int width() const override { return width_; }
@@ -53,8 +55,8 @@ class HeadlessSurface : public Surface {
 // A resizable desktop window (SDL2) with its own GL context.
 class WindowSurface : public Surface {
  public:
-  // Null with the reason in `error` where no display or no GL 3.3 context is available.
-  static std::unique_ptr<WindowSurface> create(const std::string& title, int width, int height, std::string& error);
+  // Fails where no display or no GL 3.3 context is available.
+  static Result<std::unique_ptr<WindowSurface>> create(const std::string& title, int width, int height);
   ~WindowSurface() override;
 
   int width() const override;

@@ -10,7 +10,7 @@ namespace {
 class FakeWindow : public FrameBackend {
  public:
   FakeWindow(int openFrames, int* began, int* ended) : openFrames_(openFrames), began_(began), ended_(ended) {}
-  bool attach(Engine&, std::string&) override { return true; }
+  Result<void> attach(Engine&) override { return {}; }
   bool beginFrame(Engine&) override { return ++*began_ <= openFrames_; }
   void endFrame(Engine&) override { ++*ended_; }
   bool realTime() const override { return false; }
@@ -24,8 +24,7 @@ class FakeWindow : public FrameBackend {
 TEST(FrameDriverTest, RunsUntilTheBackendClosesAndCountsWholeFrames) {
   FrameDriver driver(1, 50, nullptr);
   int began = 0, ended = 0;
-  std::string error;
-  ASSERT_TRUE(driver.attach(std::make_unique<FakeWindow>(10, &began, &ended), error));
+  ASSERT_TRUE(driver.attach(std::make_unique<FakeWindow>(10, &began, &ended)));
   EXPECT_EQ(driver.run([](FrameDriver&) { return false; }), 10u);
   EXPECT_EQ(ended, 10);
   EXPECT_EQ(began, 11);

@@ -47,8 +47,7 @@ class ContentFolderTest : public ContentFixture {
     write("scenes/world.yaml", world);
   }
   std::string loadFolder() {
-    std::string error;
-    return loadContent(engine, dir.string(), error) ? std::string() : error;
+    return loadContent(engine, dir.string()).error();
   }
 };
 
@@ -74,6 +73,7 @@ TEST_F(ContentFolderTest, ABrokenSceneDuringPlayIsLoggedAndTheCurrentSceneKept) 
   writeFolder("objects:\n  - name: Head\n    components:\n      - {type: VRFadeScript, fadeTme: 1}\n");
   ASSERT_EQ(loadFolder(), "");
   ASSERT_TRUE(engine.loadSceneNow("Menu"));
+  ExpectLog expect(engine, LogLevel::Error, "Scene 'World' couldn't be loaded");
   engine.loadScene("World");
   runFrames(1);
   EXPECT_EQ(engine.scene().name(), "Menu");
@@ -92,9 +92,9 @@ class BadFolderTest : public ContentFixture, public ::testing::WithParamInterfac
 TEST_P(BadFolderTest, IsRefused) {
   write("scenes.yaml", GetParam().list);
   write("scenes/a.yaml", "objects: []\n");
-  std::string error;
-  EXPECT_FALSE(loadContent(engine, dir.string(), error));
-  EXPECT_THAT(error, HasSubstr(GetParam().mentions));
+  const auto loaded = loadContent(engine, dir.string());
+  EXPECT_FALSE(loaded);
+  EXPECT_THAT(loaded.error(), HasSubstr(GetParam().mentions));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,7 +136,11 @@ TEST_F(ServiceOrderTest, ScenesThatCreateTheirObjectsInAnotherOrderRunTheSameSer
                                         ServiceId::Overlay, ServiceId::Audio,   ServiceId::Assets};
   for (const std::string* text : {&soundFirst, &rigFirst}) {
     engine.sceneList().clear();
-    engine.sceneList().add("S", [&](Scene& s, std::string& error) { return (error = read(*text, s)).empty(); });
+    engine.sceneList().add("S", [&](Scene& s) -> Result<void> {
+      const std::string problems = read(*text, s);
+      if (problems.empty()) return {};
+      return Failure{problems};
+    });
     ASSERT_TRUE(engine.loadSceneNow("S"));
     runFrames(2);
     EXPECT_EQ(engine.installedServices(), expected);
@@ -146,11 +150,10 @@ TEST_F(ServiceOrderTest, ScenesThatCreateTheirObjectsInAnotherOrderRunTheSameSer
 class WorldButtonTest : public ContentFixture {
  protected:
   void SetUp() override {
-    engine.sceneList().add("Menu", [this](Scene& s, std::string& error) {
+    engine.sceneList().add("Menu", [this](Scene& s) -> Result<void> {
       ContentProblems problems;
-      if (readSceneText(context(), kMenu, "menu.yaml", s, problems)) return true;
-      error = problems.message();
-      return false;
+      if (readSceneText(context(), kMenu, "menu.yaml", s, problems)) return {};
+      return Failure{problems.message()};
     });
     ASSERT_TRUE(engine.loadSceneNow("Menu"));
   }

@@ -249,11 +249,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SceneFileTest, BindingsRunInOrderWithTheirArguments) {
   write("scenes/s.yaml", std::string(kEveryField));
-  engine.sceneList().add("S", [this](Scene& s, std::string& error) {
+  engine.sceneList().add("S", [this](Scene& s) -> Result<void> {
     ContentProblems problems;
-    if (readSceneFile(context(), (dir / "scenes/s.yaml").string(), "s.yaml", s, problems)) return true;
-    error = problems.message();
-    return false;
+    if (readSceneFile(context(), (dir / "scenes/s.yaml").string(), "s.yaml", s, problems)) return {};
+    return Failure{problems.message()};
   });
   ASSERT_TRUE(engine.loadSceneNow("S"));
   SceneObject* rig = engine.scene().findPath("Rig");

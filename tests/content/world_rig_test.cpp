@@ -13,8 +13,8 @@ namespace {
 class WorldRigTest : public ContentFixture {};
 
 TEST_F(WorldRigTest, TheMeadowsRigWalksAndTurns) {
-  std::string error;
-  ASSERT_TRUE(loadContent(engine, FERNWAY_SOURCE_DIR "/content", error)) << error;
+  const auto loaded = loadContent(engine, FERNWAY_SOURCE_DIR "/content");
+  ASSERT_TRUE(loaded) << loaded.error();
   ASSERT_TRUE(engine.loadSceneNow("Meadow"));
   SimulatedHeadset& device = engine.system<Headset>().simulated();
   device.setHeadPose(Vec3(0.0f, 1.6f, 0.0f), Quat(1, 0, 0, 0));

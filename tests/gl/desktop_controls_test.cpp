@@ -157,6 +157,7 @@ TEST_F(DesktopControlsTest, ClosingTheWindowEndsTheRun) {
 
 TEST(DesktopControlsGoTest, TheGoHeadsetMapsTheOneTouchpadController) {
   Engine engine;
+  LogCheck check(engine.log());
   engine.resetScene();
   Headset& headset = engine.install<Headset>();
   gl::DesktopControls controls(engine, gl::SimulatedHeadsetKind::Go);

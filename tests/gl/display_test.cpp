@@ -15,8 +15,9 @@ namespace fs = std::filesystem;
 class DisplayTest : public EngineFixture {
  protected:
   void SetUp() override {
-    std::string error;
-    if (!gl::HeadlessSurface::create(8, 8, error)) GTEST_SKIP() << "no OpenGL context can be made here: " << error;
+    if (auto probe = gl::HeadlessSurface::create(8, 8); !probe) {
+      GTEST_SKIP() << "no OpenGL context can be made here: " << probe.error();
+    }
     // One folder per test: CTest runs them side by side.
     dir = fs::path(::testing::TempDir()) /
           (std::string("fernway_display_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());

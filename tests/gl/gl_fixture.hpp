@@ -20,13 +20,13 @@ class GlFixture : public EngineFixture {
   static constexpr int kHeight = 64;
 
   void SetUp() override {
-    std::string error;
-    surface = gl::HeadlessSurface::create(kWidth, kHeight, error);
-    if (!surface) GTEST_SKIP() << "no OpenGL context can be made here: " << error;
-    auto made = gl::GlRenderer::create(*surface, error);
-    ASSERT_NE(made, nullptr) << error;
+    auto offscreen = gl::HeadlessSurface::create(kWidth, kHeight);
+    if (!offscreen) GTEST_SKIP() << "no OpenGL context can be made here: " << offscreen.error();
+    surface = std::move(offscreen.value());
+    auto made = gl::GlRenderer::create(*surface);
+    ASSERT_TRUE(made) << made.error();
     engine.install<Overlay>();
-    renderer = &engine.install(std::move(made));
+    renderer = &engine.install(std::move(made.value()));
   }
 
   // A camera at `position` looking along +Z.

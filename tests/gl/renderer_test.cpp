@@ -362,12 +362,14 @@ TEST_F(GlRendererTest, AScreenshotIsWrittenAsAPng) {
 
 TEST_F(GlRendererTest, AScreenshotThatCannotBeWrittenIsAnError) {
   addCamera();
+  ExpectLog expect(engine, LogLevel::Error, "Cannot write the screenshot");
   renderer->requestScreenshot("/nonexistent-dir/shot.png");
   frame();
   EXPECT_EQ(engine.log().count(LogLevel::Error, "Cannot write the screenshot"), 1u);
 }
 
 TEST_F(GlRendererTest, TheViewIsTheRigsCentreEyeCameraThenMainCameraThenTheFirst) {
+  engine.install<Headset>();
   Camera& first = scene().createObject("Spectator").addComponent<Camera>();
   EXPECT_EQ(gl::GlRenderer::viewCamera(scene()), &first);
   Camera& main = addCamera();

@@ -98,12 +98,14 @@ TEST_F(MovementCoreTest, WithoutAutoAssignmentThereIsNoWaitAndTheDesignersRefere
 }
 
 TEST_F(MovementCoreTest, MissingReferencesAreReportedOnce) {
+  ExpectLog notSet(engine, LogLevel::Error, "yourRig (the character controller) is not set");
   core.yourRig = nullptr;
   runFrames(3);
   EXPECT_EQ(engine.log().count(LogLevel::Error, "yourRig (the character controller) is not set"), 1u);
   EXPECT_FALSE(core.enabled());
 
   engine.resetScene();
+  ExpectLog noCameraRig(engine, LogLevel::Error, "has no CameraRig");
   SceneObject& noRig = scene().createObject("NoRig");
   VRMovementOculus& movement = noRig.addComponent<VRMovementOculus>();
   movement.yourRig = noRig.addComponent<CharacterController>();

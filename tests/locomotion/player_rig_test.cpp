@@ -31,9 +31,9 @@ TEST_F(PlayerRigTest, StandsWhereItIsPlacedWithoutCreepingUp) {
 }
 
 TEST_F(PlayerRigTest, BuildsInASceneThatIsNotLiveYet) {
-  engine.sceneList().add("World", [](Scene& s, std::string&) {
+  engine.sceneList().add("World", [](Scene& s) -> Result<void> {
     buildPlayerRig(s, {.position = Vec3(2.0f, 0.0f, 0.0f), .yaw = 90.0f});
-    return true;
+    return {};
   });
   ASSERT_TRUE(engine.loadSceneNow("World"));
   runFrames(2);

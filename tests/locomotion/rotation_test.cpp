@@ -257,6 +257,7 @@ TEST_F(RotationTest, PointAndShootFacesWhereTheHandPointsRightHandFirst) {
 }
 
 TEST_F(RotationTest, WithoutAMovementCoreItReportsAndTurnsItselfOff) {
+  ExpectLog expect(engine, LogLevel::Error, "there is no VRMovementOculus on its object");
   SceneObject& lone = scene().createObject("Lone");
   VROculusRotate& lonely = lone.addComponent<VROculusRotate>();
   runFrames(2);

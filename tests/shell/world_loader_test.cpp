@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/core/scene_object.hpp"
+#include "platform/render/overlay.hpp"
 #include "platform/xr/screen_fade.hpp"
 #include "shell/world_loader.hpp"
 #include "testing/case_name.hpp"
@@ -12,13 +13,14 @@ namespace {
 
 class WorldLoaderTest : public EngineFixture {
  protected:
+  Overlay& overlay_ = engine.install<Overlay>();
   std::map<std::string, int> builds;
   KOVA_UI_LoadLevel* loader = nullptr;
   ScreenFade* fade = nullptr;
   float fadeTime = 2.0f;
 
   void SetUp() override {
-    engine.sceneList().add("Menu", [this](Scene& s, std::string&) {
+    engine.sceneList().add("Menu", [this](Scene& s) -> Result<void> {
       SceneObject& fadeObject = s.createObject("Fade");
       fade = &fadeObject.addComponent<ScreenFade>();
       fade->fadeTime = fadeTime;
@@ -29,12 +31,12 @@ class WorldLoaderTest : public EngineFixture {
       loader->SceneName6 = "Nowhere";
       loader->fadeObject = Ref<SceneObject>(fadeObject);
       loader->loading = true;  // cleared before the first frame
-      return true;
+      return {};
     });
     for (const char* world : {"Forest", "Lake"}) {
-      engine.sceneList().add(world, [this, world](Scene&, std::string&) {
+      engine.sceneList().add(world, [this, world](Scene&) -> Result<void> {
         ++builds[world];
-        return true;
+        return {};
       });
     }
   }
@@ -138,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, WorldLoaderStopTest,
 
 TEST_F(WorldLoaderTest, AnUnknownSceneLeavesTheMenuLoadingAndFaded) {
   openMenu();
+  ExpectLog expect(engine, LogLevel::Error, "Scene 'Nowhere' couldn't be loaded");
   loader->LoadLevel6();
   runFor(3.0);
   EXPECT_EQ(scene().name(), "Menu");
@@ -151,6 +154,7 @@ TEST_F(WorldLoaderTest, AnUnknownSceneLeavesTheMenuLoadingAndFaded) {
 
 TEST_F(WorldLoaderTest, AMissingFadeObjectEndsThePressWithAnError) {
   openMenu();
+  ExpectLog expect(engine, LogLevel::Error, "SceneObject reference is missing");
   loader->fadeObject.reset();
   loader->LoadLevel3();
   runFor(3.0);

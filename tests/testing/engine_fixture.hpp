@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.hpp"
+#include "testing/log_check.hpp"
 
 namespace fernway::testing {
 
-// An engine with a fixed seed and an empty live scene, and helpers to run it.
+// An engine with a fixed seed and an empty live scene, and helpers to run it. An error logged
+// that the test did not declare with an ExpectLog fails the test.
 class EngineFixture : public ::testing::Test {
  protected:
   // 1/64 s is exact in binary, so timings add up without rounding.
   static constexpr float kDt = 1.0f / 64.0f;
 
   Engine engine{42};
+  LogCheck logCheck{engine.log()};
 
   Scene& scene() { return engine.scene(); }
 

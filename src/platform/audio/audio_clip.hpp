@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/result.hpp"
+#include "platform/core/result.hpp"
 #include "platform/core/asset.hpp"
 
 namespace fernway {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/audio/audio_system.hpp"
-#include "platform/audio/result.hpp"
+#include "platform/core/result.hpp"
 
 namespace fernway {
 

@@ -79,6 +79,7 @@ void Engine::runFrame(float dt) {
       {FramePhase::Teardown, &Engine::phaseTeardown},
       {FramePhase::AdvanceTime, &Engine::phaseAdvanceTime},
   };
+  FERNWAY_ASSERT(phase_ == FramePhase::Idle);  // a frame cannot run inside another
   const float realDt = std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
   time_.deltaTime = realDt * std::max(time_.timeScale, 0.0f);
   realDt_ = realDt;
@@ -201,8 +202,7 @@ void Engine::phaseTeardown() {
   if (pendingLoad_) {
     const SceneList::Entry* entry = pendingLoad_;
     pendingLoad_ = nullptr;
-    std::string error;
-    if (!buildScene(*entry, &error)) log_.error(error);
+    if (auto built = buildScene(*entry); !built) log_.error(built.error());
   }
   if (deadSequences_ > 0 && runningSlot_ < 0) {
     std::erase_if(sequences_, [](const SequenceSlot& s) { return !s.handle; });
@@ -241,26 +241,25 @@ void Engine::loadScene(int buildIndex) {
   pendingLoad_ = entry;
 }
 
-bool Engine::loadSceneNow(std::string_view name, std::string* error) {
+Result<void> Engine::loadSceneNow(std::string_view name) {
   const SceneList::Entry* entry = sceneList_.find(name);
   if (!entry) {
-    const std::string message = fmt::format("Scene '{}' couldn't be loaded: it is not in the scene list", name);
-    if (error) *error = message;
+    std::string message = fmt::format("Scene '{}' couldn't be loaded: it is not in the scene list", name);
     log_.error(message);
-    return false;
+    return Failure{std::move(message)};
   }
-  return buildScene(*entry, error);
+  return buildScene(*entry);
 }
 
-bool Engine::buildScene(const SceneList::Entry& entry, std::string* error) {
+Result<void> Engine::buildScene(const SceneList::Entry& entry) {
   auto fresh = std::make_unique<Scene>(*this, entry.name, entry.buildIndex);
-  std::string message;
-  bool built = false;
-  const bool ran = guard(fmt::format("building scene '{}'", entry.name),
-                         [&] { built = entry.build && entry.build(*fresh, message); });
+  Result<void> built = Failure{};
+  const bool ran = guard(fmt::format("building scene '{}'", entry.name), [&] {
+    if (entry.build) built = entry.build(*fresh);
+  });
   if (!ran || !built) {
-    if (error) *error = fmt::format("Scene '{}' couldn't be loaded: {}", entry.name, message.empty() ? "build failed" : message);
-    return false;
+    const std::string& message = built.error();
+    return Failure{fmt::format("Scene '{}' couldn't be loaded: {}", entry.name, message.empty() ? "build failed" : message)};
   }
   forEachSystem("scene unloading", [&](EngineSystem& s) { s.sceneUnloading(*this, *scene_); });
   tearDown(scene_->roots());
@@ -271,12 +270,13 @@ bool Engine::buildScene(const SceneList::Entry& entry, std::string* error) {
   const std::vector<Component*> all = scene_->components_;
   awakenAll(all);
   forEachSystem("scene loaded", [&](EngineSystem& s) { s.sceneLoaded(*this, *scene_); });
-  return true;
+  return {};
 }
 
 Scene& Engine::resetScene(std::string name, int buildIndex) {
-  SceneList::Entry entry{std::move(name), buildIndex, [](Scene&, std::string&) { return true; }};
-  buildScene(entry, nullptr);
+  SceneList::Entry entry{std::move(name), buildIndex, [](Scene&) { return Result<void>{}; }};
+  const Result<void> built = buildScene(entry);
+  FERNWAY_ASSERT(built.ok());
   return *scene_;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/core/log.hpp"
 #include "platform/core/random.hpp"
 #include "platform/core/reflection.hpp"
+#include "platform/core/result.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/core/sequence.hpp"
 #include "platform/core/time.hpp"
@@ -97,8 +98,8 @@ class Engine {
   // Replaces the scene at the end of this frame. An unknown name logs an error and loads nothing.
   void loadScene(std::string_view name);
   void loadScene(int buildIndex);
-  // Loads at once (before the first frame, or from tests). False with a message on failure.
-  bool loadSceneNow(std::string_view name, std::string* error = nullptr);
+  // Loads at once (before the first frame, or from tests). An unknown name is also logged.
+  Result<void> loadSceneNow(std::string_view name);
   // Replaces the scene with an empty live one named `name` (tests, scenes built in code).
   Scene& resetScene(std::string name = "Untitled", int buildIndex = -1);
 
@@ -229,7 +230,7 @@ class Engine {
   void reportError(std::string_view context, std::string_view message);
   void reportError(const Component& component, std::string_view what, std::string_view message);
   void place(ServiceId id, std::unique_ptr<EngineSystem> service);
-  bool buildScene(const SceneList::Entry& entry, std::string* error);
+  Result<void> buildScene(const SceneList::Entry& entry);
   std::int64_t waitStampFrame() const;
 
   Time time_;

@@ -18,7 +18,19 @@ void Log::write(LogLevel level, std::string message) {
     entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(capacity_ / 2));
   }
   entries_.push_back({level, std::move(message), clock_ ? *clock_ : 0.0});
-  if (sink_) sink_(entries_.back());
+  if (sinks_.empty()) return;
+  // A copy: a sink may write again, which can move the entries.
+  const LogEntry entry = entries_.back();
+  for (std::size_t i = 0; i < sinks_.size(); ++i) sinks_[i].second(entry);
+}
+
+std::size_t Log::addSink(Sink sink) {
+  sinks_.emplace_back(nextSink_, std::move(sink));
+  return nextSink_++;
+}
+
+void Log::removeSink(std::size_t id) {
+  std::erase_if(sinks_, [id](const auto& s) { return s.first == id; });
 }
 
 std::size_t Log::count(LogLevel level, std::string_view text) const {

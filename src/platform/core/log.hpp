@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -19,12 +21,14 @@ struct LogEntry {
   double time = 0.0;  // game time when written
 };
 
-// The engine's one log. Every entry is kept (tests read them) and passed to the sink, if any.
+// The engine's one log. Every entry is kept (tests read them) and passed to each sink.
 class Log {
  public:
   using Sink = std::function<void(const LogEntry&)>;
 
-  void setSink(Sink sink) { sink_ = std::move(sink); }
+  // Sinks see entries in the order they were added. The id removes the sink again.
+  std::size_t addSink(Sink sink);
+  void removeSink(std::size_t id);
   void setClock(const double* gameTime) { clock_ = gameTime; }
 
   void write(LogLevel level, std::string message);
@@ -42,7 +46,8 @@ class Log {
 
  private:
   std::vector<LogEntry> entries_;
-  Sink sink_;
+  std::vector<std::pair<std::size_t, Sink>> sinks_;
+  std::size_t nextSink_ = 0;
   const double* clock_ = nullptr;
   std::size_t capacity_ = 100000;
 };

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/result.hpp"
 #include "platform/core/scene_object.hpp"
 
 namespace fernway {
@@ -77,8 +78,8 @@ class Scene {
 // The scenes the application can load, by name and build index.
 class SceneList {
  public:
-  // Fills a fresh scene; on failure returns false with a message in `error`.
-  using Builder = std::function<bool(Scene& scene, std::string& error)>;
+  // Fills a fresh scene, or says why it could not.
+  using Builder = std::function<Result<void>(Scene& scene)>;
   struct Entry {
     std::string name;
     int buildIndex = 0;

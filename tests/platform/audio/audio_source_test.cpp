@@ -265,7 +265,7 @@ TEST_F(AudioSourceTest, LastEnabledListenerIsTheEar) {
 
 TEST_F(AudioSourceTest, PlayOnCreationAndLoopInABuiltScene) {
   const AssetRef<AudioClip> wind = clipOf("wind", 2.0);
-  engine.sceneList().add("Glade", [&](Scene& s, std::string&) {
+  engine.sceneList().add("Glade", [&](Scene& s) -> Result<void> {
     SceneObject& ambience = s.createObject("Ambience");
     AudioSource& a = ambience.addComponent<AudioSource>();
     a.clip = wind;
@@ -278,7 +278,7 @@ TEST_F(AudioSourceTest, PlayOnCreationAndLoopInABuiltScene) {
     AudioSource& l = later.addComponent<AudioSource>();
     l.clip = wind;
     l.playOnCreation = true;
-    return true;
+    return {};
   });
   ASSERT_TRUE(engine.loadSceneNow("Glade"));
   AudioSource& ambience = *scene().find("Ambience")->getComponent<AudioSource>();

@@ -72,13 +72,13 @@ class OpenAlBackendTest : public AudioTest {
 TEST_F(OpenAlBackendTest, HeadlessRunOfBuiltScenesWritesAudibleWav) {
   // Each scene: a head with the listener and a looping ambience that plays on creation.
   auto world = [](AssetRef<AudioClip> bed) {
-    return [bed](Scene& s, std::string&) {
+    return [bed](Scene& s) -> Result<void> {
       s.createObject("Head").addComponent<AudioListener>();
       AudioSource& a = s.createObject("Ambience").addComponent<AudioSource>();
       a.clip = bed;
       a.loop = true;
       a.playOnCreation = true;
-      return true;
+      return {};
     };
   };
   engine.sceneList().add("Menu", world(makeWind("wind", 0.75f)));
@@ -204,6 +204,7 @@ TEST_F(OpenAlBackendTest, SameRunGivesTheSameFile) {
   auto run = [](const fs::path& path) {
     Engine e(3);
     e.install<AudioSystem>();
+    LogCheck check(e.log());
     EXPECT_TRUE(renderAudioToFile(e, path.string()).ok());
     AudioSource& s = e.scene().createObject("S").addComponent<AudioSource>();
     s.clip = makeChirp("chirp", 1000.0f, 3000.0f, 0.3f);

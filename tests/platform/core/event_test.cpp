@@ -121,6 +121,7 @@ TEST_F(ScheduleTest, CancelledByNameAndKeptWhileDisabledButNotWhenDestroyed) {
 }
 
 TEST_F(ScheduleTest, AThrowingCallIsLogged) {
+  ExpectLog expect(engine, LogLevel::Error, "scheduled call failed");
   owner.schedule("Boom", 0.0f, [] { throw std::runtime_error("scheduled call failed"); });
   runFrames(2);
   EXPECT_EQ(engine.log().count(LogLevel::Error, "scheduled call failed"), 1u);

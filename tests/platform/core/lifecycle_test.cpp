@@ -93,6 +93,7 @@ TEST_F(LifecycleTest, DeactivatingAParentDisablesTheChildrensComponents) {
 }
 
 TEST_F(LifecycleTest, AnExceptionInOneComponentIsLoggedAndTheOthersRun) {
+  ExpectLog expect(engine, LogLevel::Error, "recorder failed on purpose");
   SceneObject& object = scene().createObject("thing");
   addRecorder(object, "a").failInFrame = true;
   addRecorder(object, "b");
@@ -199,10 +200,10 @@ class Reporter : public Component {
 
 TEST_F(LifecycleTest, SceneLoadHappensAtTheEndOfTheFrameAndTearsTheOldSceneDown) {
   std::string seenDuringTeardown;
-  engine.sceneList().add("Menu", [](Scene&, std::string&) { return true; });
-  engine.sceneList().add("World", [&](Scene& s, std::string&) {
+  engine.sceneList().add("Menu", [](Scene&) { return Result<void>{}; });
+  engine.sceneList().add("World", [&](Scene& s) -> Result<void> {
     s.createObject("Ground");
-    return true;
+    return {};
   });
   ASSERT_TRUE(engine.loadSceneNow("Menu"));
   auto& reporter = scene().createObject("r").addComponent<Reporter>();
@@ -218,10 +219,9 @@ TEST_F(LifecycleTest, SceneLoadHappensAtTheEndOfTheFrameAndTearsTheOldSceneDown)
 }
 
 TEST_F(LifecycleTest, UnknownOrFailingScenesLoadNothing) {
-  engine.sceneList().add("Broken", [](Scene&, std::string& error) {
-    error = "bad file";
-    return false;
-  });
+  engine.sceneList().add("Broken", [](Scene&) -> Result<void> { return Failure{"bad file"}; });
+  ExpectLog unknown(engine, LogLevel::Error, "Scene 'Nowhere' couldn't be loaded");
+  ExpectLog broken(engine, LogLevel::Error, "Scene 'Broken' couldn't be loaded: bad file");
   scene().createObject("keep");
   engine.loadScene("Nowhere");
   EXPECT_EQ(engine.log().count(LogLevel::Error, "'Nowhere'"), 1u);
@@ -321,6 +321,7 @@ TEST_F(LifecycleTest, SendMessageCallsDescribedMethodsByName) {
   EXPECT_EQ(object.sendMessage("Take", Value(2)), 1);
   EXPECT_EQ(t.got, 2.0f);
   EXPECT_EQ(object.sendMessage("Missing"), 0);
+  ExpectLog expect(engine, LogLevel::Error, "argument of the wrong type");
   object.sendMessage("Take", Value(std::string("nope")));
   EXPECT_EQ(engine.log().count(LogLevel::Error, "argument of the wrong type"), 1u);
 }

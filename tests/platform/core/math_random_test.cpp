@@ -37,6 +37,7 @@ class Wanderer : public Component {
 
 std::vector<Vec3> wander(std::uint64_t seed) {
   Engine engine(seed);
+  LogCheck check(engine.log());
   std::vector<SceneObject*> objects;
   for (int i = 0; i < 5; ++i) {
     SceneObject& o = engine.scene().createObject("w");

@@ -103,6 +103,7 @@ TEST_F(SequenceTest, NextFrameAndEndOfFrame) {
 }
 
 TEST_F(SequenceTest, ThrowingSequenceIsLoggedAndEnds) {
+  ExpectLog expect(engine, LogLevel::Error, "sequence failed on purpose");
   stepper.startSequence(stepper.failing());
   runFrames(2);
   EXPECT_EQ(engine.log().count(LogLevel::Error, "sequence failed on purpose"), 1u);

@@ -8,6 +8,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/physics.hpp"
+#include "testing/log_check.hpp"
 
 namespace fernway::testing {
 namespace {
@@ -27,6 +28,7 @@ class Bouncer : public Component {
 // with scripted inputs; returns every object's final position and rotation.
 std::vector<float> simulate(std::uint64_t seed, int steps) {
   Engine engine(seed);
+  LogCheck check(engine.log());
   engine.install<PhysicsWorld>();
   Scene& scene = engine.scene();
   Random& random = engine.random();

@@ -188,6 +188,7 @@ TEST_F(TweensTest, KillingATargetLeavesOtherTweensRunning) {
 
 TEST_F(TweensTest, RefusesTargetsThatAreNotFinite) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
+  testing::ExpectLog expect(engine, LogLevel::Error, "Tween refused");
   EXPECT_EQ(tweens.move(target, Vec3(nan), 1.0f), 0u);
   EXPECT_EQ(tweens.lookAt(target, Vec3(1.0f), 1.0f, AxisConstraint::None, Vec3(0.0f)), 0u);
   EXPECT_EQ(engine.log().count(LogLevel::Error, "Tween refused"), 2u);
