@@ -145,9 +145,9 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
 
   // The window and renderer come before the first scene, so that they see it load.
   if (!o.headless || !o.screenshot.empty() || shotInterval > 0.0) {
-    gl::DisplayOptions display;
+    desktop::DisplayOptions display;
     display.headless = o.headless;
-    display.headset = kind == HeadsetKind::Go ? gl::SimulatedHeadsetKind::Go : gl::SimulatedHeadsetKind::Touch;
+    display.headset = kind == HeadsetKind::Go ? desktop::SimulatedHeadsetKind::Go : desktop::SimulatedHeadsetKind::Touch;
     display.screenshot = o.screenshot;
     display.screenshotEvery = shotInterval;
     if (shotInterval > 0.0) display.screenshotDir = o.screenshotEvery[1];

@@ -6,28 +6,28 @@ namespace {
 
 class GlBackend : public FrameBackend {
  public:
-  explicit GlBackend(gl::DisplayOptions options) : options_(std::move(options)) {}
+  explicit GlBackend(desktop::DisplayOptions options) : options_(std::move(options)) {}
   // The run is over: the last frame goes to --screenshot.
   ~GlBackend() override {
     if (display_) display_->finish();
   }
 
   bool attach(Engine& engine, std::string&) override {
-    display_ = gl::Display::open(engine, options_);
+    display_ = desktop::Display::open(engine, options_);
     return true;
   }
   bool beginFrame(Engine&) override { return display_->beforeFrame(); }
   void endFrame(Engine&) override {}
-  bool realTime() const override { return display_->mode() == gl::Display::Mode::Window; }
+  bool realTime() const override { return display_->mode() == desktop::Display::Mode::Window; }
 
  private:
-  gl::DisplayOptions options_;
-  std::unique_ptr<gl::Display> display_;
+  desktop::DisplayOptions options_;
+  std::unique_ptr<desktop::Display> display_;
 };
 
 }  // namespace
 
-std::unique_ptr<FrameBackend> makeGlBackend(const gl::DisplayOptions& options) {
+std::unique_ptr<FrameBackend> makeGlBackend(const desktop::DisplayOptions& options) {
   return std::make_unique<GlBackend>(options);
 }
 

@@ -3,12 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "gl/desktop_controls.hpp"
+#include "app/desktop/desktop_controls.hpp"
 #include "gl/renderer.hpp"
 #include "gl/surface.hpp"
 #include "platform/core/engine.hpp"
 
-namespace fernway::gl {
+namespace fernway::desktop {
 
 struct DisplayOptions {
   bool headless = false;
@@ -35,21 +35,21 @@ class Display {
   bool beforeFrame();
   // At the end of the run: the last frame to --screenshot, if asked.
   void finish();
-  GlRenderer* renderer() const { return renderer_; }
+  gl::GlRenderer* renderer() const { return renderer_; }
 
  private:
   Display(Engine& engine, DisplayOptions options) : engine_(engine), options_(std::move(options)) {}
-  bool attach(std::unique_ptr<Surface> surface, std::string& error);
+  bool attach(std::unique_ptr<gl::Surface> surface, std::string& error);
 
   Engine& engine_;
   DisplayOptions options_;
   Mode mode_ = Mode::None;
-  std::unique_ptr<Surface> surface_;
-  GlRenderer* renderer_ = nullptr;
+  std::unique_ptr<gl::Surface> surface_;
+  gl::GlRenderer* renderer_ = nullptr;
   std::unique_ptr<DesktopControls> controls_;
   double nextShot_ = 0.0;
   int shotIndex_ = 0;
   int helpRevision_ = 0;
 };
 
-}  // namespace fernway::gl
+}  // namespace fernway::desktop

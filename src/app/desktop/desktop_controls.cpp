@@ -1,4 +1,4 @@
-#include "gl/desktop_controls.hpp"
+#include "app/desktop/desktop_controls.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include "gl/renderer.hpp"
 
-namespace fernway::gl {
+namespace fernway::desktop {
 
 namespace {
 
@@ -231,7 +231,7 @@ void DesktopControls::apply() {
   if (posesChanged) device.setHeadPose(eye, head);
   const Controller mouseController = driven();
   const float side = rightHandDriven_ ? 1.0f : -1.0f;
-  const Camera* camera = GlRenderer::viewCamera(engine_.scene());
+  const Camera* camera = gl::GlRenderer::viewCamera(engine_.scene());
   const float tanHalf = std::tan(glm::radians((camera ? camera->fieldOfView : 60.0f) * 0.5f));
   const Vec3 cursorRay = glm::normalize(Vec3(cursor_.x * tanHalf * aspect_, cursor_.y * tanHalf, 1.0f));
   const Vec3 hand = eye + head * Vec3(kHandOffset.x * side, kHandOffset.y, kHandOffset.z);
@@ -266,4 +266,4 @@ std::string DesktopControls::helpText() const {
   return text;
 }
 
-}  // namespace fernway::gl
+}  // namespace fernway::desktop

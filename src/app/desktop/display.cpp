@@ -1,11 +1,11 @@
-#include "gl/display.hpp"
+#include "app/desktop/display.hpp"
 
 #include <cstdlib>
 #include <filesystem>
 
 #include <SDL.h>
 
-namespace fernway::gl {
+namespace fernway::desktop {
 
 namespace {
 
@@ -25,7 +25,7 @@ std::unique_ptr<Display> Display::open(Engine& engine, const DisplayOptions& opt
   if (!options.headless) {
     if (!displayPresent()) {
       engine.log().info("No display found: rendering headless offscreen instead of in a window");
-    } else if (auto window = WindowSurface::create("fernway", options.width, options.height, error)) {
+    } else if (auto window = gl::WindowSurface::create("fernway", options.width, options.height, error)) {
       SDL_Window* sdl = window->window();
       if (d->attach(std::move(window), error)) {
         d->mode_ = Mode::Window;
@@ -40,7 +40,7 @@ std::unique_ptr<Display> Display::open(Engine& engine, const DisplayOptions& opt
       engine.log().warning("No window can be opened (" + error + "): rendering headless offscreen instead");
     }
   }
-  if (auto offscreen = HeadlessSurface::create(options.width, options.height, error)) {
+  if (auto offscreen = gl::HeadlessSurface::create(options.width, options.height, error)) {
     if (d->attach(std::move(offscreen), error)) {
       d->mode_ = Mode::Headless;
       return d;
@@ -51,8 +51,8 @@ std::unique_ptr<Display> Display::open(Engine& engine, const DisplayOptions& opt
   return d;
 }
 
-bool Display::attach(std::unique_ptr<Surface> surface, std::string& error) {
-  auto renderer = GlRenderer::create(*surface, error);
+bool Display::attach(std::unique_ptr<gl::Surface> surface, std::string& error) {
+  auto renderer = gl::GlRenderer::create(*surface, error);
   if (!renderer) return false;
   surface_ = std::move(surface);
   renderer_ = &engine_.addSystem(std::move(renderer));
@@ -92,4 +92,4 @@ void Display::finish() {
   renderer_->saveLastFrame(options_.screenshot);
 }
 
-}  // namespace fernway::gl
+}  // namespace fernway::desktop

@@ -8,7 +8,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/xr/headset.hpp"
 
-namespace fernway::gl {
+namespace fernway::desktop {
 
 enum class SimulatedHeadsetKind { Touch, Go };
 
@@ -72,4 +72,4 @@ class DesktopControls {
   bool releaseWaiting_[kInputs] = {};
 };
 
-}  // namespace fernway::gl
+}  // namespace fernway::desktop
