@@ -1,9 +1,10 @@
 #include "app/desktop/display.hpp"
 
 #include <cstdlib>
-#include <filesystem>
 
 #include <SDL.h>
+
+#include "app/desktop/hand_markers.hpp"
 
 namespace fernway::desktop {
 
@@ -30,7 +31,8 @@ std::unique_ptr<Display> Display::open(Engine& engine, const DisplayOptions& opt
       if (d->attach(std::move(window), error)) {
         d->mode_ = Mode::Window;
         d->controls_ = std::make_unique<DesktopControls>(engine, options.headset);
-        d->renderer_->setDrawHands(true);
+        d->renderer_->addPass(gl::PassStage::Opaque, std::make_unique<HandMarkers>());
+        d->keyMap_ = &d->renderer_->addPass(gl::PassStage::Screen, std::make_unique<KeyMapPanel>());
         SDL_SetWindowMinimumSize(sdl, 160, 90);
         engine.log().info("Window open: F1 shows the key map");
         return d;
@@ -68,18 +70,11 @@ bool Display::beforeFrame() {
     while (SDL_PollEvent(&event)) open = controls_->handle(event) && open;
     controls_->apply();
     if (controls_->helpRevision() != helpRevision_) {
-      renderer_->setHelpText(controls_->helpShown() ? controls_->helpText() : std::string());
+      keyMap_->setText(controls_->helpShown() ? controls_->helpText() : std::string());
       helpRevision_ = controls_->helpRevision();
     }
   }
-  if (renderer_ && options_.screenshotEvery > 0.0 && engine_.time().realtimeSinceStartup >= nextShot_) {
-    std::error_code ec;
-    std::filesystem::create_directories(options_.screenshotDir, ec);
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%05d.png", shotIndex_++);
-    renderer_->requestScreenshot((std::filesystem::path(options_.screenshotDir) / name).string());
-    nextShot_ += options_.screenshotEvery;
-  }
+  if (renderer_ && shots_.due(engine_.time().realtimeSinceStartup)) renderer_->requestScreenshot(shots_.next());
   return open;
 }
 

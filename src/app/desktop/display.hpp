@@ -4,6 +4,8 @@
 #include <string>
 
 #include "app/desktop/desktop_controls.hpp"
+#include "app/desktop/key_map.hpp"
+#include "app/desktop/screenshot_schedule.hpp"
 #include "gl/renderer.hpp"
 #include "gl/surface.hpp"
 #include "platform/core/engine.hpp"
@@ -38,7 +40,8 @@ class Display {
   gl::GlRenderer* renderer() const { return renderer_; }
 
  private:
-  Display(Engine& engine, DisplayOptions options) : engine_(engine), options_(std::move(options)) {}
+  Display(Engine& engine, DisplayOptions options)
+      : engine_(engine), options_(std::move(options)), shots_(options_.screenshotEvery, options_.screenshotDir) {}
   bool attach(std::unique_ptr<gl::Surface> surface, std::string& error);
 
   Engine& engine_;
@@ -47,8 +50,8 @@ class Display {
   std::unique_ptr<gl::Surface> surface_;
   gl::GlRenderer* renderer_ = nullptr;
   std::unique_ptr<DesktopControls> controls_;
-  double nextShot_ = 0.0;
-  int shotIndex_ = 0;
+  KeyMapPanel* keyMap_ = nullptr;  // drawn by the renderer
+  ScreenshotSchedule shots_;
   int helpRevision_ = 0;
 };
 
