@@ -22,8 +22,8 @@ struct DisplayOptions {
   std::string screenshotDir;
 };
 
-// What the app shows frames on: a desktop window with desktop controls, an offscreen image,
-// or nothing (no GL at all). Each fallback is said once in the log.
+// What the app shows frames on: a desktop window with desktop controls, hand markers and the
+// key map, an offscreen image, or nothing (no GL at all). Each fallback is said once in the log.
 class Display {
  public:
   enum class Mode { Window, Headless, None };
