@@ -153,9 +153,9 @@ bool loadScript(FrameDriver& driver, const std::string& file, eHMD kind, std::os
 bool attachDisplay(FrameDriver& driver, const Parsed& p, std::ostream& out, std::ostream& err) {
   const Options& o = p.options;
   if (o.headless && o.screenshot.empty() && p.shotInterval <= 0.0) return true;
-  gl::DisplayOptions display;
+  desktop::DisplayOptions display;
   display.headless = o.headless;
-  display.headset = p.headset == eHMD::Go ? gl::SimulatedHeadsetKind::Go : gl::SimulatedHeadsetKind::Touch;
+  display.headset = p.headset;
   display.screenshot = o.screenshot;
   display.screenshotEvery = p.shotInterval;
   if (p.shotInterval > 0.0) display.screenshotDir = o.screenshotEvery[1];

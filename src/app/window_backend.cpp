@@ -6,7 +6,7 @@ namespace {
 
 class GlBackend : public FrameBackend {
  public:
-  explicit GlBackend(gl::DisplayOptions options) : options_(std::move(options)) {}
+  explicit GlBackend(desktop::DisplayOptions options) : options_(std::move(options)) {}
   // The run is over: the last frame goes to --screenshot.
   ~GlBackend() override {
     if (display_) display_->finish();
@@ -14,21 +14,21 @@ class GlBackend : public FrameBackend {
 
   // Never fails: each missing piece falls back to a simpler display, said in the log.
   Result<void> attach(Engine& engine) override {
-    display_ = gl::Display::open(engine, options_);
+    display_ = desktop::Display::open(engine, options_);
     return {};
   }
   bool beginFrame(Engine&) override { return display_->beforeFrame(); }
   void endFrame(Engine&) override {}
-  bool realTime() const override { return display_->mode() == gl::Display::Mode::Window; }
+  bool realTime() const override { return display_->mode() == desktop::Display::Mode::Window; }
 
  private:
-  gl::DisplayOptions options_;
-  std::unique_ptr<gl::Display> display_;
+  desktop::DisplayOptions options_;
+  std::unique_ptr<desktop::Display> display_;
 };
 
 }  // namespace
 
-std::unique_ptr<FrameBackend> makeGlBackend(const gl::DisplayOptions& options) {
+std::unique_ptr<FrameBackend> makeGlBackend(const desktop::DisplayOptions& options) {
   return std::make_unique<GlBackend>(options);
 }
 

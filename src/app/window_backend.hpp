@@ -2,13 +2,13 @@
 
 #include <memory>
 
+#include "app/desktop/display.hpp"
 #include "app/frame_driver.hpp"
-#include "gl/display.hpp"
 
 namespace fernway {
 
 // The OpenGL renderer as the driver's backend: a desktop window with the desktop controls, or
 // offscreen pictures, or none where there is no GL at all (each fallback said in the log).
-std::unique_ptr<FrameBackend> makeGlBackend(const gl::DisplayOptions& options);
+std::unique_ptr<FrameBackend> makeGlBackend(const desktop::DisplayOptions& options);
 
 }  // namespace fernway

@@ -381,21 +381,6 @@ TEST_F(GlRendererTest, TheViewIsTheRigsCentreEyeCameraThenMainCameraThenTheFirst
   EXPECT_EQ(gl::GlRenderer::viewCamera(scene()), &main);
 }
 
-TEST_F(GlRendererTest, HandsAreDrawnAtTheRigsHandAnchorsWhenAsked) {
-  addCamera();
-  engine.install<Headset>();
-  CameraRig& rig = scene().createObject("Rig").addComponent<CameraRig>();
-  engine.system<Headset>().simulated().setHandPose(Controller::RightTouch, {0, 0, 0.5f}, Quat(1, 0, 0, 0));
-  engine.system<Headset>().simulated().setHandPose(Controller::LeftTouch, {0, 0, -5.0f}, Quat(1, 0, 0, 0));
-  engine.system<Headset>().simulated().setConnected(Controller::Touch);
-  ASSERT_TRUE(rig.rightHandAnchor);
-  frame();
-  EXPECT_TRUE(near(centre(), {0, 0, 0, 255}));
-  renderer->setDrawHands(true);
-  frame();
-  EXPECT_GT(centre()[0], 40);
-}
-
 TEST_F(GlRendererTest, WithoutACameraTheViewIsBlack) {
   addQuad({0, 0, 2}, material("Unlit/Color", {1, 1, 1}), 3.0f);
   frame();

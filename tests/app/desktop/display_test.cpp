@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "gl/display.hpp"
+#include "app/desktop/display.hpp"
 #include "gl/surface.hpp"
 #include "testing/engine_fixture.hpp"
 
@@ -31,8 +31,8 @@ class DisplayTest : public EngineFixture {
     for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
   }
 
-  gl::DisplayOptions small() const {
-    gl::DisplayOptions o;
+  desktop::DisplayOptions small() const {
+    desktop::DisplayOptions o;
     o.width = 64;
     o.height = 36;
     return o;
@@ -43,18 +43,18 @@ class DisplayTest : public EngineFixture {
 };
 
 TEST_F(DisplayTest, WithoutADisplayTheWindowModeFallsBackToHeadlessAndSaysSo) {
-  auto display = gl::Display::open(engine, small());
-  EXPECT_EQ(display->mode(), gl::Display::Mode::Headless);
+  auto display = desktop::Display::open(engine, small());
+  EXPECT_EQ(display->mode(), desktop::Display::Mode::Headless);
   EXPECT_TRUE(engine.log().contains("No display found: rendering headless offscreen"));
   EXPECT_TRUE(display->beforeFrame());
 }
 
 TEST_F(DisplayTest, TheLastFrameIsWrittenWhenTheRunEnds) {
-  gl::DisplayOptions o = small();
+  desktop::DisplayOptions o = small();
   o.headless = true;
   o.screenshot = (dir / "out.png").string();
   fs::create_directories(dir);
-  auto display = gl::Display::open(engine, o);
+  auto display = desktop::Display::open(engine, o);
   for (int i = 0; i < 3; ++i) {
     display->beforeFrame();
     engine.runFrame(kDt);
@@ -65,11 +65,11 @@ TEST_F(DisplayTest, TheLastFrameIsWrittenWhenTheRunEnds) {
 }
 
 TEST_F(DisplayTest, ASeriesIsWrittenEverySoManySeconds) {
-  gl::DisplayOptions o = small();
+  desktop::DisplayOptions o = small();
   o.headless = true;
   o.screenshotEvery = 0.25;
   o.screenshotDir = (dir / "series").string();
-  auto display = gl::Display::open(engine, o);
+  auto display = desktop::Display::open(engine, o);
   // 1 s at 1/64 s a frame: shots at 0, 0.25, 0.5, 0.75 (and 1.0 is not reached).
   for (int i = 0; i < 64; ++i) {
     display->beforeFrame();

@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "gl/desktop_controls.hpp"
+#include "app/desktop/desktop_controls.hpp"
 #include "testing/engine_fixture.hpp"
 
 namespace fernway::testing {
@@ -31,7 +31,7 @@ SDL_Event motion(int dx, int dy) {
 class DesktopControlsTest : public EngineFixture {
  protected:
   Headset& headset = engine.install<Headset>();
-  gl::DesktopControls controls{engine, gl::SimulatedHeadsetKind::Touch};
+  desktop::DesktopControls controls{engine, eHMD::Rift};
 
   void send(const SDL_Event& e) {
     controls.handle(e);
@@ -160,7 +160,7 @@ TEST(DesktopControlsGoTest, TheGoHeadsetMapsTheOneTouchpadController) {
   LogCheck check(engine.log());
   engine.resetScene();
   Headset& headset = engine.install<Headset>();
-  gl::DesktopControls controls(engine, gl::SimulatedHeadsetKind::Go);
+  desktop::DesktopControls controls(engine, eHMD::Go);
   controls.handle(key(SDL_SCANCODE_T, true));
   controls.handle(key(SDL_SCANCODE_W, true));
   controls.apply();

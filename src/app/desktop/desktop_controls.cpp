@@ -1,4 +1,4 @@
-#include "gl/desktop_controls.hpp"
+#include "app/desktop/desktop_controls.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include "gl/renderer.hpp"
 
-namespace fernway::gl {
+namespace fernway::desktop {
 
 namespace {
 
@@ -52,9 +52,8 @@ bool padButton(SDL_GameController* pad, SDL_GameControllerButton b) { return SDL
 
 }  // namespace
 
-DesktopControls::DesktopControls(Engine& engine, SimulatedHeadsetKind kind) : engine_(engine), kind_(kind) {
-  engine_.system<Headset>().simulated().setConnected(kind_ == SimulatedHeadsetKind::Go ? Controller::RightPad
-                                                                                      : Controller::Touch);
+DesktopControls::DesktopControls(Engine& engine, eHMD kind) : engine_(engine), kind_(kind) {
+  engine_.system<Headset>().simulated().setConnected(controllersOf(kind_));
 }
 
 DesktopControls::~DesktopControls() {
@@ -62,8 +61,7 @@ DesktopControls::~DesktopControls() {
 }
 
 Controller DesktopControls::driven() const {
-  if (kind_ == SimulatedHeadsetKind::Go) return rightHandDriven_ ? Controller::RightPad : Controller::LeftPad;
-  return rightHandDriven_ ? Controller::RightTouch : Controller::LeftTouch;
+  return handController(kind_, rightHandDriven_);
 }
 
 Controller DesktopControls::other() const {
@@ -105,7 +103,7 @@ bool DesktopControls::handle(const SDL_Event& event) {
       if (down && !event.key.repeat) {
         if (code == SDL_SCANCODE_F1 || code == SDL_SCANCODE_H) ++helpRevision_;
         if (code == SDL_SCANCODE_F1) helpShown_ = !helpShown_;
-        if (code == SDL_SCANCODE_H && kind_ == SimulatedHeadsetKind::Go) {
+        if (code == SDL_SCANCODE_H && kind_ == eHMD::Go) {
           rightHandDriven_ = !rightHandDriven_;
           engine_.system<Headset>().simulated().releaseAll();
           engine_.system<Headset>().simulated().setConnected(driven());
@@ -161,7 +159,7 @@ void DesktopControls::applyHand(Controller c, const Hand& hand) {
   device.setButton(c, Button::Two, hand.two);
   device.setButton(c, Button::PrimaryThumbstick, hand.stickClick);
   device.setButton(c, Button::PrimaryTouchpad, hand.padClick);
-  device.setAxis(c, kind_ == SimulatedHeadsetKind::Go ? Axis2D::PrimaryTouchpad : Axis2D::PrimaryThumbstick, hand.stick);
+  device.setAxis(c, kind_ == eHMD::Go ? Axis2D::PrimaryTouchpad : Axis2D::PrimaryThumbstick, hand.stick);
   device.setNearTouch(c, NearTouch::PrimaryIndexTrigger, hand.index);
   device.setNearTouch(c, NearTouch::PrimaryThumbButtons, hand.one || hand.two);
 }
@@ -188,7 +186,7 @@ void DesktopControls::apply() {
   second.one = held(SDL_SCANCODE_3);
   second.two = held(SDL_SCANCODE_4);
 
-  if (gamepad_ && kind_ == SimulatedHeadsetKind::Touch) {
+  if (gamepad_ && kind_ == eHMD::Rift) {
     Hand left, right;
     left.stick = {stickAxis(gamepad_, SDL_CONTROLLER_AXIS_LEFTX), -stickAxis(gamepad_, SDL_CONTROLLER_AXIS_LEFTY)};
     right.stick = {stickAxis(gamepad_, SDL_CONTROLLER_AXIS_RIGHTX), -stickAxis(gamepad_, SDL_CONTROLLER_AXIS_RIGHTY)};
@@ -231,14 +229,14 @@ void DesktopControls::apply() {
   if (posesChanged) device.setHeadPose(eye, head);
   const Controller mouseController = driven();
   const float side = rightHandDriven_ ? 1.0f : -1.0f;
-  const Camera* camera = GlRenderer::viewCamera(engine_.scene());
+  const Camera* camera = gl::GlRenderer::viewCamera(engine_.scene());
   const float tanHalf = std::tan(glm::radians((camera ? camera->fieldOfView : 60.0f) * 0.5f));
   const Vec3 cursorRay = glm::normalize(Vec3(cursor_.x * tanHalf * aspect_, cursor_.y * tanHalf, 1.0f));
   const Vec3 hand = eye + head * Vec3(kHandOffset.x * side, kHandOffset.y, kHandOffset.z);
   const Vec3 aim = eye + head * (cursorRay * kAimDistance);
   if (posesChanged) device.setHandPose(mouseController, hand, lookRotation(aim - hand, head * kUp));
   if (mouseChanged) applyHand(mouseController, mouse);
-  if (kind_ == SimulatedHeadsetKind::Touch) {
+  if (kind_ == eHMD::Rift) {
     const Quat resting = fromEuler({0.0f, yaw_, 0.0f});
     if (posesChanged) {
       device.setHandPose(other(), eye + resting * Vec3(-kHandOffset.x * side, kHandOffset.y, kHandOffset.z), resting);
@@ -248,7 +246,7 @@ void DesktopControls::apply() {
 }
 
 std::string DesktopControls::helpText() const {
-  const bool go = kind_ == SimulatedHeadsetKind::Go;
+  const bool go = kind_ == eHMD::Go;
   std::string text = go ? "Simulated one-touchpad controller\n" : "Simulated Touch controllers\n";
   text += std::string("Mouse drives the ") + (rightHandDriven_ ? "right" : "left") + " hand (H switches)\n";
   text +=
@@ -266,4 +264,4 @@ std::string DesktopControls::helpText() const {
   return text;
 }
 
-}  // namespace fernway::gl
+}  // namespace fernway::desktop

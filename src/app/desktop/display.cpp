@@ -1,11 +1,12 @@
-#include "gl/display.hpp"
+#include "app/desktop/display.hpp"
 
 #include <cstdlib>
-#include <filesystem>
 
 #include <SDL.h>
 
-namespace fernway::gl {
+#include "app/desktop/hand_markers.hpp"
+
+namespace fernway::desktop {
 
 namespace {
 
@@ -24,12 +25,13 @@ std::unique_ptr<Display> Display::open(Engine& engine, const DisplayOptions& opt
   if (!options.headless) {
     if (!displayPresent()) {
       engine.log().info("No display found: rendering headless offscreen instead of in a window");
-    } else if (auto window = WindowSurface::create("fernway", options.width, options.height)) {
+    } else if (auto window = gl::WindowSurface::create("fernway", options.width, options.height)) {
       SDL_Window* sdl = window.value()->window();
       if (auto attached = d->attach(std::move(window.value()))) {
         d->mode_ = Mode::Window;
         d->controls_ = std::make_unique<DesktopControls>(engine, options.headset);
-        d->renderer_->setDrawHands(true);
+        d->renderer_->addPass(gl::PassStage::Opaque, std::make_unique<HandMarkers>());
+        d->keyMap_ = &d->renderer_->addPass(gl::PassStage::Screen, std::make_unique<KeyMapPanel>());
         SDL_SetWindowMinimumSize(sdl, 160, 90);
         engine.log().info("Window open: F1 shows the key map");
         return d;
@@ -40,7 +42,7 @@ std::unique_ptr<Display> Display::open(Engine& engine, const DisplayOptions& opt
       engine.log().warning("No window can be opened (" + window.error() + "): rendering headless offscreen instead");
     }
   }
-  auto offscreen = HeadlessSurface::create(options.width, options.height);
+  auto offscreen = gl::HeadlessSurface::create(options.width, options.height);
   auto attached = offscreen ? d->attach(std::move(offscreen.value())) : Result<void>(Failure{offscreen.error()});
   if (attached) {
     d->mode_ = Mode::Headless;
@@ -51,8 +53,8 @@ std::unique_ptr<Display> Display::open(Engine& engine, const DisplayOptions& opt
   return d;
 }
 
-Result<void> Display::attach(std::unique_ptr<Surface> surface) {
-  auto renderer = GlRenderer::create(*surface);
+Result<void> Display::attach(std::unique_ptr<gl::Surface> surface) {
+  auto renderer = gl::GlRenderer::create(*surface);
   if (!renderer) return Failure{renderer.error()};
   surface_ = std::move(surface);
   renderer_ = &engine_.install(std::move(renderer.value()));
@@ -68,18 +70,11 @@ bool Display::beforeFrame() {
     while (SDL_PollEvent(&event)) open = controls_->handle(event) && open;
     controls_->apply();
     if (controls_->helpRevision() != helpRevision_) {
-      renderer_->setHelpText(controls_->helpShown() ? controls_->helpText() : std::string());
+      keyMap_->setText(controls_->helpShown() ? controls_->helpText() : std::string());
       helpRevision_ = controls_->helpRevision();
     }
   }
-  if (renderer_ && options_.screenshotEvery > 0.0 && engine_.time().realtimeSinceStartup >= nextShot_) {
-    std::error_code ec;
-    std::filesystem::create_directories(options_.screenshotDir, ec);
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%05d.png", shotIndex_++);
-    renderer_->requestScreenshot((std::filesystem::path(options_.screenshotDir) / name).string());
-    nextShot_ += options_.screenshotEvery;
-  }
+  if (renderer_ && shots_.due(engine_.time().realtimeSinceStartup)) renderer_->requestScreenshot(shots_.next());
   return open;
 }
 
@@ -96,4 +91,4 @@ void Display::finish() {
   }
 }
 
-}  // namespace fernway::gl
+}  // namespace fernway::desktop

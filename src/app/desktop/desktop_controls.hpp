@@ -8,16 +8,14 @@
 #include "platform/core/engine.hpp"
 #include "platform/xr/headset.hpp"
 
-namespace fernway::gl {
-
-enum class SimulatedHeadsetKind { Touch, Go };
+namespace fernway::desktop {
 
 // Maps a desktop's keyboard, mouse and gamepad onto the simulated headset and the engine's
 // keyboard: the mouse turns the head, its buttons and keys drive the controllers, and the hand
 // the mouse drives points where the cursor is.
 class DesktopControls {
  public:
-  DesktopControls(Engine& engine, SimulatedHeadsetKind kind);
+  DesktopControls(Engine& engine, eHMD kind);
   ~DesktopControls();
   DesktopControls(const DesktopControls&) = delete;
   DesktopControls& operator=(const DesktopControls&) = delete;
@@ -56,7 +54,7 @@ class DesktopControls {
   void releaseTapped();
 
   Engine& engine_;
-  SimulatedHeadsetKind kind_;
+  eHMD kind_;
   SDL_GameController* gamepad_ = nullptr;
   float yaw_ = 0.0f, pitch_ = 0.0f;  // degrees
   Vec2 cursor_{0.0f};                // in the view, −1..1 from the centre, +y up
@@ -72,4 +70,4 @@ class DesktopControls {
   bool releaseWaiting_[kInputs] = {};
 };
 
-}  // namespace fernway::gl
+}  // namespace fernway::desktop

@@ -1,0 +1,49 @@
+#include "gl/frame.hpp"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/scene.hpp"
+#include "platform/render/renderers.hpp"
+
+namespace fernway::gl {
+
+namespace {
+
+Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+Mat4 viewOf(const Transform& t) {
+  // Our axes are left-handed (+Z forward); GL looks down −Z, so the view flips Z.
+  const Mat4 world = glm::translate(Mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+  return glm::scale(Mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(world);
+}
+
+}  // namespace
+
+void FrameState::update(Scene& scene, const Camera& camera, float aspect) {
+  const Transform& eye = camera.transform();
+  const float nearPlane = std::max(camera.nearClipPlane, 1e-4f);
+  const float farPlane = std::max(camera.farClipPlane, nearPlane * 2.0f);
+  projection =
+      glm::perspective(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)), aspect, nearPlane, farPlane);
+  view = viewOf(eye);
+  viewProjection = projection * view;
+  cameraPosition = eye.position();
+
+  const RenderSettings* settings = RenderSettings::find(scene);
+  ambient = settings ? rgb(settings->ambientLight) : Vec3(0.21f, 0.23f, 0.26f);
+  fogDensity = settings && settings->fog ? std::max(settings->fogDensity, 0.0f) : 0.0f;
+  fogColor = settings ? rgb(settings->fogColor) : Vec3(0.5f);
+  skybox = settings ? settings->skybox.get() : nullptr;
+  sunColor = Vec3(0.0f);
+  for (Component* c : scene.components()) {
+    auto* light = dynamic_cast<Light*>(c);
+    if (!light || !light->isActiveAndEnabled()) continue;
+    sunDirection = glm::normalize(light->direction());
+    sunColor = rgb(light->color) * std::max(light->intensity, 0.0f);
+    break;
+  }
+}
+
+}  // namespace fernway::gl

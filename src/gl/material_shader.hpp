@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+
+#include "gl/frame.hpp"
+#include "gl/gpu_cache.hpp"
+#include "gl/programs.hpp"
+#include "platform/render/material.hpp"
+
+namespace fernway::gl {
+
+// The one program that draws surfaces: meshes, lines, text and overlay quads, lit by the sun,
+// the ambient light and fog, or unlit; plain, textured or as glyph coverage.
+class MaterialShader {
+ public:
+  // How the texture on unit 0 is used.
+  enum TextureMode { kNoTexture = 0, kMainTexture = 1, kGlyphs = 2 };
+
+  struct Uniforms {
+    int model, normalMatrix, viewProjection, textureScaleOffset, depthBias, color, emission, texture, textureMode,
+        lit, sunDirection, sunColor, ambient, cameraPosition, fogDensity, fogColor;
+  };
+
+  MaterialShader() = default;
+  MaterialShader(const MaterialShader&) = delete;
+  MaterialShader& operator=(const MaterialShader&) = delete;
+  ~MaterialShader();
+
+  // False with the compiler's message in `error`.
+  Result<void> build();
+  const Uniforms& uniforms() const { return u_; }
+
+  // Uses the program with the frame's view and lighting, no depth bias and an unscaled texture.
+  void beginFrame(const FrameState& frame);
+  // Uses the program unlit, without fog, texture or depth bias, through `viewProjection` with
+  // an identity model, alpha-blended over the image: for flat drawing in screen or overlay space.
+  void beginFlat(const Mat4& viewProjection);
+  void setColor(const Color& color);
+  void setTextureMode(TextureMode mode);
+  // The material's colour, emission and main texture; lit unless `allowLight` is false or its
+  // shader is unlit. Null draws plain light grey.
+  void useMaterial(const Material* material, bool allowLight, const FrameState& frame, GpuCache& cache);
+  // Sets the model matrix and its normal matrix.
+  void setModel(const Mat4& model);
+  void drawMesh(const GpuMesh& mesh, const Material* material, const Mat4& model, const FrameState& frame,
+                GpuCache& cache);
+
+ private:
+  Program program_;
+  Uniforms u_{};
+};
+
+}  // namespace fernway::gl

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "gl/frame.hpp"
+#include "gl/gpu_cache.hpp"
+#include "gl/programs.hpp"
+#include "platform/render/material.hpp"
+
+namespace fernway::gl {
+
+// The skybox behind everything: a gradient of colours, a gradient texture (_MainTex), or one
+// colour, with the sun's glow towards the light.
+class SkyPass {
+ public:
+  SkyPass() = default;
+  SkyPass(const SkyPass&) = delete;
+  SkyPass& operator=(const SkyPass&) = delete;
+  ~SkyPass();
+
+  Result<void> build();
+  // Leaves depth testing and blending off.
+  void draw(const Material& skybox, const FrameState& frame, GpuCache& cache);
+
+ private:
+  Program program_;
+  struct Uniforms {
+    int inverseViewProjection, top, horizon, bottom, exponent, sunDirection, sunColor, gradient, textured, halfTexel;
+  } u_{};
+  unsigned emptyVao_ = 0;  // the triangle is made in the vertex shader
+};
+
+}  // namespace fernway::gl
