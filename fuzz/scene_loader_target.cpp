@@ -26,7 +26,7 @@ bool hasTwins(const Scene& scene) {
 void fuzzSceneLoader(const std::uint8_t* data, std::size_t size) {
   // Reading never makes a scene live, so one engine and library serve every input.
   static Engine engine(1);
-  static AssetLibrary& assets = [] () -> AssetLibrary& {
+  static AssetLibrary& assets = []() -> AssetLibrary& {
     setUpEngine(engine);
     AssetLibrary& library = engine.system<AssetLibrary>();
     library.setTemplateDir(FERNWAY_SOURCE_DIR "/fuzz/templates");
@@ -49,7 +49,8 @@ void fuzzSceneLoader(const std::uint8_t* data, std::size_t size) {
   ContentProblems again;
   Scene copy(engine, "Fuzz", 0);
   if (!readSceneText(context, written, "written.yaml", copy, again)) {
-    std::fprintf(stderr, "a written scene does not load again:\n%s\n---\n%s\n", again.message().c_str(), written.c_str());
+    std::fprintf(stderr, "a written scene does not load again:\n%s\n---\n%s\n", again.message().c_str(),
+                 written.c_str());
     std::abort();
   }
 }

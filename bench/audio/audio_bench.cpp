@@ -3,9 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
-#include <unistd.h>
 
 #include "platform/audio/audio_system.hpp"
 #include "platform/audio/clip_synth.hpp"
@@ -49,7 +49,8 @@ struct World {
     head->setRotation(angleAxis(t * 20.0f, kUp));
     for (int i = 0; i < kSources; ++i) {
       const float a = t * 0.3f + static_cast<float>(i) * 0.098f;
-      emitters[static_cast<std::size_t>(i)]->setPosition({std::cos(a) * (2.0f + i % 8), 1.0f, std::sin(a) * (2.0f + i % 8)});
+      emitters[static_cast<std::size_t>(i)]->setPosition(
+          {std::cos(a) * (2.0f + i % 8), 1.0f, std::sin(a) * (2.0f + i % 8)});
     }
     engine.runFrame(kFrame);
   }

@@ -7,12 +7,12 @@
 
 #include <ctime>
 
+#include "content/content.hpp"
+#include "content/engine_setup.hpp"
 #include "gl/gl_api.hpp"
 #include "gl/renderer.hpp"
 #include "gl/surface.hpp"
 #include "platform/core/engine.hpp"
-#include "content/content.hpp"
-#include "content/engine_setup.hpp"
 #include "support/allocation_counter.hpp"
 
 namespace fernway::bench {
@@ -84,8 +84,8 @@ void BM_RendererCpuPerFrame(benchmark::State& state) {
     state.SetIterationTime(threadSeconds() - start);
     allocations += fernway::bench::allocationCount.load() - allocationsBefore;
   }
-  state.counters["allocs/frame"] =
-      static_cast<double>(allocations) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["allocs/frame"] = static_cast<double>(allocations) /
+                                   static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 BENCHMARK(BM_RendererCpuPerFrame)->Unit(benchmark::kMicrosecond)->UseManualTime()->MinTime(3.0);
 

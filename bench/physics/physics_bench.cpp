@@ -147,7 +147,7 @@ struct RawScene {
   std::vector<Vec3> vertices = layout().vertices;
   std::vector<int> triangles = layout().triangles;
   btTriangleIndexVertexArray mesh{static_cast<int>(triangles.size() / 3), triangles.data(), 3 * sizeof(int),
-                                  static_cast<int>(vertices.size()), &vertices[0].x, sizeof(Vec3)};
+                                  static_cast<int>(vertices.size()),      &vertices[0].x,   sizeof(Vec3)};
   btBvhTriangleMeshShape terrainShape{&mesh, true};
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btCollisionObject>> statics;
@@ -183,7 +183,8 @@ struct RawScene {
       shapes.push_back(std::make_unique<btSphereShape>(kSphereRadius));
       btVector3 inertia(0, 0, 0);
       shapes.back()->calculateLocalInertia(1.0f, inertia);
-      auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1.0f, nullptr, shapes.back().get(), inertia));
+      auto body = std::make_unique<btRigidBody>(
+          btRigidBody::btRigidBodyConstructionInfo(1.0f, nullptr, shapes.back().get(), inertia));
       body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
       body->setDamping(0.0f, 1.0f - std::pow(1.0f / (1.0f + 0.05f * kStep), 1.0f / kStep));
       if (layerConfiguration) {
@@ -324,7 +325,8 @@ void BM_RaysPaired(benchmark::State& state) {
   double oursTime = 0.0, rawTime = 0.0;
   for (auto _ : state) {
     const auto a = Clock::now();
-    for (int k = 0; k < kRays; ++k) benchmark::DoNotOptimize(ours.world.raycast(s.rayOrigins[k], s.rayDirections[k], kRayLength));
+    for (int k = 0; k < kRays; ++k)
+      benchmark::DoNotOptimize(ours.world.raycast(s.rayOrigins[k], s.rayDirections[k], kRayLength));
     const auto b = Clock::now();
     for (int k = 0; k < kRays; ++k) {
       const Vec3 o = s.rayOrigins[k], e = o + s.rayDirections[k] * kRayLength;

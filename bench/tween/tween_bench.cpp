@@ -37,8 +37,8 @@ void advanceTweens(benchmark::State& state, Kind kind) {
     tweens.update(engine);
     ++updates;
   }
-  state.counters["allocs_per_update"] =
-      benchmark::Counter(static_cast<double>(fernway::bench::allocationCount.load() - before) / static_cast<double>(updates));
+  state.counters["allocs_per_update"] = benchmark::Counter(
+      static_cast<double>(fernway::bench::allocationCount.load() - before) / static_cast<double>(updates));
   state.SetItemsProcessed(state.iterations() * count);
 }
 

@@ -52,7 +52,8 @@ std::string defaultContentDir() {
   std::error_code ec;
   const fs::path source = fs::path(FERNWAY_SOURCE_DIR) / "content";
   if (fs::is_directory(source, ec)) return source.string();
-  const fs::path installed = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "share" / "fernway" / "content";
+  const fs::path installed =
+      fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "share" / "fernway" / "content";
   return installed.string();
 }
 
@@ -87,7 +88,8 @@ struct Parsed {
   eHMD headset = eHMD::Rift;
   std::uint64_t seed = 0;
 };
-std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err, int& status) {
+std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                                   int& status) {
   Parsed p;
   Options& o = p.options;
   CLI::App cli{"fernway: a calm VR world to wander in, here with a simulated headset"};
@@ -98,7 +100,8 @@ std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostre
   cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::PositiveNumber)->excludes(seconds);
   cli.add_option("--fps", o.fps, "Frames per second")->capture_default_str()->check(CLI::Range(1, 1000));
   cli.add_option("--seed", o.seed, "Seed of the random generator (default: from the clock)");
-  cli.add_option("--headset", o.headset, "Simulated controllers: touch (two) or go (one touchpad)")->capture_default_str()
+  cli.add_option("--headset", o.headset, "Simulated controllers: touch (two) or go (one touchpad)")
+      ->capture_default_str()
       ->check(CLI::IsMember({"touch", "go"}));
   cli.add_option("--content", o.content, "Content folder (default: the one that ships with the build)");
   cli.add_option("--audio-out", o.audioOut, "Write the run's sound to this WAV file (game time, any speed)");
@@ -164,7 +167,8 @@ bool attachDisplay(FrameDriver& driver, const Parsed& p, std::ostream& out, std:
     return false;
   }
   if (driver.windowed() && o.audioOut.empty()) {
-    if (auto audio = renderAudioToDevice(driver.engine()); !audio) out << fmt::format("fernway: no sound ({})\n", audio.error());
+    if (auto audio = renderAudioToDevice(driver.engine()); !audio)
+      out << fmt::format("fernway: no sound ({})\n", audio.error());
   }
   return true;
 }
@@ -183,9 +187,10 @@ bool loadStartScene(Engine& engine, const std::string& requested, std::ostream& 
 void printSummary(FrameDriver& driver, std::uint64_t frames, const Parsed& p, std::ostream& out) {
   std::string scenes;
   for (const std::string& s : driver.timeline().scenesLoaded()) scenes += (scenes.empty() ? "" : " -> ") + s;
-  out << fmt::format("summary: {} frames, {:.2f} s at {} fps, seed {}; scenes {}; {} script steps; {} warnings, {} errors\n",
-                     frames, driver.now(), p.options.fps, p.seed, scenes, driver.script().applied(),
-                     driver.timeline().count(TimelineKind::Warning), driver.timeline().count(TimelineKind::Error));
+  out << fmt::format(
+      "summary: {} frames, {:.2f} s at {} fps, seed {}; scenes {}; {} script steps; {} warnings, {} errors\n", frames,
+      driver.now(), p.options.fps, p.seed, scenes, driver.script().applied(),
+      driver.timeline().count(TimelineKind::Warning), driver.timeline().count(TimelineKind::Error));
 }
 
 }  // namespace
@@ -249,7 +254,8 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
       err << fmt::format("fernway: the tour did not reach a world within {} s\n", kTourLimit);
       return 1;
     }
-    out << fmt::format("tour: reached '{}' and its fade-in ended at {:.2f} s\n", engine.scene().name(), *progress->arrival());
+    out << fmt::format("tour: reached '{}' and its fade-in ended at {:.2f} s\n", engine.scene().name(),
+                       *progress->arrival());
   }
   return 0;
 }

@@ -11,15 +11,13 @@ namespace fernway {
 
 namespace {
 
-const std::vector<std::pair<std::string, Axis1D>> kAxes1D = {
-    {"PrimaryIndexTrigger", Axis1D::PrimaryIndexTrigger},
-    {"PrimaryHandTrigger", Axis1D::PrimaryHandTrigger},
-    {"SecondaryIndexTrigger", Axis1D::SecondaryIndexTrigger},
-    {"SecondaryHandTrigger", Axis1D::SecondaryHandTrigger}};
-const std::vector<std::pair<std::string, Axis2D>> kAxes2D = {
-    {"PrimaryThumbstick", Axis2D::PrimaryThumbstick},
-    {"SecondaryThumbstick", Axis2D::SecondaryThumbstick},
-    {"PrimaryTouchpad", Axis2D::PrimaryTouchpad}};
+const std::vector<std::pair<std::string, Axis1D>> kAxes1D = {{"PrimaryIndexTrigger", Axis1D::PrimaryIndexTrigger},
+                                                             {"PrimaryHandTrigger", Axis1D::PrimaryHandTrigger},
+                                                             {"SecondaryIndexTrigger", Axis1D::SecondaryIndexTrigger},
+                                                             {"SecondaryHandTrigger", Axis1D::SecondaryHandTrigger}};
+const std::vector<std::pair<std::string, Axis2D>> kAxes2D = {{"PrimaryThumbstick", Axis2D::PrimaryThumbstick},
+                                                             {"SecondaryThumbstick", Axis2D::SecondaryThumbstick},
+                                                             {"PrimaryTouchpad", Axis2D::PrimaryTouchpad}};
 const std::vector<std::string> kActions = {"press", "release", "hold", "axis", "touchpad", "head", "hand"};
 
 // A member's name; a combination of flags ("One | Two") by its number.
@@ -48,7 +46,8 @@ bool readController(MapReader& keys, ValueContext& where, eHMD kind, Controller&
   const auto* member = info.find(name);
   if (!member || member->second == 0 || name == "Active") {
     where.field = "controller";
-    return where.fail(keys.get("controller"), fmt::format("unknown controller '{}'; left, right or one of the controller names", name));
+    return where.fail(keys.get("controller"),
+                      fmt::format("unknown controller '{}'; left, right or one of the controller names", name));
   }
   out = static_cast<Controller>(member->second);
   return true;
@@ -65,7 +64,9 @@ bool readStep(const YAML::Node& node, ValueContext& where, eHMD kind, std::vecto
     if (keys.has(a)) actions.push_back(a);
   }
   if (actions.size() != 1) {
-    return where.fail(node, fmt::format("a step has exactly one of: press, release, hold, axis, touchpad, head, hand (found {})", actions.size()));
+    return where.fail(
+        node, fmt::format("a step has exactly one of: press, release, hold, axis, touchpad, head, hand (found {})",
+                          actions.size()));
   }
   const std::string action = actions.front();
   std::vector<std::string> known = {"at", action};
@@ -83,7 +84,8 @@ bool readStep(const YAML::Node& node, ValueContext& where, eHMD kind, std::vecto
     }
     if (!keys.finish(known) || !ok) return false;
     const std::string buttonName = nameOf(describeEnum(static_cast<const Button*>(nullptr)), static_cast<int>(button));
-    const std::string controllerName = nameOf(describeEnum(static_cast<const Controller*>(nullptr)), static_cast<int>(controller));
+    const std::string controllerName =
+        nameOf(describeEnum(static_cast<const Controller*>(nullptr)), static_cast<int>(controller));
     const bool pressFirst = action != "release";
     out.push_back({at, fmt::format("{} {} on {}", pressFirst ? "press" : "release", buttonName, controllerName),
                    [=](SimulatedHeadset& d) { d.setButton(controller, button, pressFirst); }});
@@ -119,8 +121,7 @@ bool readStep(const YAML::Node& node, ValueContext& where, eHMD kind, std::vecto
     }
     if (two == kAxes2D.end()) {
       where.field = "axis";
-      return where.fail(keys.get("axis"), fmt::format("unknown axis '{}'; {}", axisName,
-                                                      suggest(axisName, [] {
+      return where.fail(keys.get("axis"), fmt::format("unknown axis '{}'; {}", axisName, suggest(axisName, [] {
                                                         auto all = namesOf(kAxes1D);
                                                         for (auto& n : namesOf(kAxes2D)) all.push_back(n);
                                                         return all;
@@ -162,7 +163,8 @@ bool readStep(const YAML::Node& node, ValueContext& where, eHMD kind, std::vecto
   }
   if (!ok) return false;
   const Quat rot = aims ? lookRotation(aim - position) : fromEuler(rotation);
-  const std::string what = action == "head" ? "head" : fmt::format("{} hand", hand == handController(kind, true) ? "right" : "left");
+  const std::string what =
+      action == "head" ? "head" : fmt::format("{} hand", hand == handController(kind, true) ? "right" : "left");
   const std::string text = aims ? fmt::format("{} at {} aiming at {}", what, vec(position), vec(aim))
                                 : fmt::format("{} at {} turned {}", what, vec(position), vec(rotation));
   if (action == "head") {
@@ -175,8 +177,8 @@ bool readStep(const YAML::Node& node, ValueContext& where, eHMD kind, std::vecto
 
 }  // namespace
 
-bool readInputScript(const YAML::Node& document, const std::string& file, eHMD kind,
-                     std::vector<ScriptStep>& out, ContentProblems& problems) {
+bool readInputScript(const YAML::Node& document, const std::string& file, eHMD kind, std::vector<ScriptStep>& out,
+                     ContentProblems& problems) {
   const std::size_t before = problems.size();
   ValueContext where(file, problems);
   MapReader top(document, where);

@@ -12,15 +12,15 @@
 namespace fernway {
 
 struct ScriptStep {
-  double at = 0.0;  // seconds since the start of the run
+  double at = 0.0;   // seconds since the start of the run
   std::string text;  // what it does, for the timeline
   std::function<void(SimulatedHeadset&)> apply;
 };
 
 // Reads a script's steps, in time order (a hold gives a press and a later release). "left" and
 // "right" mean the hands' controllers for the kind of headset.
-bool readInputScript(const YAML::Node& document, const std::string& file, eHMD kind,
-                     std::vector<ScriptStep>& out, ContentProblems& problems);
+bool readInputScript(const YAML::Node& document, const std::string& file, eHMD kind, std::vector<ScriptStep>& out,
+                     ContentProblems& problems);
 
 // Plays steps in order as time passes.
 class ScriptPlayer {

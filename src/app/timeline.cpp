@@ -37,12 +37,14 @@ void Timeline::poll(Engine& engine, double frameStart) {
     if (screen) {
       // The screen fade ramps its alpha: near 0 at the start of a fade-out, near 1 of a fade-in.
       const bool out = fading ? screen->alpha() < 0.5f : screen->alpha() > 0.5f;
-      add(frameStart, TimelineKind::Fade, fmt::format("screen fade-{} {} on '{}' ({} s)", out ? "out" : "in", fading ? "started" : "ended",
-                                          where, screen->fadeTime));
+      add(frameStart, TimelineKind::Fade,
+          fmt::format("screen fade-{} {} on '{}' ({} s)", out ? "out" : "in", fading ? "started" : "ended", where,
+                      screen->fadeTime));
     } else {
       // Only the end of a fade-in takes the cover away.
-      add(frameStart, TimelineKind::Fade, fading ? fmt::format("VRFadeScript fade started on '{}' (fadeTime {} s)", where, fader->fadeTime)
-                                     : fmt::format("VRFadeScript fade-in ended on '{}'", where));
+      add(frameStart, TimelineKind::Fade,
+          fading ? fmt::format("VRFadeScript fade started on '{}' (fadeTime {} s)", where, fader->fadeTime)
+                 : fmt::format("VRFadeScript fade-in ended on '{}'", where));
     }
   }
 }
@@ -52,7 +54,9 @@ void Timeline::sceneUnloading(Engine&, Scene&) { fading_.clear(); }
 void Timeline::sceneLoaded(Engine& engine, Scene& scene) {
   scenes_.push_back(scene.name());
   const double now = *clock_;
-  add(now, TimelineKind::Scene, fmt::format("'{}' loaded (build index {}, {} objects)", scene.name(), scene.buildIndex(), scene.objects().size()));
+  add(now, TimelineKind::Scene,
+      fmt::format("'{}' loaded (build index {}, {} objects)", scene.name(), scene.buildIndex(),
+                  scene.objects().size()));
   poll(engine, now);
 }
 

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "platform/ui/world_button.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/scene.hpp"
+#include "platform/ui/world_button.hpp"
 #include "shell/fader/screen_fader.hpp"
 
 namespace fernway {
@@ -19,8 +19,9 @@ std::optional<Tour> makeTour(const Scene& scene, eHMD kind) {
   const Vec3 hand(0.2f, 1.1f, 0.2f);
   const Quat aim = lookRotation(target - hand);
   const Controller right = handController(kind, true);
-  tour.steps.push_back({0.5, fmt::format("right hand at ({:.2f}, {:.2f}, {:.2f}) points at '{}'", hand.x, hand.y, hand.z, tour.button),
-                        [=](SimulatedHeadset& d) { d.setHandPose(right, hand, aim); }});
+  tour.steps.push_back(
+      {0.5, fmt::format("right hand at ({:.2f}, {:.2f}, {:.2f}) points at '{}'", hand.x, hand.y, hand.z, tour.button),
+       [=](SimulatedHeadset& d) { d.setHandPose(right, hand, aim); }});
   tour.steps.push_back({1.0, "press PrimaryIndexTrigger on the right controller",
                         [=](SimulatedHeadset& d) { d.setButton(right, Button::PrimaryIndexTrigger, true); }});
   tour.steps.push_back({1.2, "release PrimaryIndexTrigger on the right controller",

@@ -16,7 +16,8 @@ namespace fernway {
 bool isPlainFileName(std::string_view name) {
   if (name.empty() || name.front() == '.' || name.size() > 128) return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '_' || c == '-' || c == '.' || c == '(' || c == ')';
+    return std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '_' || c == '-' || c == '.' || c == '(' ||
+           c == ')';
   });
 }
 
@@ -39,7 +40,8 @@ AssetLibrary::AssetLibrary() {
 Result<void> AssetLibrary::add(std::shared_ptr<Asset> asset, std::string kind) {
   if (!asset || asset->name().empty()) return Failure{"an asset needs a name"};
   const auto [it, added] = assets_.try_emplace(asset->name(), Entry{asset, std::move(kind)});
-  if (!added) return Failure{fmt::format("the name '{}' is already taken by a {} asset", asset->name(), it->second.kind)};
+  if (!added)
+    return Failure{fmt::format("the name '{}' is already taken by a {} asset", asset->name(), it->second.kind)};
   return {};
 }
 
@@ -95,7 +97,8 @@ std::shared_ptr<Asset> readMesh(const YAML::Node& node, const std::string& name,
     ok = keys.read("size", size) && ok;
     if (shape == "terrain") {
       height = 2.0f;
-      ok = inRange(keys, where, "resolution", resolution, 1, 512) && keys.read("height", height) && keys.read("seed", seed) && ok;
+      ok = inRange(keys, where, "resolution", resolution, 1, 512) && keys.read("height", height) &&
+           keys.read("seed", seed) && ok;
       if (ok) mesh = procedural::terrain(name, size, resolution, height, static_cast<std::uint32_t>(seed));
       ok = keys.finish({"name", "shape", "size", "resolution", "height", "seed"}) && ok;
     } else {
@@ -122,8 +125,9 @@ std::shared_ptr<Asset> readMesh(const YAML::Node& node, const std::string& name,
     ok = keys.finish(known) && ok;
   } else {
     where.field += ".shape";
-    where.fail(keys.get("shape"), fmt::format("unknown shape '{}'; {}", shape,
-                                              suggest(shape, {"plane", "box", "sphere", "capsule", "cylinder", "cone", "terrain"})));
+    where.fail(keys.get("shape"),
+               fmt::format("unknown shape '{}'; {}", shape,
+                           suggest(shape, {"plane", "box", "sphere", "capsule", "cylinder", "cone", "terrain"})));
     return nullptr;
   }
   return ok ? mesh : nullptr;
@@ -146,7 +150,8 @@ std::shared_ptr<Asset> readTexture(const YAML::Node& node, const std::string& na
   if (pattern == "gradient") return procedural::gradient(name, size, a, b);
   if (pattern == "noise") return procedural::noise(name, size, a, b, static_cast<std::uint32_t>(seed));
   where.field += ".pattern";
-  where.fail(keys.get("pattern"), fmt::format("unknown pattern '{}'; {}", pattern, suggest(pattern, {"solid", "checker", "gradient", "noise"})));
+  where.fail(keys.get("pattern"), fmt::format("unknown pattern '{}'; {}", pattern,
+                                              suggest(pattern, {"solid", "checker", "gradient", "noise"})));
   return nullptr;
 }
 
@@ -166,8 +171,10 @@ bool readProperties(MapReader& keys, ValueContext& where, std::string_view key, 
   for (const auto& kv : map) {
     T value{};
     where.field = fmt::format("{}.{}.{}", saved, key, kv.first.Scalar());
-    if (readValue(kv.second, fieldTypeOf<T>(), &value, where)) ok = set(kv.first.Scalar(), value, kv.second) && ok;
-    else ok = false;
+    if (readValue(kv.second, fieldTypeOf<T>(), &value, where))
+      ok = set(kv.first.Scalar(), value, kv.second) && ok;
+    else
+      ok = false;
   }
   where.field = saved;
   return ok;
@@ -190,32 +197,45 @@ std::shared_ptr<Asset> readMaterial(const YAML::Node& node, const std::string& n
   }
   auto material = std::make_shared<Material>(shader, name);
   material->setColor(color);
-  ok = readProperties<Color>(keys, where, "colors", [&](const std::string& p, const Color& c, const YAML::Node&) {
-         material->setColor(p, c);
-         return true;
-       }) && ok;
-  ok = readProperties<float>(keys, where, "floats", [&](const std::string& p, float v, const YAML::Node&) {
-         material->setFloat(p, v);
-         return true;
-       }) && ok;
-  ok = readProperties<Vec4>(keys, where, "vectors", [&](const std::string& p, const Vec4& v, const YAML::Node&) {
-         material->setVector(p, v);
-         return true;
-       }) && ok;
-  ok = readProperties<std::string>(keys, where, "textures", [&](const std::string& p, const std::string& t, const YAML::Node& at) {
-         auto texture = library.get<Texture>(t);
-         if (!texture) return where.fail(at, fmt::format("there is no texture named '{}'", t));
-         material->setTexture(p, texture);
-         return true;
-       }) && ok;
-  ok = readProperties<Vec2>(keys, where, "offsets", [&](const std::string& p, const Vec2& v, const YAML::Node&) {
-         material->setTextureOffset(p, v);
-         return true;
-       }) && ok;
-  ok = readProperties<Vec2>(keys, where, "scales", [&](const std::string& p, const Vec2& v, const YAML::Node&) {
-         material->setTextureScale(p, v);
-         return true;
-       }) && ok;
+  ok = readProperties<Color>(keys, where, "colors",
+                             [&](const std::string& p, const Color& c, const YAML::Node&) {
+                               material->setColor(p, c);
+                               return true;
+                             }) &&
+       ok;
+  ok = readProperties<float>(keys, where, "floats",
+                             [&](const std::string& p, float v, const YAML::Node&) {
+                               material->setFloat(p, v);
+                               return true;
+                             }) &&
+       ok;
+  ok = readProperties<Vec4>(keys, where, "vectors",
+                            [&](const std::string& p, const Vec4& v, const YAML::Node&) {
+                              material->setVector(p, v);
+                              return true;
+                            }) &&
+       ok;
+  ok = readProperties<std::string>(keys, where, "textures",
+                                   [&](const std::string& p, const std::string& t, const YAML::Node& at) {
+                                     auto texture = library.get<Texture>(t);
+                                     if (!texture)
+                                       return where.fail(at, fmt::format("there is no texture named '{}'", t));
+                                     material->setTexture(p, texture);
+                                     return true;
+                                   }) &&
+       ok;
+  ok = readProperties<Vec2>(keys, where, "offsets",
+                            [&](const std::string& p, const Vec2& v, const YAML::Node&) {
+                              material->setTextureOffset(p, v);
+                              return true;
+                            }) &&
+       ok;
+  ok = readProperties<Vec2>(keys, where, "scales",
+                            [&](const std::string& p, const Vec2& v, const YAML::Node&) {
+                              material->setTextureScale(p, v);
+                              return true;
+                            }) &&
+       ok;
   ok = keys.finish({"name", "shader", "color", "colors", "floats", "vectors", "textures", "offsets", "scales"}) && ok;
   return ok ? material : nullptr;
 }
@@ -229,7 +249,8 @@ bool staysInside(const std::string& file) {
   return true;
 }
 
-std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name, ValueContext& where, const std::string& contentDir) {
+std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name, ValueContext& where,
+                                const std::string& contentDir) {
   MapReader keys(node, where);
   keys.get("name");
   if (keys.has("file")) {
@@ -295,7 +316,8 @@ std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name,
   return makeMelody(name, melody, bpm, amplitude);
 }
 
-std::shared_ptr<Asset> readCue(const YAML::Node& node, const std::string& name, ValueContext& where, const AssetLibrary& library) {
+std::shared_ptr<Asset> readCue(const YAML::Node& node, const std::string& name, ValueContext& where,
+                               const AssetLibrary& library) {
   MapReader keys(node, where);
   keys.get("name");
   auto cue = std::make_shared<SoundCue>(name);
@@ -335,7 +357,8 @@ bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string
   const std::size_t before = problems.size();
   ValueContext where{file, problems};
   MapReader top(document, where);
-  if (!top.isMap()) return where.fail(document, "an assets file is a map of meshes, textures, materials, clips and cues");
+  if (!top.isMap())
+    return where.fail(document, "an assets file is a map of meshes, textures, materials, clips and cues");
   // In this order, since materials name textures and cues name clips.
   const std::vector<std::string> sections = {"meshes", "textures", "materials", "clips", "cues"};
   const char* const kinds[] = {"Mesh", "Texture", "Material", "AudioClip", "SoundCue"};

@@ -38,7 +38,8 @@ bool readSceneList(const YAML::Node& document, const std::string& file, std::vec
   const YAML::Node scenes = top.get("scenes");
   top.finish({"scenes"});
   if (!scenes.IsDefined()) return top.missing("scenes");
-  if (!scenes.IsSequence() || scenes.size() == 0) return where.fail(scenes, "'scenes' is a list of scenes, each with a name and a file");
+  if (!scenes.IsSequence() || scenes.size() == 0)
+    return where.fail(scenes, "'scenes' is a list of scenes, each with a name and a file");
   std::set<std::string> names;
   std::set<int> indices;
   for (std::size_t i = 0; i < scenes.size(); ++i) {
@@ -53,7 +54,8 @@ bool readSceneList(const YAML::Node& document, const std::string& file, std::vec
     SceneListEntry entry;
     entry.buildIndex = static_cast<int>(i);
     entry.line = lineOf(item);
-    const bool ok = keys.require("name", entry.name) && keys.require("file", entry.file) && keys.read("buildIndex", entry.buildIndex);
+    const bool ok = keys.require("name", entry.name) && keys.require("file", entry.file) &&
+                    keys.read("buildIndex", entry.buildIndex);
     if (!keys.finish({"name", "file", "buildIndex"}) || !ok) continue;
     if (entry.name.empty()) {
       at.fail(item, "a scene needs a name");
@@ -80,7 +82,8 @@ Result<void> loadContent(Engine& engine, const std::string& dir) {
   const fs::path assetsFile = fs::path(dir) / "assets.yaml";
   if (fs::exists(assetsFile, ec)) {
     YAML::Node document;
-    if (readYamlFile(assetsFile.string(), "assets.yaml", document, problems)) assets->loadDefinitions(document, "assets.yaml", dir, problems);
+    if (readYamlFile(assetsFile.string(), "assets.yaml", document, problems))
+      assets->loadDefinitions(document, "assets.yaml", dir, problems);
   }
   YAML::Node listDocument;
   std::vector<SceneListEntry> entries;
@@ -89,7 +92,8 @@ Result<void> loadContent(Engine& engine, const std::string& dir) {
   }
   for (const SceneListEntry& e : entries) {
     if (!fs::is_regular_file(fs::path(dir) / e.file, ec)) {
-      problems.add({"scenes.yaml", e.line, {}, {}, fmt::format("the file '{}' of scene '{}' does not exist", e.file, e.name)});
+      problems.add(
+          {"scenes.yaml", e.line, {}, {}, fmt::format("the file '{}' of scene '{}' does not exist", e.file, e.name)});
     }
   }
   if (!problems.empty()) return Failure{problems.message()};

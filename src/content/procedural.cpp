@@ -58,8 +58,9 @@ std::shared_ptr<Mesh> revolve(std::string name, const std::vector<ProfilePoint>&
   std::vector<std::uint32_t> kept;
   for (std::size_t i = 0; i + 2 < m->indices.size(); i += 3) {
     const Vec3 a = m->vertices[m->indices[i]], b = m->vertices[m->indices[i + 1]], c = m->vertices[m->indices[i + 2]];
-    if (glm::length(glm::cross(b - a, c - a)) > 1e-9f) kept.insert(kept.end(), m->indices.begin() + static_cast<std::ptrdiff_t>(i),
-                                                                  m->indices.begin() + static_cast<std::ptrdiff_t>(i + 3));
+    if (glm::length(glm::cross(b - a, c - a)) > 1e-9f)
+      kept.insert(kept.end(), m->indices.begin() + static_cast<std::ptrdiff_t>(i),
+                  m->indices.begin() + static_cast<std::ptrdiff_t>(i + 3));
   }
   m->indices = std::move(kept);
   return m;
@@ -79,12 +80,14 @@ void addCap(Mesh& m, float radius, float y, float facing, int segments) {
     m.uv.emplace_back(0.5f + 0.5f * std::cos(angle), 0.5f + 0.5f * std::sin(angle));
   }
   for (int s = 0; s < columns; ++s) {
-    m.indices.insert(m.indices.end(), {centre, centre + 1 + static_cast<std::uint32_t>(s), centre + 2 + static_cast<std::uint32_t>(s)});
+    m.indices.insert(m.indices.end(),
+                     {centre, centre + 1 + static_cast<std::uint32_t>(s), centre + 2 + static_cast<std::uint32_t>(s)});
   }
 }
 
 std::uint32_t hash(std::int32_t x, std::int32_t z, std::uint32_t seed) {
-  std::uint32_t h = seed * 0x9E3779B9u ^ static_cast<std::uint32_t>(x) * 0x85EBCA6Bu ^ static_cast<std::uint32_t>(z) * 0xC2B2AE35u;
+  std::uint32_t h =
+      seed * 0x9E3779B9u ^ static_cast<std::uint32_t>(x) * 0x85EBCA6Bu ^ static_cast<std::uint32_t>(z) * 0xC2B2AE35u;
   h ^= h >> 16;
   h *= 0x7FEB352Du;
   h ^= h >> 15;
@@ -119,7 +122,9 @@ std::shared_ptr<Texture> paint(std::string name, int width, int height, F colour
   const int w = std::max(width, 1), h = std::max(height, 1);
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) putPixel(rgba, (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4, colourAt(x, y));
+    for (int x = 0; x < w; ++x)
+      putPixel(rgba, (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4,
+               colourAt(x, y));
   }
   return std::make_shared<Texture>(std::move(name), w, h, std::move(rgba));
 }

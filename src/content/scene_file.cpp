@@ -13,14 +13,13 @@ namespace fernway {
 
 namespace {
 
-const std::vector<std::string> kObjectKeys = {"name",  "template", "tag",        "layer",   "active",
+const std::vector<std::string> kObjectKeys = {"name",     "template", "tag",   "layer",      "active",
                                               "position", "rotation", "scale", "components", "children"};
 const std::vector<std::string> kBindingKeys = {"target", "component", "method", "argument"};
 
 bool isIdentifier(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-  });
+  return !s.empty() && std::all_of(s.begin(), s.end(),
+                                   [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 // "Type" or "Type#2": the component class and which one of that class on the object.
@@ -36,9 +35,8 @@ ComponentName parseComponentName(std::string_view text) {
   out.type = std::string(text.substr(0, hash));
   if (hash != std::string_view::npos) {
     const std::string_view number = text.substr(hash + 1);
-    out.valid = !number.empty() && number.size() < 4 && std::all_of(number.begin(), number.end(), [](char c) {
-      return c >= '0' && c <= '9';
-    });
+    out.valid = !number.empty() && number.size() < 4 &&
+                std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (out.valid) out.index = std::stoi(std::string(number));
   }
   out.valid = out.valid && isIdentifier(out.type);
@@ -77,8 +75,10 @@ class DocumentReader final : public ReferenceResolver {
     if (!top.isMap()) return where.fail(document, "a scene file is a map with the key 'objects'");
     const YAML::Node objects = top.get("objects");
     top.finish({"objects"});
-    if (!objects.IsDefined()) top.missing("objects");
-    else readChildren(objects, nullptr, where);
+    if (!objects.IsDefined())
+      top.missing("objects");
+    else
+      readChildren(objects, nullptr, where);
     return finishFields();
   }
 
@@ -99,7 +99,9 @@ class DocumentReader final : public ReferenceResolver {
 
   bool resolveComponent(const YAML::Node& node, const FieldType& type, void* field, ValueContext& where) override {
     if (node.IsNull()) return type.assignComponent(field, nullptr);
-    if (!node.IsScalar()) return where.fail(node, fmt::format("expected \"path:{}\", found a {}", type.name, node.IsMap() ? "map" : "list"));
+    if (!node.IsScalar())
+      return where.fail(node,
+                        fmt::format("expected \"path:{}\", found a {}", type.name, node.IsMap() ? "map" : "list"));
     const std::string& text = node.Scalar();
     const auto colon = text.rfind(':');
     SceneObject* object = current_;
@@ -112,7 +114,9 @@ class DocumentReader final : public ReferenceResolver {
     }
     const std::string path = text.substr(0, colon);
     const ComponentName name = parseComponentName(std::string_view(text).substr(colon + 1));
-    if (!name.valid) return where.fail(node, fmt::format("'{}' is not a component name; write \"path:{}\" or \"path:{}#1\"", text.substr(colon + 1), type.name, type.name));
+    if (!name.valid)
+      return where.fail(node, fmt::format("'{}' is not a component name; write \"path:{}\" or \"path:{}#1\"",
+                                          text.substr(colon + 1), type.name, type.name));
     if (!path.empty() && !findObject(node, object, where, path)) return false;
     const std::vector<Component*> found = componentsNamed(*object, name.type);
     if (found.empty()) return where.fail(node, fmt::format("'{}' has no {}", object->path(), name.type));
@@ -135,7 +139,9 @@ class DocumentReader final : public ReferenceResolver {
       asset = templateNamed(node, name, where);
       if (!asset) return false;
     }
-    if (!asset) return where.fail(node, fmt::format("there is no asset named '{}'; {}", name, suggest(name, context_.assets.names())));
+    if (!asset)
+      return where.fail(node,
+                        fmt::format("there is no asset named '{}'; {}", name, suggest(name, context_.assets.names())));
     if (!type.assignAsset(field, asset)) {
       return where.fail(node, fmt::format("'{}' is a {}, not a {}", name, context_.assets.kindOf(name), type.name));
     }
@@ -145,7 +151,8 @@ class DocumentReader final : public ReferenceResolver {
   bool resolveEvent(const YAML::Node& node, EventBase& event, ValueContext& where) override {
     event.bindings().clear();
     if (node.IsNull()) return true;
-    if (!node.IsSequence()) return where.fail(node, "expected a list of bindings (target, component, method, argument)");
+    if (!node.IsSequence())
+      return where.fail(node, "expected a list of bindings (target, component, method, argument)");
     bool ok = true;
     for (std::size_t i = 0; i < node.size(); ++i) {
       ValueContext item = where;
@@ -262,7 +269,8 @@ class DocumentReader final : public ReferenceResolver {
       const TypeInfo* type = context_.registry.find(typeName);
       if (!type) {
         at.field = "type";
-        at.fail(keys.get("type"), fmt::format("unknown component '{}'; {}", typeName, suggest(typeName, context_.registry.names())));
+        at.fail(keys.get("type"),
+                fmt::format("unknown component '{}'; {}", typeName, suggest(typeName, context_.registry.names())));
         continue;
       }
       if (!type->create) {
@@ -316,7 +324,8 @@ class DocumentReader final : public ReferenceResolver {
       return true;
     }
     if (matches.size() > 1) {
-      return where.fail(node, fmt::format("the path '{}' names {} objects; give them different names", path, matches.size()));
+      return where.fail(node,
+                        fmt::format("the path '{}' names {} objects; give them different names", path, matches.size()));
     }
     std::vector<std::string> paths;
     for (SceneObject* root : store_.roots()) collectPaths(*root, paths);
@@ -337,8 +346,8 @@ class DocumentReader final : public ReferenceResolver {
     MapReader keys(node, where);
     if (!keys.isMap()) return where.fail(node, "a binding is a map with target, component, method and argument");
     std::string targetPath, componentName, methodName;
-    const bool read = keys.read("target", targetPath) && keys.read("component", componentName) &&
-                      keys.require("method", methodName);
+    const bool read =
+        keys.read("target", targetPath) && keys.read("component", componentName) && keys.require("method", methodName);
     const YAML::Node argument = keys.get("argument");
     if (!keys.finish(kBindingKeys) || !read) return false;
     SceneObject* target = current_;
@@ -346,7 +355,8 @@ class DocumentReader final : public ReferenceResolver {
     Component* component = nullptr;
     if (!componentName.empty()) {
       const ComponentName name = parseComponentName(componentName);
-      const std::vector<Component*> found = name.valid ? componentsNamed(*target, name.type) : std::vector<Component*>{};
+      const std::vector<Component*> found =
+          name.valid ? componentsNamed(*target, name.type) : std::vector<Component*>{};
       if (static_cast<std::size_t>(name.index) >= found.size()) {
         return where.fail(keys.get("component"), fmt::format("'{}' has no {}", target->path(), componentName));
       }
@@ -359,7 +369,8 @@ class DocumentReader final : public ReferenceResolver {
         }
       }
       if (!component) {
-        return where.fail(keys.get("method"), fmt::format("no component on '{}' has a method '{}'", target->path(), methodName));
+        return where.fail(keys.get("method"),
+                          fmt::format("no component on '{}' has a method '{}'", target->path(), methodName));
       }
     }
     const TypeInfo& type = component->typeInfo();
@@ -367,7 +378,8 @@ class DocumentReader final : public ReferenceResolver {
     if (!method) {
       std::vector<std::string> names;
       for (const MethodInfo& m : type.methods) names.push_back(m.name);
-      return where.fail(keys.get("method"), fmt::format("{} has no bindable method '{}'; {}", type.name, methodName, suggest(methodName, names)));
+      return where.fail(keys.get("method"), fmt::format("{} has no bindable method '{}'; {}", type.name, methodName,
+                                                        suggest(methodName, names)));
     }
     Value value;
     if (argument.IsDefined()) {
@@ -441,7 +453,7 @@ class DocumentReader final : public ReferenceResolver {
 };
 
 std::shared_ptr<Template> readTemplateFile(const SceneFileContext& context, const std::string& name,
-                                       ContentProblems& problems, std::vector<std::string>& stack) {
+                                           ContentProblems& problems, std::vector<std::string>& stack) {
   const std::string path = context.assets.templateFile(name);
   const std::string shown = "templates/" + name + ".yaml";
   if (path.empty()) {
@@ -487,7 +499,8 @@ bool readSceneFile(const SceneFileContext& context, const std::string& path, con
   return reader.readScene(document);
 }
 
-std::shared_ptr<Template> loadTemplate(const SceneFileContext& context, std::string_view name, ContentProblems& problems) {
+std::shared_ptr<Template> loadTemplate(const SceneFileContext& context, std::string_view name,
+                                       ContentProblems& problems) {
   if (auto existing = context.assets.get<Template>(name)) return existing;
   std::vector<std::string> stack;
   return readTemplateFile(context, std::string(name), problems, stack);

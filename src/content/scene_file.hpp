@@ -22,13 +22,14 @@ struct SceneFileContext {
 
 // Fills `scene` (fresh, not live). On false the scene holds a part of the file and must be
 // thrown away; `problems` says why. `shownName` is the file's name in messages.
-bool readSceneFile(const SceneFileContext& context, const std::string& path, const std::string& shownName,
-                   Scene& scene, ContentProblems& problems);
-bool readSceneText(const SceneFileContext& context, std::string_view text, const std::string& shownName,
-                   Scene& scene, ContentProblems& problems);
+bool readSceneFile(const SceneFileContext& context, const std::string& path, const std::string& shownName, Scene& scene,
+                   ContentProblems& problems);
+bool readSceneText(const SceneFileContext& context, std::string_view text, const std::string& shownName, Scene& scene,
+                   ContentProblems& problems);
 
 // The template of that name: from the library, else read from its file and added to the library.
-std::shared_ptr<Template> loadTemplate(const SceneFileContext& context, std::string_view name, ContentProblems& problems);
+std::shared_ptr<Template> loadTemplate(const SceneFileContext& context, std::string_view name,
+                                       ContentProblems& problems);
 
 // The scene as a scene file (every described field written out), to be read back by readSceneText.
 // References are written as paths, so a reference to one of two siblings of the same name reads

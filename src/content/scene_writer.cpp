@@ -49,15 +49,24 @@ void writeArgument(YAML::Emitter& out, const Value& v) {
   std::visit(
       [&](const auto& a) {
         using A = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<A, bool>) out << (a ? "true" : "false");
-        else if constexpr (std::is_same_v<A, int>) out << std::to_string(a);
-        else if constexpr (std::is_same_v<A, float> || std::is_same_v<A, double>) out << number(a);
-        else if constexpr (std::is_same_v<A, std::string>) out << YAML::DoubleQuoted << a;
-        else if constexpr (std::is_same_v<A, Vec2>) floats(out, {a.x, a.y});
-        else if constexpr (std::is_same_v<A, Vec3>) floats(out, {a.x, a.y, a.z});
-        else if constexpr (std::is_same_v<A, Vec4>) floats(out, {a.x, a.y, a.z, a.w});
-        else if constexpr (std::is_same_v<A, Color>) floats(out, {a.r, a.g, a.b, a.a});
-        else out << YAML::Null;
+        if constexpr (std::is_same_v<A, bool>)
+          out << (a ? "true" : "false");
+        else if constexpr (std::is_same_v<A, int>)
+          out << std::to_string(a);
+        else if constexpr (std::is_same_v<A, float> || std::is_same_v<A, double>)
+          out << number(a);
+        else if constexpr (std::is_same_v<A, std::string>)
+          out << YAML::DoubleQuoted << a;
+        else if constexpr (std::is_same_v<A, Vec2>)
+          floats(out, {a.x, a.y});
+        else if constexpr (std::is_same_v<A, Vec3>)
+          floats(out, {a.x, a.y, a.z});
+        else if constexpr (std::is_same_v<A, Vec4>)
+          floats(out, {a.x, a.y, a.z, a.w});
+        else if constexpr (std::is_same_v<A, Color>)
+          floats(out, {a.r, a.g, a.b, a.a});
+        else
+          out << YAML::Null;
       },
       v);
 }
@@ -69,10 +78,26 @@ void writeValue(YAML::Emitter& out, const FieldType& type, const void* at) {
     case FieldKind::Float: out << number(*static_cast<const float*>(at)); break;
     case FieldKind::Double: out << number(*static_cast<const double*>(at)); break;
     case FieldKind::String: out << YAML::DoubleQuoted << *static_cast<const std::string*>(at); break;
-    case FieldKind::Vector2: { const Vec2& v = *static_cast<const Vec2*>(at); floats(out, {v.x, v.y}); break; }
-    case FieldKind::Vector3: { const Vec3& v = *static_cast<const Vec3*>(at); floats(out, {v.x, v.y, v.z}); break; }
-    case FieldKind::Vector4: { const Vec4& v = *static_cast<const Vec4*>(at); floats(out, {v.x, v.y, v.z, v.w}); break; }
-    case FieldKind::Color: { const Color& c = *static_cast<const Color*>(at); floats(out, {c.r, c.g, c.b, c.a}); break; }
+    case FieldKind::Vector2: {
+      const Vec2& v = *static_cast<const Vec2*>(at);
+      floats(out, {v.x, v.y});
+      break;
+    }
+    case FieldKind::Vector3: {
+      const Vec3& v = *static_cast<const Vec3*>(at);
+      floats(out, {v.x, v.y, v.z});
+      break;
+    }
+    case FieldKind::Vector4: {
+      const Vec4& v = *static_cast<const Vec4*>(at);
+      floats(out, {v.x, v.y, v.z, v.w});
+      break;
+    }
+    case FieldKind::Color: {
+      const Color& c = *static_cast<const Color*>(at);
+      floats(out, {c.r, c.g, c.b, c.a});
+      break;
+    }
     case FieldKind::Enum: out << enumText(*type.enumInfo, type.readInt(at)); break;
     case FieldKind::LayerMask: out << std::to_string(static_cast<const LayerMask*>(at)->bits); break;
     case FieldKind::List: {
@@ -84,20 +109,26 @@ void writeValue(YAML::Emitter& out, const FieldType& type, const void* at) {
     }
     case FieldKind::ObjectRef: {
       const SceneObject* o = type.readObject(at);
-      if (o) out << YAML::DoubleQuoted << o->path();
-      else out << YAML::Null;
+      if (o)
+        out << YAML::DoubleQuoted << o->path();
+      else
+        out << YAML::Null;
       break;
     }
     case FieldKind::ComponentRef: {
       const Component* c = type.readComponent(at);
-      if (c) out << YAML::DoubleQuoted << componentPath(*c);
-      else out << YAML::Null;
+      if (c)
+        out << YAML::DoubleQuoted << componentPath(*c);
+      else
+        out << YAML::Null;
       break;
     }
     case FieldKind::Asset: {
       const auto asset = type.readAsset(at);
-      if (asset) out << YAML::DoubleQuoted << asset->name();
-      else out << YAML::Null;
+      if (asset)
+        out << YAML::DoubleQuoted << asset->name();
+      else
+        out << YAML::Null;
       break;
     }
     case FieldKind::Event: {

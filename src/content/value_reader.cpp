@@ -60,7 +60,10 @@ bool readFloats(const YAML::Node& node, float* out, ValueContext& where, int min
   if (!node.IsSequence() || static_cast<int>(node.size()) < minimum || static_cast<int>(node.size()) > N) {
     const std::string count = minimum == N ? fmt::format("{}", N) : fmt::format("{} or {}", minimum, N);
     return where.fail(node, fmt::format("expected a list of {} numbers, like [{}]", count,
-                                        minimum == 3 && N == 4 ? "1, 0.5, 0.2, 1" : N == 2 ? "0, 1" : N == 3 ? "0, 1.5, 2" : "0, 0, 0, 1"));
+                                        minimum == 3 && N == 4 ? "1, 0.5, 0.2, 1"
+                                        : N == 2               ? "0, 1"
+                                        : N == 3               ? "0, 1.5, 2"
+                                                               : "0, 0, 0, 1"));
   }
   for (std::size_t i = 0; i < node.size(); ++i) {
     if (!readFloat(node[i], out[i], where)) return false;
@@ -78,7 +81,8 @@ int hexDigit(char c) {
 bool readColor(const YAML::Node& node, Color& out, ValueContext& where) {
   if (node.IsScalar() && !node.Scalar().empty() && node.Scalar().front() == '#') {
     const std::string& s = node.Scalar();
-    if (s.size() != 7 && s.size() != 9) return where.fail(node, fmt::format("'{}' is not a colour: write #RRGGBB or #RRGGBBAA", s));
+    if (s.size() != 7 && s.size() != 9)
+      return where.fail(node, fmt::format("'{}' is not a colour: write #RRGGBB or #RRGGBBAA", s));
     float parts[4] = {0, 0, 0, 1};
     for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
       const int hi = hexDigit(s[i + 1]), lo = i + 2 < s.size() ? hexDigit(s[i + 2]) : -1;
@@ -101,7 +105,8 @@ std::vector<std::string> memberNames(const EnumInfo& info) {
 }
 
 bool readEnum(const YAML::Node& node, const EnumInfo& info, int& out, ValueContext& where) {
-  if (!node.IsScalar()) return where.fail(node, fmt::format("expected a member of {}, found {}", info.name, kindWord(node)));
+  if (!node.IsScalar())
+    return where.fail(node, fmt::format("expected a member of {}, found {}", info.name, kindWord(node)));
   long long number = 0;
   if (parseInt(node.Scalar(), number)) {
     if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max() ||
@@ -119,7 +124,8 @@ bool readEnum(const YAML::Node& node, const EnumInfo& info, int& out, ValueConte
     const std::string_view part = trim(rest.substr(0, bar));
     const auto* member = info.find(part);
     if (!member) {
-      return where.fail(node, fmt::format("{} has no member '{}'; {}", info.name, part, suggest(part, memberNames(info))));
+      return where.fail(node,
+                        fmt::format("{} has no member '{}'; {}", info.name, part, suggest(part, memberNames(info))));
     }
     value = static_cast<int>(static_cast<unsigned>(value) | static_cast<unsigned>(member->second));
     if (bar == std::string_view::npos) break;
@@ -134,11 +140,13 @@ bool readEnum(const YAML::Node& node, const EnumInfo& info, int& out, ValueConte
 bool readLayer(const YAML::Node& node, int& layer, ValueContext& where) {
   long long number = 0;
   if (node.IsScalar() && parseInt(node.Scalar(), number)) {
-    if (number < 0 || number >= kLayerCount) return where.fail(node, fmt::format("layer {} is not between 0 and 31", node.Scalar()));
+    if (number < 0 || number >= kLayerCount)
+      return where.fail(node, fmt::format("layer {} is not between 0 and 31", node.Scalar()));
     layer = static_cast<int>(number);
     return true;
   }
-  if (!node.IsScalar()) return where.fail(node, fmt::format("expected a layer name or number, found {}", kindWord(node)));
+  if (!node.IsScalar())
+    return where.fail(node, fmt::format("expected a layer name or number, found {}", kindWord(node)));
   layer = where.layers ? where.layers->nameToLayer(node.Scalar()) : -1;
   if (layer < 0) return where.fail(node, fmt::format("there is no layer named '{}'", node.Scalar()));
   return true;
@@ -150,7 +158,8 @@ bool readLayerMask(const YAML::Node& node, LayerMask& out, ValueContext& where) 
   if (node.IsScalar()) {
     long long number = 0;
     if (parseInt(node.Scalar(), number)) {
-      if (number < 0 || number > 0xFFFFFFFFll) return where.fail(node, fmt::format("{} is not a 32-bit layer mask", node.Scalar()));
+      if (number < 0 || number > 0xFFFFFFFFll)
+        return where.fail(node, fmt::format("{} is not a 32-bit layer mask", node.Scalar()));
       out.bits = static_cast<std::uint32_t>(number);
       return true;
     }
@@ -179,7 +188,8 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
     row[0] = i;
     for (std::size_t j = 1; j <= b.size(); ++j) {
       const std::size_t up = row[j];
-      const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]));
+      const bool same =
+          std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]));
       row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
       diagonal = up;
     }
@@ -210,7 +220,8 @@ bool readValue(const YAML::Node& node, const FieldType& type, void* at, ValueCon
     case FieldKind::Bool: {
       bool v = false;
       if (!node.IsScalar() || !YAML::convert<bool>::decode(node, v)) {
-        return where.fail(node, fmt::format("expected true or false, found {}", node.IsScalar() ? "'" + node.Scalar() + "'" : kindWord(node)));
+        return where.fail(node, fmt::format("expected true or false, found {}",
+                                            node.IsScalar() ? "'" + node.Scalar() + "'" : kindWord(node)));
       }
       *static_cast<bool*>(at) = v;
       return true;
@@ -218,38 +229,32 @@ bool readValue(const YAML::Node& node, const FieldType& type, void* at, ValueCon
     case FieldKind::Int: {
       long long v = 0;
       if (!node.IsScalar()) return where.fail(node, fmt::format("expected a whole number, found {}", kindWord(node)));
-      if (!parseInt(node.Scalar(), v)) return where.fail(node, fmt::format("'{}' is not a whole number", node.Scalar()));
+      if (!parseInt(node.Scalar(), v))
+        return where.fail(node, fmt::format("'{}' is not a whole number", node.Scalar()));
       if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
         return where.fail(node, fmt::format("{} is out of the range of a whole number field", node.Scalar()));
       }
       *static_cast<int*>(at) = static_cast<int>(v);
       return true;
     }
-    case FieldKind::Float:
-      return readFloat(node, *static_cast<float*>(at), where);
-    case FieldKind::Double:
-      return readReal(node, *static_cast<double*>(at), where);
+    case FieldKind::Float: return readFloat(node, *static_cast<float*>(at), where);
+    case FieldKind::Double: return readReal(node, *static_cast<double*>(at), where);
     case FieldKind::String:
       if (node.IsNull()) return static_cast<std::string*>(at)->clear(), true;
       if (!node.IsScalar()) return where.fail(node, fmt::format("expected text, found {}", kindWord(node)));
       *static_cast<std::string*>(at) = node.Scalar();
       return true;
-    case FieldKind::Vector2:
-      return readFloats<2>(node, &static_cast<Vec2*>(at)->x, where);
-    case FieldKind::Vector3:
-      return readFloats<3>(node, &static_cast<Vec3*>(at)->x, where);
-    case FieldKind::Vector4:
-      return readFloats<4>(node, &static_cast<Vec4*>(at)->x, where);
-    case FieldKind::Color:
-      return readColor(node, *static_cast<Color*>(at), where);
+    case FieldKind::Vector2: return readFloats<2>(node, &static_cast<Vec2*>(at)->x, where);
+    case FieldKind::Vector3: return readFloats<3>(node, &static_cast<Vec3*>(at)->x, where);
+    case FieldKind::Vector4: return readFloats<4>(node, &static_cast<Vec4*>(at)->x, where);
+    case FieldKind::Color: return readColor(node, *static_cast<Color*>(at), where);
     case FieldKind::Enum: {
       int v = 0;
       if (!readEnum(node, *type.enumInfo, v, where)) return false;
       type.writeInt(at, v);
       return true;
     }
-    case FieldKind::LayerMask:
-      return readLayerMask(node, *static_cast<LayerMask*>(at), where);
+    case FieldKind::LayerMask: return readLayerMask(node, *static_cast<LayerMask*>(at), where);
     case FieldKind::List: {
       if (node.IsNull()) return type.resize(at, 0), true;
       if (!node.IsSequence()) return where.fail(node, fmt::format("expected a list, found {}", kindWord(node)));
@@ -261,8 +266,7 @@ bool readValue(const YAML::Node& node, const FieldType& type, void* at, ValueCon
     case FieldKind::ObjectRef:
     case FieldKind::ComponentRef:
     case FieldKind::Asset:
-    case FieldKind::Event:
-      break;
+    case FieldKind::Event: break;
   }
   if (!where.resolver) return where.fail(node, fmt::format("a {} cannot be given here", type.name));
   switch (type.kind) {
@@ -339,8 +343,8 @@ bool MapReader::finish(const std::vector<std::string>& known) {
     if (used_.contains(key)) continue;
     const std::string saved = where_.field;
     where_.field = saved.empty() ? key : saved + "." + key;
-    where_.problems.add({where_.file, lineOf(kv.first), where_.object, where_.field,
-                         "unknown key; " + suggest(key, known)});
+    where_.problems.add(
+        {where_.file, lineOf(kv.first), where_.object, where_.field, "unknown key; " + suggest(key, known)});
     where_.field = saved;
     ok = false;
   }

@@ -19,7 +19,8 @@ class ReferenceResolver {
  public:
   virtual ~ReferenceResolver() = default;
   // Each returns false after adding a problem through `where`.
-  virtual bool resolveObject(const YAML::Node& node, const FieldType& type, void* field, struct ValueContext& where) = 0;
+  virtual bool resolveObject(const YAML::Node& node, const FieldType& type, void* field,
+                             struct ValueContext& where) = 0;
   virtual bool resolveComponent(const YAML::Node& node, const FieldType& type, void* field, ValueContext& where) = 0;
   virtual bool resolveAsset(const YAML::Node& node, const FieldType& type, void* field, ValueContext& where) = 0;
   virtual bool resolveEvent(const YAML::Node& node, EventBase& event, ValueContext& where) = 0;

@@ -77,8 +77,8 @@ NestingEstimate estimateNesting(std::string_view text) {
     }
     if (lineStart) {
       // Indentation and the indicators that open a nested block node on the same line.
-      const bool indicator = (c == '-' || c == '?' || c == ':') &&
-                             (i + 1 >= text.size() || text[i + 1] == ' ' || text[i + 1] == '\n');
+      const bool indicator =
+          (c == '-' || c == '?' || c == ':') && (i + 1 >= text.size() || text[i + 1] == ' ' || text[i + 1] == '\n');
       if (c == ' ' || c == '\t' || indicator) {
         ++column;
         if (column > est.column) est.column = column, est.columnLine = line;
@@ -133,10 +133,14 @@ int firstBadUtf8Line(std::string_view text) {
     }
     std::size_t length = 0;
     std::uint32_t code = 0, minimum = 0;
-    if ((c & 0xE0) == 0xC0) length = 2, code = c & 0x1Fu, minimum = 0x80;
-    else if ((c & 0xF0) == 0xE0) length = 3, code = c & 0x0Fu, minimum = 0x800;
-    else if ((c & 0xF8) == 0xF0) length = 4, code = c & 0x07u, minimum = 0x10000;
-    else return line;
+    if ((c & 0xE0) == 0xC0)
+      length = 2, code = c & 0x1Fu, minimum = 0x80;
+    else if ((c & 0xF0) == 0xE0)
+      length = 3, code = c & 0x0Fu, minimum = 0x800;
+    else if ((c & 0xF8) == 0xF0)
+      length = 4, code = c & 0x07u, minimum = 0x10000;
+    else
+      return line;
     if (i + length > text.size()) return line;
     for (std::size_t k = 1; k < length; ++k) {
       const auto next = static_cast<unsigned char>(text[i + k]);
@@ -218,7 +222,8 @@ bool parseYaml(std::string_view text, const std::string& file, YAML::Node& out, 
     return false;
   }
   if (est.flow > limits.maxDepth) {
-    problems.add({file, est.flowLine, {}, {}, fmt::format("brackets nested more than {} levels deep", limits.maxDepth)});
+    problems.add(
+        {file, est.flowLine, {}, {}, fmt::format("brackets nested more than {} levels deep", limits.maxDepth)});
     return false;
   }
   YAML::Node document;
@@ -229,7 +234,8 @@ bool parseYaml(std::string_view text, const std::string& file, YAML::Node& out, 
     int documents = 0;
     while (documents < 2 && parser.HandleNextDocument(counter)) ++documents;
     if (documents != 1) {
-      problems.add({file, 0, {}, {}, documents == 0 ? "the file is empty" : "the file holds more than one YAML document"});
+      problems.add(
+          {file, 0, {}, {}, documents == 0 ? "the file is empty" : "the file holds more than one YAML document"});
       return false;
     }
     document = YAML::Load(std::string(text));

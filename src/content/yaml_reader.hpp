@@ -40,8 +40,8 @@ class ContentProblems {
 
 struct YamlLimits {
   std::size_t maxBytes = 1u << 20;
-  int maxDepth = 48;                // nesting of maps and lists
-  std::size_t maxNodes = 200000;    // nodes visited, aliases counted at each use
+  int maxDepth = 48;              // nesting of maps and lists
+  std::size_t maxNodes = 200000;  // nodes visited, aliases counted at each use
 };
 
 // The 1-based line of a node, 0 when it has none.

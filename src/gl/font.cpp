@@ -40,8 +40,13 @@ Result<void> Font::load(const std::string& path) {
   ascent_ = static_cast<float>(ascent) * stbtt_ScaleForPixelHeight(&info, kBakeHeight);
   for (int i = 0; i < kCount; ++i) {
     const stbtt_bakedchar& b = baked[static_cast<std::size_t>(i)];
-    glyphs_[static_cast<std::size_t>(i)] = {static_cast<float>(b.x0), static_cast<float>(b.y0), static_cast<float>(b.x1),
-                                             static_cast<float>(b.y1), b.xoff, b.yoff, b.xadvance};
+    glyphs_[static_cast<std::size_t>(i)] = {static_cast<float>(b.x0),
+                                            static_cast<float>(b.y0),
+                                            static_cast<float>(b.x1),
+                                            static_cast<float>(b.y1),
+                                            b.xoff,
+                                            b.yoff,
+                                            b.xadvance};
   }
   atlas_ = std::move(atlas);
   return {};
@@ -90,7 +95,8 @@ void Font::layout(std::string_view text, float fontSize, const Vec2& size, TextA
     i = next;
   }
 
-  const bool left = anchor == TextAnchor::UpperLeft || anchor == TextAnchor::MiddleLeft || anchor == TextAnchor::LowerLeft;
+  const bool left =
+      anchor == TextAnchor::UpperLeft || anchor == TextAnchor::MiddleLeft || anchor == TextAnchor::LowerLeft;
   const float block = lineHeight * static_cast<float>(lineCount);
   float top = size.y * 0.5f;  // upper anchors
   if (anchor == TextAnchor::MiddleLeft || anchor == TextAnchor::MiddleCenter) top = block * 0.5f;

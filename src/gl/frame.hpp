@@ -52,7 +52,7 @@ struct PassContext {
   Scene& scene;
   const Camera* camera;  // null in the Screen stage of a frame without a camera
   const FrameState& frame;
-  int width, height;     // of the image, in pixels
+  int width, height;  // of the image, in pixels
   MaterialShader& shader;
   GpuCache& cache;
   StreamBuffer& stream;

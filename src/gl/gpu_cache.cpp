@@ -72,8 +72,7 @@ const GpuMesh* GpuCache::mesh(const std::shared_ptr<Mesh>& mesh) {
   glBindVertexArray(g.vao);
   uploadBuffer(GL_ARRAY_BUFFER, g.vbo, vertices_.data(), vertices_.size() * sizeof(Vertex), g.vertexCapacity);
   setVertexAttributes();
-  uploadBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo, drawn->data(), drawn->size() * sizeof(std::uint32_t),
-               g.indexCapacity);
+  uploadBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo, drawn->data(), drawn->size() * sizeof(std::uint32_t), g.indexCapacity);
   glBindVertexArray(0);
   g.indexCount = static_cast<int>(drawn->size() / 3 * 3);
   ++uploads_;

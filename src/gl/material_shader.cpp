@@ -13,11 +13,14 @@ Result<void> MaterialShader::build() {
   if (!built) return Failure{built.error()};
   program_ = built.value();
   const Program& p = program_;
-  u_ = {p.location("uModel"), p.location("uNormalMatrix"), p.location("uViewProjection"),
-        p.location("uTextureScaleOffset"), p.location("uDepthBias"), p.location("uColor"), p.location("uEmission"),
-        p.location("uTexture"), p.location("uTextureMode"), p.location("uLit"), p.location("uSunDirection"),
-        p.location("uSunColor"), p.location("uAmbient"), p.location("uCameraPosition"), p.location("uFogDensity"),
-        p.location("uFogColor")};
+  u_ = {p.location("uModel"),          p.location("uNormalMatrix"),
+        p.location("uViewProjection"), p.location("uTextureScaleOffset"),
+        p.location("uDepthBias"),      p.location("uColor"),
+        p.location("uEmission"),       p.location("uTexture"),
+        p.location("uTextureMode"),    p.location("uLit"),
+        p.location("uSunDirection"),   p.location("uSunColor"),
+        p.location("uAmbient"),        p.location("uCameraPosition"),
+        p.location("uFogDensity"),     p.location("uFogColor")};
   return {};
 }
 
@@ -53,12 +56,12 @@ void MaterialShader::setColor(const Color& color) { glUniform4f(u_.color, color.
 
 void MaterialShader::setTextureMode(TextureMode mode) { glUniform1i(u_.textureMode, mode); }
 
-void MaterialShader::useMaterial(const Material* material, bool allowLight, const FrameState& frame,
-                                 GpuCache& cache) {
+void MaterialShader::useMaterial(const Material* material, bool allowLight, const FrameState& frame, GpuCache& cache) {
   const Shader* shader = material ? material->shader() : nullptr;
   const bool lit = allowLight && (!shader || !shader->unlit());
   const Color color = material ? material->color() : Color(0.8f, 0.8f, 0.8f, 1.0f);
-  const Color emission = material && material->hasColor("_EmisColor") ? material->getColor("_EmisColor") : Color::black();
+  const Color emission =
+      material && material->hasColor("_EmisColor") ? material->getColor("_EmisColor") : Color::black();
   glUniform1i(u_.lit, lit ? 1 : 0);
   glUniform4f(u_.color, color.r, color.g, color.b, color.a);
   glUniform3f(u_.emission, emission.r, emission.g, emission.b);
@@ -79,8 +82,8 @@ void MaterialShader::setModel(const Mat4& model) {
   glUniformMatrix4fv(u_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
 }
 
-void MaterialShader::drawMesh(const GpuMesh& mesh, const Material* material, const Mat4& model,
-                              const FrameState& frame, GpuCache& cache) {
+void MaterialShader::drawMesh(const GpuMesh& mesh, const Material* material, const Mat4& model, const FrameState& frame,
+                              GpuCache& cache) {
   useMaterial(material, true, frame, cache);
   setModel(model);
   glBindVertexArray(mesh.vao);

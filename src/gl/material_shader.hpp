@@ -17,8 +17,8 @@ class MaterialShader {
   enum TextureMode { kNoTexture = 0, kMainTexture = 1, kGlyphs = 2 };
 
   struct Uniforms {
-    int model, normalMatrix, viewProjection, textureScaleOffset, depthBias, color, emission, texture, textureMode,
-        lit, sunDirection, sunColor, ambient, cameraPosition, fogDensity, fogColor;
+    int model, normalMatrix, viewProjection, textureScaleOffset, depthBias, color, emission, texture, textureMode, lit,
+        sunDirection, sunColor, ambient, cameraPosition, fogDensity, fogColor;
   };
 
   MaterialShader() = default;

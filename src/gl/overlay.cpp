@@ -37,9 +37,7 @@ void OverlayPass::draw(PassContext& context) {
         // Depth is not tested here, so any depth a caller uses stays visible.
         projection = glm::ortho(0.0f, 1.0f, 0.0f, 1.0f, -1000.0f, 1000.0f);
         break;
-      case Overlay::Op::SetColor:
-        color = c.color;
-        break;
+      case Overlay::Op::SetColor: color = c.color; break;
       case Overlay::Op::Quad: {
         glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(projection));
         glUniform4f(u.color, color.r, color.g, color.b, color.a);

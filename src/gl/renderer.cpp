@@ -64,8 +64,7 @@ void GlRenderer::purgeExpired() {
 }
 
 PassContext GlRenderer::context(Engine& engine, const Camera* camera) {
-  return {engine,  engine.scene(), camera, frame_, surface_.width(), surface_.height(),
-          shader_, cache_,         stream_, text_};
+  return {engine, engine.scene(), camera, frame_, surface_.width(), surface_.height(), shader_, cache_, stream_, text_};
 }
 
 void GlRenderer::runPasses(PassStage stage, PassContext& context) {
@@ -97,7 +96,8 @@ void GlRenderer::render(Engine& engine) {
 
 void GlRenderer::drawScene(Engine& engine, const Camera& camera) {
   Scene& scene = engine.scene();
-  frame_.update(scene, camera, static_cast<float>(surface_.width()) / static_cast<float>(std::max(surface_.height(), 1)));
+  frame_.update(scene, camera,
+                static_cast<float>(surface_.width()) / static_cast<float>(std::max(surface_.height(), 1)));
   PassContext pass = context(engine, &camera);
 
   const Color& bg = camera.backgroundColor;

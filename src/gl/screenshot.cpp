@@ -7,7 +7,8 @@
 namespace fernway::gl {
 
 Result<void> writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
-  if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 ||
+  if (width <= 0 || height <= 0 ||
+      rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 ||
       stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) == 0) {
     return Failure{"Cannot write the screenshot " + path};
   }

@@ -18,9 +18,16 @@ Result<void> SkyPass::build() {
   if (!built) return Failure{built.error()};
   program_ = built.value();
   const Program& k = program_;
-  u_ = {k.location("uInverseViewProjection"), k.location("uTop"), k.location("uHorizon"), k.location("uBottom"),
-        k.location("uExponent"), k.location("uSunDirection"), k.location("uSunColor"), k.location("uGradient"),
-        k.location("uTextured"), k.location("uHalfTexel")};
+  u_ = {k.location("uInverseViewProjection"),
+        k.location("uTop"),
+        k.location("uHorizon"),
+        k.location("uBottom"),
+        k.location("uExponent"),
+        k.location("uSunDirection"),
+        k.location("uSunColor"),
+        k.location("uGradient"),
+        k.location("uTextured"),
+        k.location("uHalfTexel")};
   glGenVertexArrays(1, &emptyVao_);
   return {};
 }

@@ -75,9 +75,9 @@ void VRMovementOculus::assignFromCameraRig() {
   if (!body) return;  // reported with the other missing references
   CameraRig* rig = body->object().getComponent<CameraRig>();
   if (!rig) {
-    engine().log().error(fmt::format(
-        "VRMovementOculus on '{}': '{}' (yourRig) has no CameraRig to take the head, hands and fader from",
-        object().path(), body->object().path()));
+    engine().log().error(
+        fmt::format("VRMovementOculus on '{}': '{}' (yourRig) has no CameraRig to take the head, hands and fader from",
+                    object().path(), body->object().path()));
     return;
   }
   leftController = rig->leftHandAnchor;

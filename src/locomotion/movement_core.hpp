@@ -16,7 +16,15 @@ class Headset;
 enum class eControllerType { Left = 0, Right = 1, Both = 2 };
 FERNWAY_ENUM(eControllerType, Left, Right, Both)
 
-enum class eMovementMode { Flight = 0, Grounded = 1, None = 2, NoneWithGravity = 3, Remote = 4, Controller = 5, Keyboard = 6 };
+enum class eMovementMode {
+  Flight = 0,
+  Grounded = 1,
+  None = 2,
+  NoneWithGravity = 3,
+  Remote = 4,
+  Controller = 5,
+  Keyboard = 6
+};
 FERNWAY_ENUM(eMovementMode, Flight, Grounded, None, NoneWithGravity, Remote, Controller, Keyboard)
 
 // The answer of a button query: whether it happened on a hand that is read, on which hand, and

@@ -31,8 +31,8 @@ Headset& VROculusRotate::headset() const { return engine().system<Headset>(); }
 void VROculusRotate::onStart() {
   refSystem = getComponent<VRMovementOculus>();
   if (!refSystem) {
-    engine().log().error(fmt::format("VROculusRotate on '{}': there is no VRMovementOculus on its object; it turns itself off",
-                                     object().path()));
+    engine().log().error(fmt::format(
+        "VROculusRotate on '{}': there is no VRMovementOculus on its object; it turns itself off", object().path()));
     setEnabled(false);
   }
 }
@@ -40,7 +40,7 @@ void VROculusRotate::onStart() {
 void VROculusRotate::onFrame() {
   VRMovementOculus& main = *refSystem;
   if (copyHandFromMain) {
-    RotateOnHand = !invertHand ? main.ControlsOn
+    RotateOnHand = !invertHand                                ? main.ControlsOn
                    : main.ControlsOn == eControllerType::Left ? eControllerType::Right
                                                               : eControllerType::Left;
   }
@@ -146,7 +146,9 @@ void VROculusRotate::SlowStickRotate() {
   auto stickX = [&](Controller c) { return h.axis(Axis2D::PrimaryThumbstick, c).x; };
   float x = 0.0f;
   switch (RotateOnHand) {
-    case eControllerType::Both: x = std::clamp(stickX(main.defaultLeft) + stickX(main.defaultRight), -1.0f, 1.0f); break;
+    case eControllerType::Both:
+      x = std::clamp(stickX(main.defaultLeft) + stickX(main.defaultRight), -1.0f, 1.0f);
+      break;
     case eControllerType::Right: x = stickX(main.defaultRight); break;
     case eControllerType::Left: x = stickX(main.defaultLeft); break;
   }

@@ -16,8 +16,8 @@ class KOVA_UI_LoadLevel : public Component {
   FERNWAY_COMPONENT(KOVA_UI_LoadLevel)
 
  public:
-  std::string SceneName1, SceneName2, SceneName3, SceneName4, SceneName5, SceneName6, SceneName7,
-      SceneName8, SceneName9;
+  std::string SceneName1, SceneName2, SceneName3, SceneName4, SceneName5, SceneName6, SceneName7, SceneName8,
+      SceneName9;
   Ref<SceneObject> fadeObject;
   bool loading = false;
 

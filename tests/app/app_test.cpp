@@ -147,7 +147,8 @@ TEST_F(ContentCopy, AMisspeltFieldAtStartUpIsRefusedAndNothingRuns) {
   const RunResult r = run({"--headless", "--content", dir.string()});
   EXPECT_EQ(r.status, 2);
   EXPECT_THAT(r.err, HasSubstr(fmt::format("Scene 'Menu' couldn't be loaded: scenes/menu.yaml:{}: object 'Fade', field "
-                                           "'ScreenFade.fadeTim': unknown key; did you mean 'fadeTime'?", line)));
+                                           "'ScreenFade.fadeTim': unknown key; did you mean 'fadeTime'?",
+                                           line)));
   EXPECT_THAT(r.out, Not(HasSubstr("loaded")));
 }
 
@@ -164,7 +165,8 @@ TEST_F(ContentCopy, ATourThatReachesNoWorldFails) {
   replaceIn("scenes/menu.yaml", "SceneName1: Meadow", "SceneName1: Nowhere");
   const RunResult r = run({"--headless", "--content", dir.string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_THAT(r.out, HasSubstr("warning 'Panel/MeadowButton' (WorldButton.onClick) is bound to LoadLevel1, whose scene 'Nowhere' is not in the scene list"));
+  EXPECT_THAT(r.out, HasSubstr("warning 'Panel/MeadowButton' (WorldButton.onClick) is bound to LoadLevel1, whose scene "
+                               "'Nowhere' is not in the scene list"));
   EXPECT_THAT(r.err, HasSubstr("the tour did not reach a world"));
 }
 
@@ -205,7 +207,8 @@ TEST_P(BadScriptTest, IsRefusedAtStartUp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadScriptTest,
-    ::testing::Values(BadScript{"unknown_button", "steps:\n  - {at: 1, press: Trigger}\n", "Button has no member 'Trigger'"},
+    ::testing::Values(BadScript{"unknown_button", "steps:\n  - {at: 1, press: Trigger}\n",
+                                "Button has no member 'Trigger'"},
                       BadScript{"two_actions", "steps:\n  - {at: 1, press: One, release: One}\n", "exactly one of"},
                       BadScript{"negative_time", "steps:\n  - {at: -1, press: One}\n", "cannot be negative"},
                       BadScript{"unknown_axis", "steps:\n  - {at: 1, axis: Stick, value: 1}\n", "unknown axis 'Stick'"},
@@ -246,7 +249,10 @@ namespace {
 std::vector<double> channelLevels(const fs::path& file, double from, double to) {
   std::ifstream in(file, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto u16 = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8); };
+  auto u16 = [&](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1])
+                                                                             << 8);
+  };
   auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
   if (bytes.size() < 44 || std::string(bytes.data(), 4) != "RIFF") return {};
   unsigned channels = 0, rate = 0, bitsPerSample = 0;
@@ -259,7 +265,8 @@ std::vector<double> channelLevels(const fs::path& file, double from, double to) 
       bitsPerSample = u16(at + 22);
     } else if (id == "data" && channels > 0 && bitsPerSample == 16) {
       const std::size_t frames = std::min(size, bytes.size() - at - 8) / (2 * channels);
-      const auto first = static_cast<std::size_t>(from * rate), last = std::min(frames, static_cast<std::size_t>(to * rate));
+      const auto first = static_cast<std::size_t>(from * rate),
+                 last = std::min(frames, static_cast<std::size_t>(to * rate));
       std::vector<double> sum(channels, 0.0);
       for (std::size_t f = first; f < last; ++f) {
         for (unsigned c = 0; c < channels; ++c) {

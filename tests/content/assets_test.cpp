@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 
 #include "content/procedural.hpp"
-#include "platform/audio/sound_cue.hpp"
 #include "content_fixture.hpp"
+#include "platform/audio/sound_cue.hpp"
 #include "platform/render/mesh.hpp"
 #include "testing/case_name.hpp"
 
@@ -39,15 +39,16 @@ TEST_P(ProceduralMeshTest, IsWellFormedAndFacesOutwards) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, ProceduralMeshTest,
-                         ::testing::Values(Shape{"plane", procedural::plane("p", {4, 2}, 3), {4, 0, 2}, false},
-                                           Shape{"terrain", procedural::terrain("t", {8, 8}, 16, 0.0f, 3), {8, 0, 8}, false},
-                                           Shape{"box", procedural::box("b", {1, 2, 3}), {1, 2, 3}, true},
-                                           Shape{"sphere", procedural::sphere("s", 0.5f, 16), {1, 1, 1}, true},
-                                           Shape{"capsule", procedural::capsule("c", 0.5f, 2.0f, 16), {1, 2, 1}, true},
-                                           Shape{"cylinder", procedural::cylinder("y", 0.5f, 2.0f, 16), {1, 2, 1}, true},
-                                           Shape{"cone", procedural::cone("k", 0.5f, 1.0f, 16), {1, 1, 1}, true}),
-                         byName);
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ProceduralMeshTest,
+    ::testing::Values(Shape{"plane", procedural::plane("p", {4, 2}, 3), {4, 0, 2}, false},
+                      Shape{"terrain", procedural::terrain("t", {8, 8}, 16, 0.0f, 3), {8, 0, 8}, false},
+                      Shape{"box", procedural::box("b", {1, 2, 3}), {1, 2, 3}, true},
+                      Shape{"sphere", procedural::sphere("s", 0.5f, 16), {1, 1, 1}, true},
+                      Shape{"capsule", procedural::capsule("c", 0.5f, 2.0f, 16), {1, 2, 1}, true},
+                      Shape{"cylinder", procedural::cylinder("y", 0.5f, 2.0f, 16), {1, 2, 1}, true},
+                      Shape{"cone", procedural::cone("k", 0.5f, 1.0f, 16), {1, 1, 1}, true}),
+    byName);
 
 TEST(TerrainTest, HeightsFollowTheSeed) {
   auto a = procedural::terrain("a", {10, 10}, 8, 3.0f, 7);
@@ -67,7 +68,8 @@ class AssetFileTest : public ContentFixture {
   std::string load(const std::string& text, std::size_t maxBytes = AssetLibrary::kMaxDefinedBytes) {
     ContentProblems problems;
     YAML::Node doc;
-    if (parseYaml(text, "assets.yaml", doc, problems)) assets->loadDefinitions(doc, "assets.yaml", dir.string(), problems, maxBytes);
+    if (parseYaml(text, "assets.yaml", doc, problems))
+      assets->loadDefinitions(doc, "assets.yaml", dir.string(), problems, maxBytes);
     return problems.message();
   }
 };
@@ -121,8 +123,10 @@ materials:
 
 TEST_F(AssetFileTest, AFileAskingForTooMuchMemoryIsRefused) {
   // Two textures of 512 x 512 pixels hold 2 MiB.
-  const std::string text = "textures:\n  - {name: T1, pattern: checker, size: 512}\n  - {name: T2, pattern: checker, size: 512}\n";
-  EXPECT_THAT(load(text, std::size_t{1} << 20), HasSubstr("assets.yaml:3: field 'T2': the assets of this file need more than 1 MiB"));
+  const std::string text =
+      "textures:\n  - {name: T1, pattern: checker, size: 512}\n  - {name: T2, pattern: checker, size: 512}\n";
+  EXPECT_THAT(load(text, std::size_t{1} << 20),
+              HasSubstr("assets.yaml:3: field 'T2': the assets of this file need more than 1 MiB"));
   EXPECT_FALSE(assets->find("T2"));
 }
 
@@ -161,7 +165,8 @@ cues:
   EXPECT_THAT(message, HasSubstr("assets.yaml:3: field 'Long.seconds': seconds must lie between"));
   EXPECT_THAT(message, HasSubstr("assets.yaml:4: field 'Rec': "));
   EXPECT_THAT(message, HasSubstr("missing.wav"));
-  EXPECT_THAT(message, HasSubstr("assets.yaml:5: field 'Out': '../../etc/passwd' must be a path inside the content folder"));
+  EXPECT_THAT(message,
+              HasSubstr("assets.yaml:5: field 'Out': '../../etc/passwd' must be a path inside the content folder"));
   EXPECT_THAT(message, HasSubstr("assets.yaml:7: field 'Birds': there is no sound clip named 'Nope'"));
 }
 

@@ -2,8 +2,8 @@
 
 #include "../../fuzz/scene_loader_target.hpp"
 #include "content/content.hpp"
-#include "platform/ui/world_button.hpp"
 #include "content_fixture.hpp"
+#include "platform/ui/world_button.hpp"
 #include "platform/xr/headset.hpp"
 #include "platform/xr/screen_fade.hpp"
 #include "shell/world_loader.hpp"
@@ -42,13 +42,12 @@ constexpr const char* kMenu = R"(objects:
 class ContentFolderTest : public ContentFixture {
  protected:
   void writeFolder(const std::string& world) {
-    write("scenes.yaml", "scenes:\n  - {name: Menu, file: scenes/menu.yaml}\n  - {name: World, file: scenes/world.yaml}\n");
+    write("scenes.yaml",
+          "scenes:\n  - {name: Menu, file: scenes/menu.yaml}\n  - {name: World, file: scenes/world.yaml}\n");
     write("scenes/menu.yaml", kMenu);
     write("scenes/world.yaml", world);
   }
-  std::string loadFolder() {
-    return loadContent(engine, dir.string()).error();
-  }
+  std::string loadFolder() { return loadContent(engine, dir.string()).error(); }
 };
 
 TEST_F(ContentFolderTest, ListsScenesByNameAndBuildIndex) {
@@ -66,7 +65,8 @@ TEST_F(ContentFolderTest, WarnsOfBoundWorldsMissingFromTheList) {
   ASSERT_TRUE(engine.loadSceneNow("Menu"));
   // Entry 2 is bound to a button and names no listed scene; entry 3 has no button.
   EXPECT_EQ(engine.log().count(LogLevel::Warning), 1u);
-  EXPECT_TRUE(engine.log().contains("'Panel/Two' (WorldButton.onClick) is bound to LoadLevel2, whose scene 'Nowhere' is not in the scene list"));
+  EXPECT_TRUE(engine.log().contains(
+      "'Panel/Two' (WorldButton.onClick) is bound to LoadLevel2, whose scene 'Nowhere' is not in the scene list"));
 }
 
 TEST_F(ContentFolderTest, ABrokenSceneDuringPlayIsLoggedAndTheCurrentSceneKept) {
@@ -77,7 +77,9 @@ TEST_F(ContentFolderTest, ABrokenSceneDuringPlayIsLoggedAndTheCurrentSceneKept) 
   engine.loadScene("World");
   runFrames(1);
   EXPECT_EQ(engine.scene().name(), "Menu");
-  EXPECT_TRUE(engine.log().contains("Scene 'World' couldn't be loaded: scenes/world.yaml:4: object 'Head', field 'VRFadeScript.fadeTme': unknown key; did you mean 'fadeTime'?"));
+  EXPECT_TRUE(
+      engine.log().contains("Scene 'World' couldn't be loaded: scenes/world.yaml:4: object 'Head', field "
+                            "'VRFadeScript.fadeTme': unknown key; did you mean 'fadeTime'?"));
   EXPECT_NE(engine.scene().findPath("Panel/One"), nullptr);
 }
 
@@ -99,12 +101,18 @@ TEST_P(BadFolderTest, IsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadFolderTest,
-    ::testing::Values(BadFolder{"missing_file", "scenes:\n  - {name: A, file: scenes/b.yaml}\n", "scenes.yaml:2: the file 'scenes/b.yaml' of scene 'A' does not exist"},
-                      BadFolder{"outside", "scenes:\n  - {name: A, file: ../a.yaml}\n", "must be a path inside the content folder"},
-                      BadFolder{"absolute", "scenes:\n  - {name: A, file: /etc/passwd}\n", "must be a path inside the content folder"},
-                      BadFolder{"twice", "scenes:\n  - {name: A, file: scenes/a.yaml}\n  - {name: A, file: scenes/a.yaml}\n", "listed twice"},
-                      BadFolder{"index_taken", "scenes:\n  - {name: A, file: scenes/a.yaml}\n  - {name: B, file: scenes/a.yaml, buildIndex: 0}\n", "already taken"},
-                      BadFolder{"empty", "scenes: []\n", "'scenes' is a list"}),
+    ::testing::Values(
+        BadFolder{"missing_file", "scenes:\n  - {name: A, file: scenes/b.yaml}\n",
+                  "scenes.yaml:2: the file 'scenes/b.yaml' of scene 'A' does not exist"},
+        BadFolder{"outside", "scenes:\n  - {name: A, file: ../a.yaml}\n", "must be a path inside the content folder"},
+        BadFolder{"absolute", "scenes:\n  - {name: A, file: /etc/passwd}\n",
+                  "must be a path inside the content folder"},
+        BadFolder{"twice", "scenes:\n  - {name: A, file: scenes/a.yaml}\n  - {name: A, file: scenes/a.yaml}\n",
+                  "listed twice"},
+        BadFolder{"index_taken",
+                  "scenes:\n  - {name: A, file: scenes/a.yaml}\n  - {name: B, file: scenes/a.yaml, buildIndex: 0}\n",
+                  "already taken"},
+        BadFolder{"empty", "scenes: []\n", "'scenes' is a list"}),
     byName);
 
 TEST_F(ContentFixture, TemplateNamesCannotLeaveTheTemplateFolder) {

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 
-#include "platform/ui/world_button.hpp"
 #include "content_fixture.hpp"
 #include "platform/render/mesh.hpp"
+#include "platform/ui/world_button.hpp"
 #include "platform/xr/screen_fade.hpp"
 #include "shell/world_loader.hpp"
 #include "testing/case_name.hpp"
@@ -119,7 +119,8 @@ TEST_F(SceneFileTest, WrittenSceneReadsBackTheSame) {
 }
 
 TEST_F(SceneFileTest, TemplatesResolveTheirOwnReferencesAndCopy) {
-  write("templates/Seed.yaml", "tag: seed\ncomponents:\n  - type: Probe\n    other: Seed/Shell\nchildren:\n  - name: Shell\n");
+  write("templates/Seed.yaml",
+        "tag: seed\ncomponents:\n  - type: Probe\n    other: Seed/Shell\nchildren:\n  - name: Shell\n");
   ContentProblems problems;
   auto seed = loadTemplate(context(), "Seed", problems);
   ASSERT_TRUE(seed) << problems.message();
@@ -131,7 +132,9 @@ TEST_F(SceneFileTest, TemplatesResolveTheirOwnReferencesAndCopy) {
 }
 
 TEST_F(SceneFileTest, PlacesTemplatesAsObjectsOfTheScene) {
-  write("templates/Tree.yaml", "tag: tree\ncomponents:\n  - type: Probe\n    other: Tree/Crown\nchildren:\n  - name: Crown\n    position: [0, 2, 0]\n");
+  write("templates/Tree.yaml",
+        "tag: tree\ncomponents:\n  - type: Probe\n    other: Tree/Crown\nchildren:\n  - name: Crown\n    position: [0, "
+        "2, 0]\n");
   Scene scene(engine, "S", 0);
   ASSERT_EQ(read(R"(objects:
   - template: Tree
@@ -143,7 +146,9 @@ TEST_F(SceneFileTest, PlacesTemplatesAsObjectsOfTheScene) {
     components:
       - type: Probe
         other: Tree/Crown
-)", scene), "");
+)",
+                 scene),
+            "");
   SceneObject* tree = scene.findPath("Tree");
   SceneObject* oak = scene.findPath("Oak");
   ASSERT_TRUE(tree && oak);
@@ -191,47 +196,93 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadContentTest,
     ::testing::Values(
         BadContent{"syntax", "objects:\n  - name: A\n    position: [1, 2\n  - name: B\n", 4, {"YAML syntax error"}},
-        BadContent{"unknown component", "objects:\n  - name: A\n    components:\n      - type: VRFadeScrip\n", 4,
+        BadContent{"unknown component",
+                   "objects:\n  - name: A\n    components:\n      - type: VRFadeScrip\n",
+                   4,
                    {"object 'A'", "unknown component 'VRFadeScrip'", "did you mean 'VRFadeScript'?"}},
-        BadContent{"misspelt field", withProbe("        speeed: 2\n"), 5,
+        BadContent{"misspelt field",
+                   withProbe("        speeed: 2\n"),
+                   5,
                    {"object 'A'", "field 'Probe.speeed'", "did you mean 'speed'?"}},
-        BadContent{"unknown layer", "objects:\n  - name: A\n    layer: Sky\n", 3, {"field 'layer'", "there is no layer named 'Sky'"}},
-        BadContent{"misspelt object key", "objects:\n  - name: A\n    positon: [0, 0, 0]\n", 3,
+        BadContent{"unknown layer",
+                   "objects:\n  - name: A\n    layer: Sky\n",
+                   3,
+                   {"field 'layer'", "there is no layer named 'Sky'"}},
+        BadContent{"misspelt object key",
+                   "objects:\n  - name: A\n    positon: [0, 0, 0]\n",
+                   3,
                    {"field 'positon'", "did you mean 'position'?"}},
-        BadContent{"unknown enum member", withProbe("        hand: LeftHand\n"), 5,
+        BadContent{"unknown enum member",
+                   withProbe("        hand: LeftHand\n"),
+                   5,
                    {"field 'Probe.hand'", "Controller has no member 'LeftHand'"}},
-        BadContent{"enum number that is no member", withProbe("        hand: 12\n"), 5, {"Controller has no member numbered 12"}},
-        BadContent{"wrong type", withProbe("        speed: fast\n"), 5, {"field 'Probe.speed'", "'fast' is not a number"}},
+        BadContent{"enum number that is no member",
+                   withProbe("        hand: 12\n"),
+                   5,
+                   {"Controller has no member numbered 12"}},
+        BadContent{
+            "wrong type", withProbe("        speed: fast\n"), 5, {"field 'Probe.speed'", "'fast' is not a number"}},
         BadContent{"not finite", withProbe("        speed: inf\n"), 5, {"not a finite number"}},
         BadContent{"whole number too large", withProbe("        count: 99999999999\n"), 5, {"out of the range"}},
         BadContent{"short vector", withProbe("        v3: [1, 2]\n"), 5, {"field 'Probe.v3'", "list of 3 numbers"}},
         BadContent{"bad colour", withProbe("        tint: \"#12345\"\n"), 5, {"not a colour"}},
-        BadContent{"dangling reference", withProbe("        other: A/Nowhere\n"), 5,
+        BadContent{"dangling reference",
+                   withProbe("        other: A/Nowhere\n"),
+                   5,
                    {"field 'Probe.other'", "no object at the path 'A/Nowhere'"}},
-        BadContent{"ambiguous reference", "objects:\n  - name: A\n    components:\n      - type: Probe\n        other: B\n  - name: B\n  - name: B\n",
-                   5, {"names 2 objects"}},
+        BadContent{
+            "ambiguous reference",
+            "objects:\n  - name: A\n    components:\n      - type: Probe\n        other: B\n  - name: B\n  - name: B\n",
+            5,
+            {"names 2 objects"}},
         BadContent{"component missing", withProbe("        fader: B\n"), 5, {"'B' has no VRFadeScript"}},
         BadContent{"component index", withProbe("        twin: \":Probe#1\"\n"), 5, {"#1 does not exist"}},
-        BadContent{"unknown asset", withProbe("        mesh: Spere\n"), 5, {"no asset named 'Spere'", "did you mean 'Sphere'?"}},
-        BadContent{"asset of another kind", withProbe("        material: Sphere\n"), 5, {"'Sphere' is a Mesh, not a Material"}},
+        BadContent{"unknown asset",
+                   withProbe("        mesh: Spere\n"),
+                   5,
+                   {"no asset named 'Spere'", "did you mean 'Sphere'?"}},
+        BadContent{"asset of another kind",
+                   withProbe("        material: Sphere\n"),
+                   5,
+                   {"'Sphere' is a Mesh, not a Material"}},
         BadContent{"template cycle", withProbe("        seedTemplate: Ping\n"), 0, {"cycle: Ping -> Pong -> Ping"}},
-        BadContent{"unknown template", "objects:\n  - template: Bush\n", 2, {"field 'template'", "there is no template named 'Bush'"}},
-        BadContent{"placed asset that is no template", "objects:\n  - template: Sphere\n", 2, {"'Sphere' is a Mesh, not a template"}},
+        BadContent{"unknown template",
+                   "objects:\n  - template: Bush\n",
+                   2,
+                   {"field 'template'", "there is no template named 'Bush'"}},
+        BadContent{"placed asset that is no template",
+                   "objects:\n  - template: Sphere\n",
+                   2,
+                   {"'Sphere' is a Mesh, not a template"}},
         BadContent{"template placing itself", "objects:\n  - template: Nest\n", 0, {"cycle: Nest -> Nest"}},
-        BadContent{"unknown method", withProbe("        onPoke:\n          - {target: B, method: Poke}\n"), 6,
+        BadContent{"unknown method",
+                   withProbe("        onPoke:\n          - {target: B, method: Poke}\n"),
+                   6,
                    {"field 'Probe.onPoke[0]'", "no component on 'B' has a method 'Poke'"}},
-        BadContent{"misspelt method", withProbe("        onPoke:\n          - {target: A, component: Probe, method: Pokee}\n"), 6,
+        BadContent{"misspelt method",
+                   withProbe("        onPoke:\n          - {target: A, component: Probe, method: Pokee}\n"),
+                   6,
                    {"Probe has no bindable method 'Pokee'", "did you mean 'Poke'?"}},
-        BadContent{"argument for a method without one", withProbe("        onPoke:\n          - {target: A, method: Poke, argument: 1}\n"),
-                   6, {"Probe.Poke takes no argument"}},
-        BadContent{"duplicate key", withProbe("        speed: 1\n        speed: 2\n"), 6, {"the key 'speed' appears twice"}},
-        BadContent{"deep nesting", "objects: " + std::string(200, '[') + std::string(200, ']') + "\n", 1, {"nested more than"}},
-        BadContent{"deep indentation", [] {
+        BadContent{"argument for a method without one",
+                   withProbe("        onPoke:\n          - {target: A, method: Poke, argument: 1}\n"),
+                   6,
+                   {"Probe.Poke takes no argument"}},
+        BadContent{
+            "duplicate key", withProbe("        speed: 1\n        speed: 2\n"), 6, {"the key 'speed' appears twice"}},
+        BadContent{"deep nesting",
+                   "objects: " + std::string(200, '[') + std::string(200, ']') + "\n",
+                   1,
+                   {"nested more than"}},
+        BadContent{"deep indentation",
+                   [] {
                      std::string s = "objects:\n";
                      for (int i = 0; i < 300; ++i) s += std::string(static_cast<std::size_t>(i), ' ') + "- \n";
                      return s;
-                   }(), 0, {"deeper than"}},
-        BadContent{"alias bomb", [] {
+                   }(),
+                   0,
+                   {"deeper than"}},
+        BadContent{"alias bomb",
+                   [] {
                      std::string s = "a0: &a0 [x, x, x, x, x, x, x, x, x, x]\n";
                      for (int i = 1; i < 8; ++i) {
                        s += fmt::format("a{}: &a{} [", i, i);
@@ -239,7 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
                        s += "]\n";
                      }
                      return s + "objects: []\n";
-                   }(), 0, {"more than 200000 nodes"}},
+                   }(),
+                   0,
+                   {"more than 200000 nodes"}},
         BadContent{"huge file", "objects: []\n#" + std::string(1u << 20, 'x') + "\n", 0, {"larger than"}},
         BadContent{"not utf8", "objects:\n  - name: \"a\xC0\xAF\" \"b\"\n", 2, {"not UTF-8 text"}},
         BadContent{"top-level comma", " , -tsp\n", 0, {"more than one YAML document"}},

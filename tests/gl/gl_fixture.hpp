@@ -94,9 +94,9 @@ inline ::testing::AssertionResult near(const std::array<int, 4>& actual, const s
                                        int tolerance = 3) {
   for (int i = 0; i < 3; ++i) {
     if (std::abs(actual[static_cast<std::size_t>(i)] - expected[static_cast<std::size_t>(i)]) > tolerance) {
-      return ::testing::AssertionFailure() << "pixel (" << actual[0] << ", " << actual[1] << ", " << actual[2]
-                                           << ") is not near (" << expected[0] << ", " << expected[1] << ", "
-                                           << expected[2] << ")";
+      return ::testing::AssertionFailure()
+             << "pixel (" << actual[0] << ", " << actual[1] << ", " << actual[2] << ") is not near (" << expected[0]
+             << ", " << expected[1] << ", " << expected[2] << ")";
     }
   }
   return ::testing::AssertionSuccess();

@@ -261,7 +261,7 @@ TEST_F(GlRendererTest, TheSkyboxFillsWhatNoObjectCovers) {
 TEST_F(GlRendererTest, ASkyboxWithAGradientTextureRunsFromItsTopRowAboveToItsBottomRowAtTheHorizon) {
   Camera& camera = addCamera();
   camera.clearFlags = CameraClear::Skybox;
-  camera.transform().setEulerAngles({-60, 0, 0});  // looking up
+  camera.transform().setEulerAngles({-60, 0, 0});                           // looking up
   std::vector<std::uint8_t> rows = {20, 40, 220, 255, 240, 200, 160, 255};  // top blue, bottom peach
   auto sky = std::make_shared<Material>(Shader::find("Skybox/Gradient"), "Sky");
   sky->setTexture("_MainTex", std::make_shared<Texture>("Dusk", 1, 2, rows));

@@ -44,7 +44,8 @@ TEST_F(RotationTest, EachModeTurnsByItsOwnInput) {
       {"quick stick right", eRotationMode::QuickStick, [this] { flick(Controller::LeftTouch, 0.9f); }, 45.0f},
       {"quick stick left", eRotationMode::QuickStick, [this] { flick(Controller::LeftTouch, -0.9f); }, -45.0f},
       {"swipe as quick stick", eRotationMode::TouchPadSwipe, [this] { flick(Controller::LeftTouch, 0.9f); }, 45.0f},
-      {"slow stick under the dead zone", eRotationMode::SlowStick, [this] { stick(Controller::LeftTouch, 0.1f); }, 0.0f},
+      {"slow stick under the dead zone", eRotationMode::SlowStick, [this] { stick(Controller::LeftTouch, 0.1f); },
+       0.0f},
       {"slow stick just past it", eRotationMode::SlowStick, [this] { stick(Controller::LeftTouch, 0.11f); }, 0.077f},
       {"slow stick for a second", eRotationMode::SlowStick,
        [this] {
@@ -52,8 +53,10 @@ TEST_F(RotationTest, EachModeTurnsByItsOwnInput) {
          runFrames(64);
        },
        -0.7f * 64.0f},
-      {"button on the left controller", eRotationMode::ButtonRotateLR, [this] { press(Controller::LeftTouch, Button::One); }, -45.0f},
-      {"button on the right controller", eRotationMode::ButtonRotateLR, [this] { press(Controller::RightTouch, Button::One); }, 45.0f},
+      {"button on the left controller", eRotationMode::ButtonRotateLR,
+       [this] { press(Controller::LeftTouch, Button::One); }, -45.0f},
+      {"button on the right controller", eRotationMode::ButtonRotateLR,
+       [this] { press(Controller::RightTouch, Button::One); }, 45.0f},
       {"left pad, right half", eRotationMode::TouchPadClick, [this] { click(Controller::LeftTouch, 0.5f); }, -45.0f},
       {"left pad, left half", eRotationMode::TouchPadClick, [this] { click(Controller::LeftTouch, -0.2f); }, 45.0f},
       {"left pad, middle", eRotationMode::TouchPadClick, [this] { click(Controller::LeftTouch, 0.19f); }, 0.0f},
@@ -143,10 +146,8 @@ TEST_F(RotationTest, QuickStickReadsTheHandCopiedFromTheMovementCore) {
     bool readsRight;
   };
   const std::vector<Case> cases = {
-      {eControllerType::Right, false, false, true},
-      {eControllerType::Right, true, true, false},
-      {eControllerType::Left, true, false, true},
-      {eControllerType::Both, false, true, true},
+      {eControllerType::Right, false, false, true}, {eControllerType::Right, true, true, false},
+      {eControllerType::Left, true, false, true},   {eControllerType::Both, false, true, true},
       {eControllerType::Both, true, true, false},
   };
   startUp();

@@ -17,11 +17,12 @@ std::vector<std::string> fieldNames(const TypeInfo& type) {
 // Scene files name these fields and members; a misspelt one would refuse every scene using it.
 TEST(LocomotionSceneContract, FieldsAreDescribedByTheirSceneNamesInOrder) {
   EXPECT_EQ(fieldNames(typeInfoOf<VRMovementOculus>()),
-            (std::vector<std::string>{"oculusType", "defaultLeft", "defaultRight", "ControlsOn", "ForwardButton",
-                                      "BackwardButton", "canMove", "MovementMode", "gravityInDebug", "headIsForward",
-                                      "moveSpeed", "PlayerGravity", "basicAcceleration", "fadeTime", "yourRig",
-                                      "AutoAssignTheRest", "headRig", "leftController", "rightController", "myFade",
-                                      "mainMovementOverRide"}));
+            (std::vector<std::string>{
+                "oculusType",          "defaultLeft",   "defaultRight",      "ControlsOn",      "ForwardButton",
+                "BackwardButton",      "canMove",       "MovementMode",      "gravityInDebug",  "headIsForward",
+                "moveSpeed",           "PlayerGravity", "basicAcceleration", "fadeTime",        "yourRig",
+                "AutoAssignTheRest",   "headRig",       "leftController",    "rightController", "myFade",
+                "mainMovementOverRide"}));
   EXPECT_EQ(fieldNames(typeInfoOf<VROculusRotate>()),
             (std::vector<std::string>{"canRotate", "RotateOnHand", "copyHandFromMain", "invertHand", "RotationMode",
                                       "RotateButton", "fadeRotate", "rotateDegrees", "rotateTime", "slowRotateSpeed",

@@ -135,8 +135,7 @@ TEST_P(WorldLoaderStopTest, StoppingTheLoaderDuringTheWaitMeansNoLoad) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, WorldLoaderStopTest,
-                         ::testing::Values(StopCase{"deactivated", false}, StopCase{"destroyed", true}),
-                         byName);
+                         ::testing::Values(StopCase{"deactivated", false}, StopCase{"destroyed", true}), byName);
 
 TEST_F(WorldLoaderTest, AnUnknownSceneLeavesTheMenuLoadingAndFaded) {
   openMenu();

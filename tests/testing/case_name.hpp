@@ -28,8 +28,7 @@ inline std::string caseName(std::string_view text) {
 
 // The member name of an enum declared with FERNWAY_ENUM.
 template <class E>
-  requires std::is_enum_v<E>
-std::string caseName(E value) {
+requires std::is_enum_v<E> std::string caseName(E value) {
   const auto* member = describeEnum(static_cast<const E*>(nullptr)).find(static_cast<int>(value));
   return member ? member->first : "value_" + std::to_string(static_cast<int>(value));
 }

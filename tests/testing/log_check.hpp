@@ -66,7 +66,8 @@ class LogCheck {
 //   ExpectLog expect(engine, LogLevel::Error, "not in the scene list");
 class ExpectLog {
  public:
-  ExpectLog(Log& log, LogLevel level, std::string text) : check_(LogCheck::of(log)), level_(level), text_(std::move(text)) {
+  ExpectLog(Log& log, LogLevel level, std::string text)
+      : check_(LogCheck::of(log)), level_(level), text_(std::move(text)) {
     if (check_) {
       check_->expected_.push_back(this);
     } else {

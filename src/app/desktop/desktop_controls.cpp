@@ -22,8 +22,10 @@ constexpr float kAimDistance = 2.5f;
 
 Key toKey(SDL_Scancode code) {
   if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return static_cast<Key>(code - SDL_SCANCODE_A);
-  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return static_cast<Key>(static_cast<int>(Key::Num1) + (code - SDL_SCANCODE_1));
-  if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (code - SDL_SCANCODE_F1));
+  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9)
+    return static_cast<Key>(static_cast<int>(Key::Num1) + (code - SDL_SCANCODE_1));
+  if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12)
+    return static_cast<Key>(static_cast<int>(Key::F1) + (code - SDL_SCANCODE_F1));
   switch (code) {
     case SDL_SCANCODE_0: return Key::Num0;
     case SDL_SCANCODE_SPACE: return Key::Space;
@@ -60,13 +62,9 @@ DesktopControls::~DesktopControls() {
   if (gamepad_) SDL_GameControllerClose(gamepad_);
 }
 
-Controller DesktopControls::driven() const {
-  return handController(kind_, rightHandDriven_);
-}
+Controller DesktopControls::driven() const { return handController(kind_, rightHandDriven_); }
 
-Controller DesktopControls::other() const {
-  return rightHandDriven_ ? Controller::LeftTouch : Controller::RightTouch;
-}
+Controller DesktopControls::other() const { return rightHandDriven_ ? Controller::LeftTouch : Controller::RightTouch; }
 
 void DesktopControls::press(int input, bool down) {
   if (input < 0 || input >= kInputs) return;
@@ -92,10 +90,8 @@ void DesktopControls::releaseTapped() {
 
 bool DesktopControls::handle(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:
-      return false;
-    case SDL_WINDOWEVENT:
-      return event.window.event != SDL_WINDOWEVENT_CLOSE;
+    case SDL_QUIT: return false;
+    case SDL_WINDOWEVENT: return event.window.event != SDL_WINDOWEVENT_CLOSE;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       const bool down = event.type == SDL_KEYDOWN;
@@ -146,8 +142,7 @@ bool DesktopControls::handle(const SDL_Event& event) {
         gamepad_ = nullptr;
       }
       return true;
-    default:
-      return true;
+    default: return true;
   }
 }
 

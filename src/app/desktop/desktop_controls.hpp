@@ -59,7 +59,7 @@ class DesktopControls {
   float yaw_ = 0.0f, pitch_ = 0.0f;  // degrees
   Vec2 cursor_{0.0f};                // in the view, −1..1 from the centre, +y up
   float aspect_ = 16.0f / 9.0f;
-  bool looking_ = false;             // right mouse button held
+  bool looking_ = false;  // right mouse button held
   bool rightHandDriven_ = true;
   bool helpShown_ = false;
   int helpRevision_ = 0;

@@ -17,7 +17,7 @@ struct DisplayOptions {
   int width = 1280;
   int height = 720;
   eHMD headset = eHMD::Rift;
-  std::string screenshot;       // written from the last frame when the run ends
+  std::string screenshot;        // written from the last frame when the run ends
   double screenshotEvery = 0.0;  // seconds of application time between shots; 0: none
   std::string screenshotDir;
 };

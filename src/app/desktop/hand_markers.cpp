@@ -33,8 +33,7 @@ std::shared_ptr<Mesh> makeBox(const Vec3& size) {
 
 }  // namespace
 
-HandMarkers::HandMarkers()
-    : mesh_(makeBox({0.05f, 0.04f, 0.12f})), material_(Shader::find("Standard"), "HandMarker") {
+HandMarkers::HandMarkers() : mesh_(makeBox({0.05f, 0.04f, 0.12f})), material_(Shader::find("Standard"), "HandMarker") {
   material_.setColor({0.93f, 0.80f, 0.68f, 1.0f});
 }
 

@@ -2,8 +2,8 @@
 
 #include <sndfile.h>
 
-#include <filesystem>
 #include <fmt/format.h>
+#include <filesystem>
 #include <stdexcept>
 
 namespace fernway {
@@ -24,7 +24,9 @@ AudioClip::AudioClip(std::string name, std::vector<float> samples, int channels,
 
 Result<AssetRef<AudioClip>> loadAudioClip(const std::string& path) {
   using R = Result<AssetRef<AudioClip>>;
-  auto fail = [&](std::string_view why) { return R::failure(fmt::format("Audio file '{}' couldn't be loaded: {}", path, why)); };
+  auto fail = [&](std::string_view why) {
+    return R::failure(fmt::format("Audio file '{}' couldn't be loaded: {}", path, why));
+  };
 
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return fail("no such file");
@@ -36,7 +38,8 @@ Result<AssetRef<AudioClip>> loadAudioClip(const std::string& path) {
     ~Closer() { sf_close(f); }
   } closer{file};
 
-  if (info.channels < 1 || info.channels > kMaxChannels) return fail(fmt::format("{} channels is not supported", info.channels));
+  if (info.channels < 1 || info.channels > kMaxChannels)
+    return fail(fmt::format("{} channels is not supported", info.channels));
   if (info.samplerate < 1) return fail("no sample rate");
   // Read in blocks rather than trusting the header's length: a damaged one may claim anything.
   constexpr sf_count_t kBlock = 16384;

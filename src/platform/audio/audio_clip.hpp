@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/result.hpp"
 #include "platform/core/asset.hpp"
+#include "platform/core/result.hpp"
 
 namespace fernway {
 

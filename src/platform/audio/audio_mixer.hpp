@@ -13,7 +13,8 @@ namespace fernway {
 // of the groups above it scale everything routed to it.
 class AudioMixerGroup : public Asset {
  public:
-  AudioMixerGroup(std::string name, AssetRef<AudioMixerGroup> parent) : Asset(std::move(name)), parent_(std::move(parent)) {}
+  AudioMixerGroup(std::string name, AssetRef<AudioMixerGroup> parent)
+      : Asset(std::move(name)), parent_(std::move(parent)) {}
 
   const AssetRef<AudioMixerGroup>& parent() const { return parent_; }
   float volume() const { return volumeDb_; }

@@ -16,8 +16,8 @@ bool AudioSource::canPlay(const char* what) {
     system().addSource(*this);
     return true;
   }
-  engine().log().warning(fmt::format("AudioSource.{} on '{}': the source is inactive or disabled, nothing plays", what,
-                                     object().path()));
+  engine().log().warning(
+      fmt::format("AudioSource.{} on '{}': the source is inactive or disabled, nothing plays", what, object().path()));
   return false;
 }
 

@@ -93,8 +93,8 @@ void AudioSystem::collectVoices() {
   }
   for (const Cue& c : cues_) {
     const Placement p = place(relative(c.position), c.spatialBlend, c.minDistance, c.maxDistance);
-    voices_.push_back({c.voice, c.clip, c.offset, false, false, c.volume * groupGain(c.group) * p.attenuation, c.pitch,
-                       p.direction});
+    voices_.push_back(
+        {c.voice, c.clip, c.offset, false, false, c.volume * groupGain(c.group) * p.attenuation, c.pitch, p.direction});
   }
 }
 
@@ -113,7 +113,8 @@ void AudioSystem::advance(double seconds) {
     if (!s || s->paused_) continue;
     const double step = seconds * sane(s->pitch, 0.0f, 3.0f, 1.0f);
     if (s->main_ && run(s->main_->position, *s->main_->clip, step, s->loop)) s->main_.reset();
-    std::erase_if(s->oneShots_, [&](AudioSource::Playing& shot) { return run(shot.position, *shot.clip, step, false); });
+    std::erase_if(s->oneShots_,
+                  [&](AudioSource::Playing& shot) { return run(shot.position, *shot.clip, step, false); });
   }
   std::erase_if(cues_, [&](Cue& c) { return run(c.offset, *c.clip, seconds * c.pitch, false); });
 }
@@ -130,7 +131,8 @@ void AudioSystem::sceneUnloading(Engine&, Scene&) { cues_.clear(); }
 void playCue(Engine& engine, const AssetRef<SoundCue>& cue, const Vec3& worldPosition) {
   if (!cue || cue->clips.empty()) return;
   Random& random = engine.random();
-  const AssetRef<AudioClip> clip = cue->clips[static_cast<std::size_t>(random.range(0, static_cast<int>(cue->clips.size())))];
+  const AssetRef<AudioClip> clip =
+      cue->clips[static_cast<std::size_t>(random.range(0, static_cast<int>(cue->clips.size())))];
   const float volume = sane(random.range(cue->minVolume, cue->maxVolume), 0.0f, 1.0f, 0.0f);
   const float pitch = sane(random.range(cue->minPitch, cue->maxPitch), 0.0f, 3.0f, 1.0f);
   if (!clip) return;

@@ -87,7 +87,8 @@ AssetRef<AudioClip> makeTone(std::string name, float frequency, float seconds, f
   return makeChirp(std::move(name), frequency, frequency, seconds, amplitude);
 }
 
-AssetRef<AudioClip> makeChirp(std::string name, float fromFrequency, float toFrequency, float seconds, float amplitude) {
+AssetRef<AudioClip> makeChirp(std::string name, float fromFrequency, float toFrequency, float seconds,
+                              float amplitude) {
   const std::size_t frames = framesFor(seconds);
   std::vector<float> s(frames);
   double phase = 0.0;
@@ -113,7 +114,8 @@ AssetRef<AudioClip> makeNoiseBurst(std::string name, float seconds, float amplit
   return mono(std::move(name), std::move(s));
 }
 
-AssetRef<AudioClip> makeMelody(std::string name, const std::vector<Note>& notes, float beatsPerMinute, float amplitude) {
+AssetRef<AudioClip> makeMelody(std::string name, const std::vector<Note>& notes, float beatsPerMinute,
+                               float amplitude) {
   const float beatSeconds = beatsPerMinute > 0.0f ? 60.0f / beatsPerMinute : 0.0f;
   std::vector<float> s;
   for (const Note& n : notes) {
@@ -140,7 +142,8 @@ AssetRef<AudioClip> makeWind(std::string name, float seconds, float amplitude, s
 }
 
 AssetRef<AudioClip> makeStream(std::string name, float seconds, float amplitude, std::uint64_t seed) {
-  return ambience(std::move(name), seconds, amplitude, seed, 3000.0f, std::max(1, static_cast<int>(seconds * 4.0f)), 0.3f);
+  return ambience(std::move(name), seconds, amplitude, seed, 3000.0f, std::max(1, static_cast<int>(seconds * 4.0f)),
+                  0.3f);
 }
 
 }  // namespace fernway

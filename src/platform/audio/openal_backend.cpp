@@ -5,9 +5,9 @@
 #include <AL/alext.h>
 #include <sndfile.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 #include <unordered_set>
 
 namespace fernway {
@@ -102,14 +102,19 @@ Result<std::unique_ptr<OpenAlBackend>> OpenAlBackend::openDevice(const std::stri
     return fail(fmt::format("The sound device '{}' couldn't be opened", deviceName.empty() ? "default" : deviceName));
   }
   device->context = alcCreateContext(device->device, nullptr);
-  if (!device->context) return fail(fmt::format("No OpenAL context on the sound device: {}", alcErrorText(device->device)));
-  return Result<std::unique_ptr<OpenAlBackend>>::success(std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(device))));
+  if (!device->context)
+    return fail(fmt::format("No OpenAL context on the sound device: {}", alcErrorText(device->device)));
+  return Result<std::unique_ptr<OpenAlBackend>>::success(
+      std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(device))));
 }
 
 Result<std::unique_ptr<OpenAlBackend>> OpenAlBackend::openWavFile(const std::string& path, int sampleRate) {
-  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return fail("OpenAL has no loopback rendering (ALC_SOFT_loopback)");
-  auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-  auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
+    return fail("OpenAL has no loopback rendering (ALC_SOFT_loopback)");
+  auto openLoopback =
+      reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  auto supported =
+      reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
   auto device = std::make_unique<Device>();
   device->loopback = true;
   device->sampleRate = sampleRate;
@@ -120,8 +125,15 @@ Result<std::unique_ptr<OpenAlBackend>> OpenAlBackend::openWavFile(const std::str
   if (!supported(device->device, sampleRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
     return fail(fmt::format("OpenAL can't render stereo at {} Hz", sampleRate));
   }
-  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                               ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                               ALC_STEREO_SOFT,
+                               ALC_FORMAT_TYPE_SOFT,
+                               ALC_FLOAT_SOFT,
+                               ALC_FREQUENCY,
+                               sampleRate,
+                               ALC_HRTF_SOFT,
+                               ALC_FALSE,
+                               0};
   device->context = alcCreateContext(device->device, attributes);
   if (!device->context) return fail(fmt::format("No OpenAL loopback context: {}", alcErrorText(device->device)));
 
@@ -130,11 +142,13 @@ Result<std::unique_ptr<OpenAlBackend>> OpenAlBackend::openWavFile(const std::str
   info.channels = 2;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   device->file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!device->file) return fail(fmt::format("Audio output file '{}' couldn't be written: {}", path, sf_strerror(nullptr)));
+  if (!device->file)
+    return fail(fmt::format("Audio output file '{}' couldn't be written: {}", path, sf_strerror(nullptr)));
   // Keep the header current so that a run cut short still leaves a readable file.
   sf_command(device->file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
   sf_command(device->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  return Result<std::unique_ptr<OpenAlBackend>>::success(std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(device))));
+  return Result<std::unique_ptr<OpenAlBackend>>::success(
+      std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(device))));
 }
 
 bool OpenAlBackend::makeCurrent() const {

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/core/reflection.hpp"
 #include "platform/core/ref.hpp"
+#include "platform/core/reflection.hpp"
 #include "platform/core/sequence.hpp"
 
 namespace fernway {
@@ -17,13 +17,11 @@ class Collider;
 struct Collision;
 
 // Puts the class's name and reflection link into a component class.
-#define FERNWAY_COMPONENT(C)                                          \
- public:                                                              \
-  static constexpr const char* kTypeName = #C;                        \
-  const ::fernway::TypeInfo& typeInfo() const override {              \
-    return ::fernway::typeInfoOf<C>();                                \
-  }                                                                   \
-                                                                      \
+#define FERNWAY_COMPONENT(C)                                                                  \
+ public:                                                                                      \
+  static constexpr const char* kTypeName = #C;                                                \
+  const ::fernway::TypeInfo& typeInfo() const override { return ::fernway::typeInfoOf<C>(); } \
+                                                                                              \
  private:
 
 // Behaviour attached to a scene object. The hooks are called by the engine; `enabled` and the
@@ -85,7 +83,7 @@ class Component {
   SceneObject* object_ = nullptr;
   Lifetime lifetime_;
   bool enabled_ = true;
-  bool created_ = false;   // onCreate has run
+  bool created_ = false;        // onCreate has run
   bool enabledHooked_ = false;  // onEnable ran last, not onDisable
   bool started_ = false;
   bool destroyPending_ = false;

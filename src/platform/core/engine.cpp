@@ -23,8 +23,8 @@ struct PhaseEntry {
 };
 
 constexpr std::string_view kServiceNames[] = {
-    "headset", "physics world", "tweens", "pointer", "overlay", "renderer", "audio", "asset library", "timeline",
-    "spare 1", "spare 2", "spare 3",
+    "headset", "physics world", "tweens",   "pointer", "overlay", "renderer",
+    "audio",   "asset library", "timeline", "spare 1", "spare 2", "spare 3",
 };
 static_assert(std::size(kServiceNames) == kServiceCount);
 
@@ -68,16 +68,11 @@ Engine::~Engine() {
 
 void Engine::runFrame(float dt) {
   static constexpr PhaseEntry kPhases[] = {
-      {FramePhase::Input, &Engine::phaseInput},
-      {FramePhase::Start, &Engine::phaseStart},
-      {FramePhase::Physics, &Engine::phasePhysics},
-      {FramePhase::StartAfterPhysics, &Engine::phaseStart},
-      {FramePhase::Frame, &Engine::phaseFrame},
-      {FramePhase::LateFrame, &Engine::phaseLateFrame},
-      {FramePhase::Render, &Engine::phaseRender},
-      {FramePhase::EndOfFrame, &Engine::phaseEndOfFrame},
-      {FramePhase::Teardown, &Engine::phaseTeardown},
-      {FramePhase::AdvanceTime, &Engine::phaseAdvanceTime},
+      {FramePhase::Input, &Engine::phaseInput},       {FramePhase::Start, &Engine::phaseStart},
+      {FramePhase::Physics, &Engine::phasePhysics},   {FramePhase::StartAfterPhysics, &Engine::phaseStart},
+      {FramePhase::Frame, &Engine::phaseFrame},       {FramePhase::LateFrame, &Engine::phaseLateFrame},
+      {FramePhase::Render, &Engine::phaseRender},     {FramePhase::EndOfFrame, &Engine::phaseEndOfFrame},
+      {FramePhase::Teardown, &Engine::phaseTeardown}, {FramePhase::AdvanceTime, &Engine::phaseAdvanceTime},
   };
   FERNWAY_ASSERT(phase_ == FramePhase::Idle);  // a frame cannot run inside another
   const float realDt = std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
@@ -172,7 +167,9 @@ void Engine::phaseFrame() {
   forEachSystem("update", [&](EngineSystem& s) { s.update(*this); });
 }
 
-void Engine::phaseLateFrame() { forEachRunning("onLateFrame", [](Component& c) { c.onLateFrame(); }); }
+void Engine::phaseLateFrame() {
+  forEachRunning("onLateFrame", [](Component& c) { c.onLateFrame(); });
+}
 
 void Engine::phaseRender() {
   forEachSystem("render", [&](EngineSystem& s) { s.render(*this); });
@@ -259,7 +256,8 @@ Result<void> Engine::buildScene(const SceneList::Entry& entry) {
   });
   if (!ran || !built) {
     const std::string& message = built.error();
-    return Failure{fmt::format("Scene '{}' couldn't be loaded: {}", entry.name, message.empty() ? "build failed" : message)};
+    return Failure{
+        fmt::format("Scene '{}' couldn't be loaded: {}", entry.name, message.empty() ? "build failed" : message)};
   }
   forEachSystem("scene unloading", [&](EngineSystem& s) { s.sceneUnloading(*this, *scene_); });
   tearDown(scene_->roots());
@@ -348,7 +346,6 @@ void Engine::tearDown(std::vector<SceneObject*> objects) {
   if (!doomed.empty()) doomed.front()->scene_->removeObjects(doomed);
 }
 
-
 SceneObject& Engine::instantiate(const SceneObject& original) {
   return instantiate(original, original.transform().position(), original.transform().rotation());
 }
@@ -424,8 +421,8 @@ void Engine::startSequence(Component& owner, Sequence sequence) {
   Sequence::Handle h = sequence.release();
   if (!h) return;
   if (!owner.created_ || owner.destroyPending_ || !owner.isActiveAndEnabled() || !owner.object().scene().live_) {
-    log_.warning(fmt::format("{}: a sequence cannot start while the component is inactive",
-                             describe(owner, "startSequence")));
+    log_.warning(
+        fmt::format("{}: a sequence cannot start while the component is inactive", describe(owner, "startSequence")));
     h.destroy();
     return;
   }
@@ -495,9 +492,8 @@ void Engine::resumeSequences(FramePhase phase) {
 }
 
 std::size_t Engine::runningSequences() const {
-  return static_cast<std::size_t>(std::count_if(sequences_.begin(), sequences_.end(), [](const SequenceSlot& s) {
-    return s.handle && !s.cancelled;
-  }));
+  return static_cast<std::size_t>(std::count_if(sequences_.begin(), sequences_.end(),
+                                                [](const SequenceSlot& s) { return s.handle && !s.cancelled; }));
 }
 
 // ---- Scheduled calls ----
@@ -516,9 +512,8 @@ void Engine::cancelScheduled(const Component& owner, std::string_view name) {
 }
 
 bool Engine::isScheduled(const Component& owner, std::string_view name) const {
-  return std::any_of(scheduled_.begin(), scheduled_.end(), [&](const ScheduledCall& c) {
-    return !c.cancelled && c.owner == &owner && c.name == name;
-  });
+  return std::any_of(scheduled_.begin(), scheduled_.end(),
+                     [&](const ScheduledCall& c) { return !c.cancelled && c.owner == &owner && c.name == name; });
 }
 
 void Engine::runScheduled() {

@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <stdexcept>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -40,7 +40,19 @@ class Engine;
 //   Timeline  scene loaded / unloading: the run's record
 //   Spare...  for services that exist only in tests of the engine itself
 enum class ServiceId : std::uint8_t {
-  Headset, Physics, Tweens, Pointer, Overlay, Renderer, Audio, Assets, Timeline, Spare1, Spare2, Spare3, Count,
+  Headset,
+  Physics,
+  Tweens,
+  Pointer,
+  Overlay,
+  Renderer,
+  Audio,
+  Assets,
+  Timeline,
+  Spare1,
+  Spare2,
+  Spare3,
+  Count,
 };
 inline constexpr std::size_t kServiceCount = static_cast<std::size_t>(ServiceId::Count);
 std::string_view serviceName(ServiceId id);
@@ -71,7 +83,16 @@ struct MissingService : std::logic_error {
 // The frame's phases, in order.
 enum class FramePhase : int {
   Idle = -1,
-  Input, Start, Physics, StartAfterPhysics, Frame, LateFrame, Render, EndOfFrame, Teardown, AdvanceTime,
+  Input,
+  Start,
+  Physics,
+  StartAfterPhysics,
+  Frame,
+  LateFrame,
+  Render,
+  EndOfFrame,
+  Teardown,
+  AdvanceTime,
 };
 
 class Engine {

@@ -123,7 +123,8 @@ class Callbacks {
                        [&](const Entry& e) { return !e.removed && e.owner == owner && e.key == key; });
   }
   std::size_t size() const {
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.removed; }));
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.removed; }));
   }
 
   void raise(Args... args) {

@@ -99,8 +99,7 @@ void remapValue(const FieldType& type, void* field, const RemapTable& table) {
         if (it != table.components.end()) b.target = it->second;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

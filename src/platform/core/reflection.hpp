@@ -28,8 +28,22 @@ class EventBase;
 struct TypeInfo;
 
 enum class FieldKind {
-  Bool, Int, Float, Double, String, Vector2, Vector3, Vector4, Color, Enum, LayerMask,
-  List, ObjectRef, ComponentRef, Asset, Event
+  Bool,
+  Int,
+  Float,
+  Double,
+  String,
+  Vector2,
+  Vector3,
+  Vector4,
+  Color,
+  Enum,
+  LayerMask,
+  List,
+  ObjectRef,
+  ComponentRef,
+  Asset,
+  Event
 };
 
 struct EnumInfo {
@@ -45,24 +59,24 @@ EnumInfo makeEnumInfo(std::string_view name, std::string_view memberList, const 
 
 // Declares the member names of an enum class for scene files:
 //   enum class eHMD { Rift = 0, Go = 1 };  FERNWAY_ENUM(eHMD, Rift, Go)
-#define FERNWAY_ENUM(E, ...)                                                                \
-  [[maybe_unused]] inline const ::fernway::EnumInfo& describeEnum(const E*) {               \
-    using enum E;                                                                           \
-    static const ::fernway::EnumInfo info = [] {                                            \
-      std::initializer_list<E> all{__VA_ARGS__};                                            \
-      std::vector<int> values;                                                              \
-      for (E e : all) values.push_back(static_cast<int>(e));                                \
-      return ::fernway::makeEnumInfo(#E, #__VA_ARGS__, values);                             \
-    }();                                                                                    \
-    return info;                                                                            \
+#define FERNWAY_ENUM(E, ...)                                                  \
+  [[maybe_unused]] inline const ::fernway::EnumInfo& describeEnum(const E*) { \
+    using enum E;                                                             \
+    static const ::fernway::EnumInfo info = [] {                              \
+      std::initializer_list<E> all{__VA_ARGS__};                              \
+      std::vector<int> values;                                                \
+      for (E e : all) values.push_back(static_cast<int>(e));                  \
+      return ::fernway::makeEnumInfo(#E, #__VA_ARGS__, values);               \
+    }();                                                                      \
+    return info;                                                              \
   }
 
 // How to read and write one field type, through the field's address.
 struct FieldType {
   FieldKind kind = FieldKind::Int;
-  std::string name;                      // "float", "Vec3", the enum's, component's or asset's name
-  const EnumInfo* enumInfo = nullptr;    // Enum
-  const FieldType* element = nullptr;    // List
+  std::string name;                    // "float", "Vec3", the enum's, component's or asset's name
+  const EnumInfo* enumInfo = nullptr;  // Enum
+  const FieldType* element = nullptr;  // List
   void (*copy)(const void* from, void* to) = nullptr;
   // Enum: the value as an integer.
   int (*readInt)(const void*) = nullptr;
@@ -155,15 +169,14 @@ class Describer {
 
   template <class F>
   Describer& field(std::string name, F C::*member) {
-    info_.fields.push_back({std::move(name), &fieldTypeOf<F>(), [member](Component& c) -> void* {
-                              return &(static_cast<C&>(c).*member);
-                            }});
+    info_.fields.push_back({std::move(name), &fieldTypeOf<F>(),
+                            [member](Component& c) -> void* { return &(static_cast<C&>(c).*member); }});
     return *this;
   }
 
   Describer& method(std::string name, void (C::*fn)()) {
-    info_.methods.push_back({std::move(name), nullptr,
-                             [fn](Component& c, const Value&) { (static_cast<C&>(c).*fn)(); }});
+    info_.methods.push_back(
+        {std::move(name), nullptr, [fn](Component& c, const Value&) { (static_cast<C&>(c).*fn)(); }});
     return *this;
   }
 
@@ -191,7 +204,7 @@ const TypeInfo& typeInfoOf() {
     if constexpr (std::is_default_constructible_v<C> && !std::is_abstract_v<C>) {
       t.create = [] { return std::unique_ptr<Component>(new C()); };
     }
-    if constexpr (requires(Describer<C>& d) { C::describe(d); }) {
+    if constexpr (requires(Describer<C> & d) { C::describe(d); }) {
       Describer<C> d(t);
       C::describe(d);
     }

@@ -118,7 +118,8 @@ SceneObject& copyInto(const SceneObject& source, Scene& target, Transform* paren
     table.components[original.get()] = &attached;
     created.push_back(&attached);
   }
-  for (Transform* child : source.transform().children()) copyInto(child->object(), target, &copy.transform(), table, created);
+  for (Transform* child : source.transform().children())
+    copyInto(child->object(), target, &copy.transform(), table, created);
   return copy;
 }
 

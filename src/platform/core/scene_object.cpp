@@ -4,8 +4,7 @@
 
 namespace fernway {
 
-SceneObject::SceneObject(Scene& scene, std::string name)
-    : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)), transform_(*this) {}
 
 SceneObject::~SceneObject() = default;
 
@@ -56,8 +55,7 @@ int SceneObject::sendMessage(std::string_view method, const Value& argument) {
     const MethodInfo* m = c.typeInfo().findMethod(method);
     if (!m) continue;
     ++received;
-    engine().guard(fmt::format("{}.{} on '{}'", c.typeInfo().name, method, path()),
-                   [&] { m->invoke(c, argument); });
+    engine().guard(fmt::format("{}.{} on '{}'", c.typeInfo().name, method, path()), [&] { m->invoke(c, argument); });
   }
   return received;
 }

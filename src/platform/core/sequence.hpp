@@ -21,15 +21,13 @@ class Sequence {
  public:
   struct promise_type {
     WaitKind wait = WaitKind::None;
-    double resumeAt = 0.0;         // game time, for Seconds
-    std::int64_t waitFrame = 0;    // frame in which the wait began
-    int waitPhase = 0;             // frame phase in which the wait began
+    double resumeAt = 0.0;       // game time, for Seconds
+    std::int64_t waitFrame = 0;  // frame in which the wait began
+    int waitPhase = 0;           // frame phase in which the wait began
     Engine* engine = nullptr;
     std::exception_ptr error;
 
-    Sequence get_return_object() {
-      return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
-    }
+    Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}

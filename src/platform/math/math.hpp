@@ -24,8 +24,7 @@ struct Color {
   float a = 1.0f;
 
   constexpr Color() = default;
-  constexpr Color(float red, float green, float blue, float alpha = 1.0f)
-      : r(red), g(green), b(blue), a(alpha) {}
+  constexpr Color(float red, float green, float blue, float alpha = 1.0f) : r(red), g(green), b(blue), a(alpha) {}
 
   constexpr Color withAlpha(float alpha) const { return {r, g, b, alpha}; }
   Vec4 toVec4() const { return {r, g, b, a}; }

@@ -41,8 +41,9 @@ struct CharacterController::Sweep : btCollisionWorld::ClosestConvexResultCallbac
   bool needsCollision(btBroadphaseProxy* proxy) const override { return blocks(self, *proxy); }
 
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-    const btVector3 normal =
-        normalInWorldSpace ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    const btVector3 normal = normalInWorldSpace
+                                 ? r.m_hitNormalLocal
+                                 : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     if (normal.dot(direction) > -kGrazing) return m_closestHitFraction;
     r.m_hitNormalLocal = normal;
     return ClosestConvexResultCallback::addSingleResult(r, true);
@@ -224,7 +225,8 @@ CollisionFlags CharacterController::slide(Vec3& centre, Vec3 motion, int iterati
 CollisionFlags CharacterController::move(const Vec3& motion) {
   if (!world_ || !object_) return CollisionFlags::None;
   if (!finite(motion)) {
-    engine().log().warning(fmt::format("CharacterController.move on '{}' was given a non-finite motion", object().path()));
+    engine().log().warning(
+        fmt::format("CharacterController.move on '{}' was given a non-finite motion", object().path()));
     return flags_;
   }
   sync();

@@ -73,7 +73,8 @@ class CharacterController : public Collider {
   float builtRadius_ = -1.0f;
   float builtHalfSegment_ = -1.0f;
   float stepTop_ = 0.0f;
-  bool badPose_ = false;  // the transform is not finite (warned once)  // during a move: the highest ground it may step onto
+  bool badPose_ =
+      false;  // the transform is not finite (warned once)  // during a move: the highest ground it may step onto
   CollisionFlags flags_ = CollisionFlags::None;
   Vec3 velocity_{0.0f};
 };

@@ -7,8 +7,8 @@
 #include "platform/core/component.hpp"
 #include "platform/core/reflection.hpp"
 #include "platform/core/transform.hpp"
-#include "platform/render/mesh.hpp"
 #include "platform/math/math.hpp"
+#include "platform/render/mesh.hpp"
 
 class btCollisionShape;
 class btCollisionObject;
@@ -153,8 +153,8 @@ class CapsuleCollider : public Collider {
 };
 
 // A static triangle mesh in the object's local space: `sharedMesh` when set, else `vertices` with
-// `triangles` (three indices each). It never joins a Rigidbody. Rays hit only front faces: those whose normal, cross(b - a, c - a),
-// faces the ray's origin.
+// `triangles` (three indices each). It never joins a Rigidbody. Rays hit only front faces: those whose normal, cross(b
+// - a, c - a), faces the ray's origin.
 class MeshCollider : public Collider {
   FERNWAY_COMPONENT(MeshCollider)
  public:

@@ -65,7 +65,8 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     const btCollisionObject& object = *r.m_collisionObject;
-    const int child = object.getCollisionShape()->isCompound() && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    const int child =
+        object.getCollisionShape()->isCompound() && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     Collider* collider = PhysicsWorld::colliderOf(object, child);
     if (!collider) return m_closestHitFraction;
     // A mesh reports each triangle the ray crosses: judge each collider once.
@@ -191,8 +192,8 @@ void PhysicsWorld::addCollider(Collider& c) {
     return;
   }
   if (body && !c.isTrigger) {
-    c.engine().log().warning(fmt::format("{} on '{}' cannot be part of a Rigidbody; it stays static",
-                                         c.typeInfo().name, c.object().path()));
+    c.engine().log().warning(
+        fmt::format("{} on '{}' cannot be part of a Rigidbody; it stays static", c.typeInfo().name, c.object().path()));
   }
   c.body_ = body;  // a trigger moves with its transform but counts as part of the body
   addStandalone(c);
@@ -330,7 +331,8 @@ void PhysicsWorld::addBody(Rigidbody& body) {
       continue;
     }
     dropPairsOf(*c);
-    if (c->object_) removeStandalone(*c);
+    if (c->object_)
+      removeStandalone(*c);
     else if (c->body_) {
       Rigidbody& old = *c->body_;
       std::erase(old.colliders_, c);
@@ -475,8 +477,8 @@ void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
   ignored_.push_back(pair);
   // A manifold made before the pair was ignored would otherwise keep pushing them apart.
   if (oa->getBroadphaseHandle() && ob->getBroadphaseHandle()) {
-    bullet_->broadphase.getOverlappingPairCache()->removeOverlappingPair(oa->getBroadphaseHandle(),
-                                                                         ob->getBroadphaseHandle(), &bullet_->dispatcher);
+    bullet_->broadphase.getOverlappingPairCache()->removeOverlappingPair(
+        oa->getBroadphaseHandle(), ob->getBroadphaseHandle(), &bullet_->dispatcher);
   }
 }
 

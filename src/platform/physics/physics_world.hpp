@@ -191,8 +191,8 @@ class PhysicsWorld : public EngineSystem {
   std::vector<ConfigurableJoint*> joints_;
   std::vector<Pair> ignored_;
 
-  std::vector<Pair> triggerPairs_;        // touching after the last step, sorted
-  std::vector<Pair> contactPairs_;        // touching after the last step, sorted
+  std::vector<Pair> triggerPairs_;  // touching after the last step, sorted
+  std::vector<Pair> contactPairs_;  // touching after the last step, sorted
   std::vector<Pair> scratchPairs_;
   std::vector<Touch> touches_;
   std::vector<Event> events_;

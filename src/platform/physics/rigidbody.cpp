@@ -129,8 +129,8 @@ void Rigidbody::rebuild() {
 
   btCollisionShape* shape = nullptr;
   compound_.reset();
-  const bool single = colliders_.size() == 1 && &colliders_[0]->object() == &object() &&
-                      colliders_[0]->shapeCenter() == Vec3(0.0f);
+  const bool single =
+      colliders_.size() == 1 && &colliders_[0]->object() == &object() && colliders_[0]->shapeCenter() == Vec3(0.0f);
   if (colliders_.empty()) {
     if (!empty_) empty_ = std::make_unique<btEmptyShape>();
     shape = empty_.get();

@@ -87,8 +87,8 @@ class Rigidbody : public Component {
   std::vector<Collider*> colliders_;
   bool inWorld_ = false;
   bool needsRebuild_ = false;
-  bool activeBefore_ = false;  // awake when the step began
-  Vec3 velocityBefore_{0.0f};  // linear velocity when the step began
+  bool activeBefore_ = false;   // awake when the step began
+  Vec3 velocityBefore_{0.0f};   // linear velocity when the step began
   bool commandedMove_ = false;  // a movePosition/moveRotation was applied this step
   bool badPose_ = false;        // the transform is not finite (warned once)
   Vec3 shapeScale_{1.0f};

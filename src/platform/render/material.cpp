@@ -27,7 +27,9 @@ void Material::setColor(std::string_view property, const Color& c) { put(colors_
 Color Material::getColor(std::string_view property) const { return lookup(colors_, property, Color::white()); }
 bool Material::hasColor(std::string_view property) const { return colors_.find(property) != colors_.end(); }
 void Material::setFloat(std::string_view property, float v) { put(floats_, property, v); }
-float Material::getFloat(std::string_view property, float fallback) const { return lookup(floats_, property, fallback); }
+float Material::getFloat(std::string_view property, float fallback) const {
+  return lookup(floats_, property, fallback);
+}
 void Material::setVector(std::string_view property, const Vec4& v) { put(vectors_, property, v); }
 Vec4 Material::getVector(std::string_view property) const { return lookup(vectors_, property, Vec4(0.0f)); }
 void Material::setTexture(std::string_view property, std::shared_ptr<Texture> texture) {

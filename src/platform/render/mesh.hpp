@@ -16,7 +16,7 @@ class Mesh : public Asset {
   std::vector<Vec3> vertices;
   std::vector<Vec3> normals;
   std::vector<Vec2> uv;
-  std::vector<Color> colors;  // empty: white
+  std::vector<Color> colors;           // empty: white
   std::vector<std::uint32_t> indices;  // three per triangle
 
   // Area-weighted smooth normals from the triangles.

@@ -86,7 +86,8 @@ TweenId Tweens::lookAt(Transform& target, const Vec3& point, float duration, Axi
 TweenId Tweens::color(const std::shared_ptr<Material>& material, std::string_view property, const Color& to,
                       float duration, TweenOptions options) {
   if (!material) return refuse(fmt::format("colour '{}':", property), "there is no material");
-  if (!isFinite(to)) return refuse(fmt::format("colour '{}' of '{}':", property, material->name()), "the colour is not finite");
+  if (!isFinite(to))
+    return refuse(fmt::format("colour '{}' of '{}':", property, material->name()), "the colour is not finite");
   Tween t = make(Kind::Color, duration, options);
   t.material = material;
   t.property = std::string(property);
@@ -115,7 +116,8 @@ void Tweens::apply(Tween& t, float progress) const {
     case Kind::Move: t.transform->setPosition(lerp(t.from, t.to, progress)); break;
     case Kind::Rotate: {
       Vec3 turn = t.to - t.from;
-      if (t.shortestWay) turn = {deltaAngle(t.from.x, t.to.x), deltaAngle(t.from.y, t.to.y), deltaAngle(t.from.z, t.to.z)};
+      if (t.shortestWay)
+        turn = {deltaAngle(t.from.x, t.to.x), deltaAngle(t.from.y, t.to.y), deltaAngle(t.from.z, t.to.z)};
       t.transform->setRotation(fromEuler(t.from + turn * progress));
       break;
     }

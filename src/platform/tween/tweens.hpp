@@ -53,8 +53,8 @@ class Tweens : public EngineSystem {
   TweenId lookAt(Transform& target, const Vec3& point, float duration, AxisConstraint axis = AxisConstraint::None,
                  const Vec3& up = kUp, TweenOptions options = {});
   // A colour property of a material ("_Color", "_TintColor", ...).
-  TweenId color(const std::shared_ptr<Material>& material, std::string_view property, const Color& to,
-                float duration, TweenOptions options = {});
+  TweenId color(const std::shared_ptr<Material>& material, std::string_view property, const Color& to, float duration,
+                TweenOptions options = {});
 
   bool kill(TweenId id);
   // Kills every tween of the target; returns how many there were.

@@ -57,7 +57,8 @@ void WorldPointer::update(Engine& engine) {
       const float d = b->hitDistance(state.position, direction);
       if (d >= 0.0f && d <= best) best = d, nearest = b;
     }
-    if (nearest) engine.guard(fmt::format("WorldButton.Click on '{}'", nearest->object().path()), [&] { nearest->Click(); });
+    if (nearest)
+      engine.guard(fmt::format("WorldButton.Click on '{}'", nearest->object().path()), [&] { nearest->Click(); });
   }
 }
 

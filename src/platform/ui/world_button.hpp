@@ -24,7 +24,6 @@ class WorldButton : public Component {
   void Click();
   // Distance along the ray to the button's box; negative when the ray misses it.
   float hitDistance(const Vec3& origin, const Vec3& direction) const;
-
 };
 
 // Each frame: for every connected hand controller whose index trigger went down, clicks the

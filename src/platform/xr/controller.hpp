@@ -74,12 +74,11 @@ enum class Button : std::uint32_t {
   Left = 1u << 25,
   Right = 1u << 26,
 };
-FERNWAY_ENUM(Button, None, One, Two, Three, Four, Start, Back, PrimaryShoulder, PrimaryIndexTrigger,
-             PrimaryHandTrigger, PrimaryThumbstick, PrimaryThumbstickUp, PrimaryThumbstickDown,
-             PrimaryThumbstickLeft, PrimaryThumbstickRight, PrimaryTouchpad, SecondaryShoulder,
-             SecondaryIndexTrigger, SecondaryHandTrigger, SecondaryThumbstick, SecondaryThumbstickUp,
-             SecondaryThumbstickDown, SecondaryThumbstickLeft, SecondaryThumbstickRight, Up, Down, Left,
-             Right)
+FERNWAY_ENUM(Button, None, One, Two, Three, Four, Start, Back, PrimaryShoulder, PrimaryIndexTrigger, PrimaryHandTrigger,
+             PrimaryThumbstick, PrimaryThumbstickUp, PrimaryThumbstickDown, PrimaryThumbstickLeft,
+             PrimaryThumbstickRight, PrimaryTouchpad, SecondaryShoulder, SecondaryIndexTrigger, SecondaryHandTrigger,
+             SecondaryThumbstick, SecondaryThumbstickUp, SecondaryThumbstickDown, SecondaryThumbstickLeft,
+             SecondaryThumbstickRight, Up, Down, Left, Right)
 
 constexpr std::uint32_t bits(Button b) { return static_cast<std::uint32_t>(b); }
 

@@ -46,7 +46,8 @@ void SimulatedHeadset::setButton(Controller controller, Button button, bool held
 
 void SimulatedHeadset::setAxis(Controller controller, Axis1D axis, float value) {
   if (const int s = slotOf(controller); s >= 0) {
-    state_.controllers[static_cast<std::size_t>(s)].axis1D[static_cast<std::size_t>(axis)] = std::clamp(finite(value), 0.0f, 1.0f);
+    state_.controllers[static_cast<std::size_t>(s)].axis1D[static_cast<std::size_t>(axis)] =
+        std::clamp(finite(value), 0.0f, 1.0f);
   }
 }
 
@@ -242,7 +243,8 @@ void Headset::poseRigs() {
 
 Controller Headset::activeController() const {
   const std::uint32_t c = current_.connected;
-  if (c & static_cast<std::uint32_t>(Controller::Touch)) return static_cast<Controller>(c & static_cast<std::uint32_t>(Controller::Touch));
+  if (c & static_cast<std::uint32_t>(Controller::Touch))
+    return static_cast<Controller>(c & static_cast<std::uint32_t>(Controller::Touch));
   for (Controller candidate : {Controller::LeftPad, Controller::RightPad, Controller::Remote, Controller::Gamepad}) {
     if (c & static_cast<std::uint32_t>(candidate)) return candidate;
   }
@@ -276,8 +278,9 @@ bool Headset::getUp(Button button, Controller controller) const {
 }
 
 bool Headset::get(Button button, Controller controller) const {
-  return anySlot(controller,
-                 [b = bits(button)](std::uint32_t now, std::uint32_t, const ControllerState&) { return (now & b) != 0; });
+  return anySlot(controller, [b = bits(button)](std::uint32_t now, std::uint32_t, const ControllerState&) {
+    return (now & b) != 0;
+  });
 }
 
 bool Headset::nearTouch(NearTouch sensor, Controller controller) const {

@@ -19,11 +19,11 @@ FERNWAY_ENUM(FoveationLevel, Off, Low, Medium, High)
 
 // What a device reports of one controller in one frame.
 struct ControllerState {
-  std::uint32_t buttons = 0;  // digital buttons held (analog and flick buttons are derived)
-  std::array<float, 4> axis1D{};  // by Axis1D
-  std::array<Vec2, 3> axis2D{};   // by Axis2D
+  std::uint32_t buttons = 0;        // digital buttons held (analog and flick buttons are derived)
+  std::array<float, 4> axis1D{};    // by Axis1D
+  std::array<Vec2, 3> axis2D{};     // by Axis2D
   std::array<bool, 4> nearTouch{};  // by NearTouch
-  Vec3 position{0.0f};            // tracking-space pose of a hand controller
+  Vec3 position{0.0f};              // tracking-space pose of a hand controller
   Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 

@@ -14,7 +14,9 @@ void ScreenFade::describe(Describer<ScreenFade>& d) {
       .method("fadeIn", &ScreenFade::fadeIn);
 }
 
-void ScreenFade::onCreate() { material_ = std::make_unique<Material>(Shader::find("Unlit/TransparentColor"), "ScreenFade"); }
+void ScreenFade::onCreate() {
+  material_ = std::make_unique<Material>(Shader::find("Unlit/TransparentColor"), "ScreenFade");
+}
 
 void ScreenFade::fadeOut() {
   alpha_ = 0.0f;

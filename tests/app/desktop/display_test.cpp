@@ -78,7 +78,8 @@ TEST_F(DisplayTest, ASeriesIsWrittenEverySoManySeconds) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(o.screenshotDir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_THAT(names, ::testing::ElementsAre("frame_00000.png", "frame_00001.png", "frame_00002.png", "frame_00003.png"));
+  EXPECT_THAT(names,
+              ::testing::ElementsAre("frame_00000.png", "frame_00001.png", "frame_00002.png", "frame_00003.png"));
 }
 
 }  // namespace

@@ -159,16 +159,15 @@ TEST_F(ClipFiles, CutShortWavGivesWhatItHolds) {
 TEST_F(ClipFiles, UnreadableFileIsAnErrorNamingIt) {
   const std::string wavHeaderOnly("RIFF\x24\x00\x00\x00WAVEfmt ", 16);
   const std::string cases[] = {
-      (dir / "missing.wav").string(),
-      dir.string(),
-      writeBytes("empty.wav", ""),
-      writeBytes("noise.ogg", std::string(4096, '\x5a')),
+      (dir / "missing.wav").string(),       dir.string(),
+      writeBytes("empty.wav", ""),          writeBytes("noise.ogg", std::string(4096, '\x5a')),
       writeBytes("cut.wav", wavHeaderOnly),
   };
   for (const std::string& path : cases) {
     const auto loaded = loadAudioClip(path);
     EXPECT_FALSE(loaded.ok()) << path;
-    EXPECT_NE(loaded.error().find("Audio file '" + path + "' couldn't be loaded: "), std::string::npos) << loaded.error();
+    EXPECT_NE(loaded.error().find("Audio file '" + path + "' couldn't be loaded: "), std::string::npos)
+        << loaded.error();
   }
 }
 

@@ -5,9 +5,9 @@ namespace {
 
 TEST(Decibels, BecomeLinearGain) {
   const std::pair<float, float> cases[] = {
-      {0.0f, 1.0f}, {-6.0206f, 0.5f}, {-20.0f, 0.1f}, {6.0206f, 2.0f}, {20.0f, 10.0f},
-      {40.0f, 10.0f},  // held at the mixer's ceiling
-      {-80.0f, 0.0f}, {-200.0f, 0.0f},
+      {0.0f, 1.0f},    {-6.0206f, 0.5f}, {-20.0f, 0.1f},
+      {6.0206f, 2.0f}, {20.0f, 10.0f},   {40.0f, 10.0f},  // held at the mixer's ceiling
+      {-80.0f, 0.0f},  {-200.0f, 0.0f},
   };
   for (const auto& [db, gain] : cases) EXPECT_NEAR(decibelsToGain(db), gain, 1e-4f) << db << " dB";
 }

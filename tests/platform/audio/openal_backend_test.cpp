@@ -135,18 +135,18 @@ TEST_F(OpenAlBackendTest, MixerStopAndPauseSilenceTheOutput) {
   AudioSource& s = addSource("Hum", makeTone("tone", 300.0f, 10.0f, 0.5f));
   s.outputAudioMixerGroup = mixer->master();
   s.play();
-  runFor(0.5);                                   // 0.0-0.5 full
+  runFor(0.5);  // 0.0-0.5 full
   mixer->setFloat("MasterVolume", -6.0206f);
-  runFor(0.5);                                   // 0.5-1.0 half
+  runFor(0.5);  // 0.5-1.0 half
   mixer->setFloat("MasterVolume", AudioMixer::kMinDb);
-  runFor(0.5);                                   // 1.0-1.5 silent
+  runFor(0.5);  // 1.0-1.5 silent
   mixer->setFloat("MasterVolume", 0.0f);
   s.pause();
-  runFor(0.5);                                   // 1.5-2.0 paused
+  runFor(0.5);  // 1.5-2.0 paused
   s.unPause();
-  runFor(0.5);                                   // 2.0-2.5 full
+  runFor(0.5);  // 2.0-2.5 full
   s.stop();
-  runFor(0.5);                                   // 2.5-3.0 stopped
+  runFor(0.5);  // 2.5-3.0 stopped
   const Wav wav = finish();
   const float full = wav.rms(0, 0.05, 0.45);
   EXPECT_GT(full, 0.1f);

@@ -64,7 +64,8 @@ TEST_F(SoundCueTest, SameSeedSameDraws) {
     other.install<AudioSystem>();
     for (int i = 0; i < 20; ++i) playCue(other, cue, Vec3(0.0f));
     std::vector<std::tuple<std::string, float, float>> out;
-    for (const PlayRecord& r : other.system<AudioSystem>().history()) out.emplace_back(r.clip->name(), r.volume, r.pitch);
+    for (const PlayRecord& r : other.system<AudioSystem>().history())
+      out.emplace_back(r.clip->name(), r.volume, r.pitch);
     return out;
   };
   EXPECT_EQ(draws(7), draws(7));

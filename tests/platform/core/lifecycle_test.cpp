@@ -155,7 +155,10 @@ class Linker : public Component {
   int createdWithCount = -1;
 
   static void describe(Describer<Linker>& d) {
-    d.field("target", &Linker::target).field("recorder", &Linker::recorder).field("marks", &Linker::marks).field("count", &Linker::count);
+    d.field("target", &Linker::target)
+        .field("recorder", &Linker::recorder)
+        .field("marks", &Linker::marks)
+        .field("count", &Linker::count);
   }
   void onCreate() override { createdWithCount = count; }
 };

@@ -70,8 +70,8 @@ TEST_F(ControllerTest, FallsUntilGroundedAndAnUpwardNudgeClearsTheFlag) {
 
 TEST_F(ControllerTest, ClimbsAStepLowerThanStepOffsetButNotAHigherOne) {
   ground();
-  staticBox("Step", Vec3(2.0f, 0.125f, 0.0f), Vec3(2.0f, 0.25f, 2.0f));    // 0.25 m, from x = 1
-  staticBox("Ledge", Vec3(2.0f, 0.25f, 5.0f), Vec3(2.0f, 0.5f, 2.0f));     // 0.5 m, from x = 1
+  staticBox("Step", Vec3(2.0f, 0.125f, 0.0f), Vec3(2.0f, 0.25f, 2.0f));  // 0.25 m, from x = 1
+  staticBox("Ledge", Vec3(2.0f, 0.25f, 5.0f), Vec3(2.0f, 0.5f, 2.0f));   // 0.5 m, from x = 1
   CharacterController& low = controller(Vec3(0.0f, 1.05f, 0.0f));
   CharacterController& high = controller(Vec3(0.0f, 1.05f, 5.0f));
   for (int frame = 0; frame < 40; ++frame) {
@@ -105,7 +105,8 @@ TEST_F(ControllerTest, SteepSlopeIsAWallAndGentleSlopeIsClimbed) {
     box.size = Vec3(10.0f, 0.2f, 3.0f);
     box.center = Vec3(0.0f, 0.0f, 0.0f);
     box.refresh();
-    ramp.transform().setPosition(Vec3(1.0f + 5.0f * std::cos(glm::radians(degrees)), 5.0f * std::sin(glm::radians(degrees)), z));
+    ramp.transform().setPosition(
+        Vec3(1.0f + 5.0f * std::cos(glm::radians(degrees)), 5.0f * std::sin(glm::radians(degrees)), z));
   }
   steps(1);
   CharacterController& gentle = controller(Vec3(-1.0f, 1.05f, 0.0f));

@@ -59,9 +59,18 @@ std::vector<float> simulate(std::uint64_t seed, int steps) {
     o.transform().setRotation(random.rotation());
     Collider* shape = nullptr;
     switch (random.range(0, 3)) {
-      case 0: shape = &o.addComponent<SphereCollider>(); static_cast<SphereCollider*>(shape)->radius = random.range(0.2f, 0.6f); break;
-      case 1: shape = &o.addComponent<BoxCollider>(); static_cast<BoxCollider*>(shape)->size = Vec3(random.range(0.3f, 1.0f)); break;
-      default: shape = &o.addComponent<CapsuleCollider>(); static_cast<CapsuleCollider*>(shape)->height = random.range(1.0f, 2.0f); break;
+      case 0:
+        shape = &o.addComponent<SphereCollider>();
+        static_cast<SphereCollider*>(shape)->radius = random.range(0.2f, 0.6f);
+        break;
+      case 1:
+        shape = &o.addComponent<BoxCollider>();
+        static_cast<BoxCollider*>(shape)->size = Vec3(random.range(0.3f, 1.0f));
+        break;
+      default:
+        shape = &o.addComponent<CapsuleCollider>();
+        static_cast<CapsuleCollider*>(shape)->height = random.range(1.0f, 2.0f);
+        break;
     }
     shape->refresh();
     o.addComponent<Rigidbody>().mass = random.range(0.5f, 3.0f);

@@ -80,7 +80,8 @@ TEST_P(StartInsideTest, ARayDoesNotHitTheColliderItStartsIn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, StartInsideTest,
-                         ::testing::Values(Shape::Box, Shape::Sphere, Shape::Capsule, Shape::Controller, Shape::BodyChild),
+                         ::testing::Values(Shape::Box, Shape::Sphere, Shape::Capsule, Shape::Controller,
+                                           Shape::BodyChild),
                          byEnumName);
 
 TEST_F(RaycastTest, TriggersAreHitUnlessAskedToIgnoreThem) {
@@ -89,7 +90,8 @@ TEST_F(RaycastTest, TriggersAreHitUnlessAskedToIgnoreThem) {
   zone.refresh();
   BoxCollider& wall = staticBox("Wall", Vec3(0.0f, 0.0f, 6.0f), Vec3(1.0f));
   EXPECT_EQ(world.raycast(Vec3(0.0f), kForwardRay)->collider, &zone);
-  EXPECT_EQ(world.raycast(Vec3(0.0f), kForwardRay, 100.0f, kDefaultRaycastLayers, QueryTriggers::Ignore)->collider, &wall);
+  EXPECT_EQ(world.raycast(Vec3(0.0f), kForwardRay, 100.0f, kDefaultRaycastLayers, QueryTriggers::Ignore)->collider,
+            &wall);
 }
 
 TEST_F(RaycastTest, MeshesAreHitFromTheFrontOnly) {

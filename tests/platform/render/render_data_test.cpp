@@ -146,7 +146,8 @@ TEST(RenderDataDescribeTest, DesignerFieldsAreDescribedByName) {
       {&typeInfoOf<RenderSettings>(), {"skybox", "fog", "fogColor", "fogDensity", "ambientLight"}},
   };
   for (const DescribedCase& c : cases) {
-    for (const std::string& field : c.fields) EXPECT_NE(c.type->findField(field), nullptr) << c.type->name << "." << field;
+    for (const std::string& field : c.fields)
+      EXPECT_NE(c.type->findField(field), nullptr) << c.type->name << "." << field;
     EXPECT_TRUE(c.type->create) << c.type->name;
   }
 }

@@ -81,8 +81,10 @@ class ZeroMover : public Component {
     if (inFrame) fire();
   }
   void onLateFrame() override {
-    if (!inFrame) fire();
-    else lateX = transform().position().x;
+    if (!inFrame)
+      fire();
+    else
+      lateX = transform().position().x;
   }
 
  private:

@@ -52,11 +52,8 @@ TEST_F(HeadsetTest, TriggerCountsAsHeldFromItsThresholdAndLetsGoBelowTheRelease)
 
 TEST_F(HeadsetTest, StickFlickHasHysteresis) {
   const std::vector<Step> steps = {
-      {0.49f, false, false, false},
-      {0.50f, true, true, false},
-      {0.36f, true, false, false},
-      {0.34f, false, false, true},
-      {0.45f, false, false, false},  // back above the release but not the press value
+      {0.49f, false, false, false}, {0.50f, true, true, false},   {0.36f, true, false, false},
+      {0.34f, false, false, true},  {0.45f, false, false, false},  // back above the release but not the press value
       {0.90f, true, true, false},
   };
   expectSteps(Button::Right, Controller::LeftTouch, steps,
