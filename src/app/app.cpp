@@ -20,6 +20,9 @@
 #include "content/content.hpp"
 #include "platform/audio/openal_backend.hpp"
 #include "platform/xr/headset.hpp"
+#ifdef FERNWAY_OPENXR
+#include "app/xr_backend.hpp"
+#endif
 
 namespace fernway {
 
@@ -45,6 +48,7 @@ struct Options {
   bool check = false;
   std::string screenshot;
   std::vector<std::string> screenshotEvery;  // SECONDS DIR
+  std::string xr;                            // "", "on" or "auto"
 };
 
 std::string defaultContentDir() {
@@ -110,6 +114,10 @@ std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostre
   cli.add_option("--screenshot-every", o.screenshotEvery, "Write a PNG every SECONDS into DIR")
       ->expected(2)
       ->type_name("SECONDS DIR");
+  cli.add_option("--xr", o.xr, "Run on the headset through OpenXR; --xr=auto falls back to the window")
+      ->expected(0, 1)
+      ->default_str("on")
+      ->check(CLI::IsMember({"on", "auto"}));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -173,6 +181,23 @@ bool attachDisplay(FrameDriver& driver, const Parsed& p, std::ostream& out, std:
   return true;
 }
 
+// The headset, or with `fallback` nothing (the window comes next). 0 when the run goes on.
+int attachHeadset(FrameDriver& driver, bool fallback, std::ostream& out, std::ostream& err) {
+#ifdef FERNWAY_OPENXR
+  auto attached = driver.attach(makeXrBackend());
+  if (attached) return 0;
+  const std::string why = attached.error();
+#else
+  const std::string why = "this build has no OpenXR support";
+#endif
+  if (fallback) {
+    out << "fernway: no headset (" << why << "): using the window\n";
+    return 0;
+  }
+  err << "fernway: no headset: " << why << "\n";
+  return 3;
+}
+
 bool loadStartScene(Engine& engine, const std::string& requested, std::ostream& err) {
   std::string start = requested;
   if (start.empty()) {
@@ -220,7 +245,14 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
     out << fmt::format("fernway: writing the sound to '{}'\n", o.audioOut);
   }
-  if (!attachDisplay(driver, p, out, err)) return 2;
+  if (!o.xr.empty() && !o.script.empty()) {
+    err << "fernway: --script drives the simulated headset and cannot be used with --xr\n";
+    return 2;
+  }
+  if (!o.xr.empty()) {
+    if (auto attached = attachHeadset(driver, o.xr == "auto", out, err); attached != 0) return attached;
+  }
+  if (!driver.attached() && !attachDisplay(driver, p, out, err)) return 2;
   if (!loadStartScene(engine, o.scene, err)) return 2;
 
   std::optional<Tour> tour;

@@ -38,8 +38,11 @@ std::uint64_t FrameDriver::run(const std::function<bool(FrameDriver&)>& done) {
     if (backend_ && !backend_->beginFrame(*engine_)) break;
     const double frameStart = now();
     lastFrameStart_ = frameStart;
-    for (const ScriptStep* step : script_.applyDue(frameStart, headset.simulated())) {
-      timeline_->add(frameStart, TimelineKind::Script, step->text);
+    // A script drives the simulated headset only; a real device runs without one.
+    if (!script_.finished()) {
+      for (const ScriptStep* step : script_.applyDue(frameStart, headset.simulated())) {
+        timeline_->add(frameStart, TimelineKind::Script, step->text);
+      }
     }
     engine_->runFrame(dt_);
     timeline_->poll(*engine_, frameStart);

@@ -37,6 +37,7 @@ class FrameDriver {
   ScriptPlayer& script() { return script_; }
 
   Result<void> attach(std::unique_ptr<FrameBackend> backend);
+  bool attached() const { return backend_ != nullptr; }
   // A window that a person watches and drives (an offscreen backend is not one).
   bool windowed() const { return backend_ && backend_->realTime(); }
 

@@ -13,11 +13,12 @@ namespace {
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
-Mat4 viewOf(const Transform& t) {
+Mat4 viewOf(const Vec3& position, const Quat& rotation) {
   // Our axes are left-handed (+Z forward); GL looks down −Z, so the view flips Z.
-  const Mat4 world = glm::translate(Mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+  const Mat4 world = glm::translate(Mat4(1.0f), position) * glm::mat4_cast(rotation);
   return glm::scale(Mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(world);
 }
+Mat4 viewOf(const Transform& t) { return viewOf(t.position(), t.rotation()); }
 
 }  // namespace
 
@@ -44,6 +45,15 @@ void FrameState::update(Scene& scene, const Camera& camera, float aspect) {
     sunColor = rgb(light->color) * std::max(light->intensity, 0.0f);
     break;
   }
+}
+
+void FrameState::aimAt(const Transform& eyeOf, const EyeView& eye, float nearPlane, float farPlane) {
+  const Quat rotation = eyeOf.rotation() * eye.turn;
+  cameraPosition = eyeOf.position() + eyeOf.rotation() * eye.offset;
+  view = viewOf(cameraPosition, rotation);
+  projection = glm::frustum(eye.tanLeft * nearPlane, eye.tanRight * nearPlane, eye.tanDown * nearPlane,
+                            eye.tanUp * nearPlane, nearPlane, farPlane);
+  viewProjection = projection * view;
 }
 
 }  // namespace fernway::gl

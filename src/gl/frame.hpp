@@ -13,6 +13,14 @@ class MaterialShader;
 class StreamBuffer;
 class TextPass;
 
+// One eye of a headset, relative to the view camera (offset and turn from its pose), with the
+// tangents of its field of view's edges (left and down negative).
+struct EyeView {
+  Vec3 offset{0.0f};
+  Quat turn{1.0f, 0.0f, 0.0f, 0.0f};
+  float tanLeft = -1.0f, tanRight = 1.0f, tanDown = -1.0f, tanUp = 1.0f;
+};
+
 // The view and the lighting of the frame being drawn, found once before the passes run.
 struct FrameState {
   Mat4 view{1.0f};
@@ -29,6 +37,8 @@ struct FrameState {
   // From the camera (aspect: the image's width over its height) and the scene's render
   // settings and first light; without a light the sun is dark and keeps its direction.
   void update(Scene& scene, const Camera& camera, float aspect);
+  // The view and projection of `eye` placed on the camera `eyeOf`.
+  void aimAt(const Transform& eyeOf, const EyeView& eye, float nearPlane, float farPlane);
 };
 
 // Counts of the last frame, for tests and the benchmark.

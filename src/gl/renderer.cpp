@@ -99,14 +99,17 @@ void GlRenderer::drawScene(Engine& engine, const Camera& camera) {
   frame_.update(scene, camera,
                 static_cast<float>(surface_.width()) / static_cast<float>(std::max(surface_.height(), 1)));
   PassContext pass = context(engine, &camera);
+  drawPasses(pass, camera, stats_);
+}
 
+void GlRenderer::drawPasses(PassContext& pass, const Camera& camera, RenderStats& stats) {
   const Color& bg = camera.backgroundColor;
   glClearColor(bg.r, bg.g, bg.b, 1.0f);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (camera.clearFlags == CameraClear::Skybox && frame_.skybox) sky_.draw(*frame_.skybox, frame_, cache_);
 
-  meshes_.collect(pass, stats_);
+  meshes_.collect(pass, stats);
   shader_.beginFrame(frame_);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -122,6 +125,28 @@ void GlRenderer::drawScene(Engine& engine, const Camera& camera) {
   lines_.draw(pass);
   text_.draw(pass);
   glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::renderView(Engine& engine, const EyeView& eye, unsigned framebuffer, int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glViewport(0, 0, width, height);
+  Camera* camera = viewCamera(engine.scene());
+  if (!camera) {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
+  Scene& scene = engine.scene();
+  frame_.update(scene, *camera, static_cast<float>(width) / static_cast<float>(height));
+  frame_.aimAt(camera->transform(), eye, std::max(camera->nearClipPlane, 1e-4f),
+               std::max(camera->farClipPlane, std::max(camera->nearClipPlane, 1e-4f) * 2.0f));
+  PassContext pass{engine, scene, camera, frame_, width, height, shader_, cache_, stream_, text_};
+  RenderStats eyeStats;  // the frame's counts are those of its own render
+  drawPasses(pass, *camera, eyeStats);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  overlay_.draw(pass);
 }
 
 void GlRenderer::afterRender(Engine& engine) {

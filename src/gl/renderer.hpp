@@ -66,6 +66,11 @@ class GlRenderer : public EngineSystem {
   // Counts of the last frame, for tests and the benchmark.
   const Stats& stats() const { return stats_; }
 
+  // Draws this frame's scene as `eye` sees it into `framebuffer` (width x height): the scene's
+  // passes and the overlay (fades), without colour grading or the Screen-stage passes, which
+  // belong to the window. Call after the frame's render.
+  void renderView(Engine& engine, const EyeView& eye, unsigned framebuffer, int width, int height);
+
   void render(Engine& engine) override;
   void afterRender(Engine& engine) override;
   void sceneLoaded(Engine& engine, Scene& scene) override;
@@ -80,6 +85,8 @@ class GlRenderer : public EngineSystem {
   Result<void> init();
   PassContext context(Engine& engine, const Camera* camera);
   void drawScene(Engine& engine, const Camera& camera);
+  // Everything of the scene into the bound framebuffer, with frame_ set for `camera`'s view.
+  void drawPasses(PassContext& pass, const Camera& camera, RenderStats& stats);
   void runPasses(PassStage stage, PassContext& context);
   // Where the final image is composed: the surface's own framebuffer, or for a window an
   // offscreen copy kept so that the last frame can still be read after it is presented.

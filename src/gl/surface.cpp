@@ -73,6 +73,7 @@ Result<std::unique_ptr<HeadlessSurface>> HeadlessSurface::create(int width, int 
   }
   std::unique_ptr<HeadlessSurface> s(new HeadlessSurface());
   s->display_ = display;
+  s->config_ = config;
   s->context_ = context;
   s->width_ = width;
   s->height_ = height;

@@ -40,10 +40,15 @@ class HeadlessSurface : public Surface {
   int height() const override { return height_; }
   unsigned framebuffer() const override { return framebuffer_; }
   void present() override {}
+  // The EGL objects behind it, for a headset runtime that draws with the same context.
+  void* eglDisplay() const { return display_; }
+  void* eglConfig() const { return config_; }
+  void* eglContext() const { return context_; }
 
  private:
   HeadlessSurface() = default;
   void* display_ = nullptr;
+  void* config_ = nullptr;
   void* context_ = nullptr;
   int width_ = 0;
   int height_ = 0;

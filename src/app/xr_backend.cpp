@@ -1,0 +1,101 @@
+#include "app/xr_backend.hpp"
+
+#include <EGL/egl.h>
+
+#include <map>
+
+#include "gl/gl_api.hpp"
+#include "gl/renderer.hpp"
+#include "gl/surface.hpp"
+#include "platform/xr/headset.hpp"
+#include "platform/xr/openxr/openxr_session.hpp"
+
+namespace fernway {
+
+namespace {
+
+// The renderer's own surface is not shown on a headset; it stays small.
+constexpr int kMirrorSize = 64;
+
+void* eglLookup(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
+
+class XrBackend : public FrameBackend {
+ public:
+  ~XrBackend() override {
+    for (auto& [texture, target] : targets_) {
+      gl::glDeleteFramebuffers(1, &target.framebuffer);
+      gl::glDeleteRenderbuffers(1, &target.depth);
+    }
+  }
+
+  Result<void> attach(Engine& engine) override {
+    auto surface = gl::HeadlessSurface::create(kMirrorSize, kMirrorSize);
+    if (!surface) return Failure{"no OpenGL context for the headset (" + surface.error() + ")"};
+    surface_ = std::move(surface.value());
+    auto renderer = gl::GlRenderer::create(*surface_);
+    if (!renderer) return Failure{renderer.error()};
+    Headset& headset = engine.system<Headset>();
+    EglBinding binding{surface_->eglDisplay(), surface_->eglConfig(), surface_->eglContext(), eglLookup};
+    auto session = OpenXrSession::create(binding, headset.eyeTextureResolutionScale());
+    if (!session) return Failure{session.error()};
+    session_ = std::move(session.value());
+    renderer_ = &engine.install(std::move(renderer.value()));
+    headset.setDevice(session_->device());
+    return {};
+  }
+
+  bool beginFrame(Engine&) override { return session_->beginFrame(); }
+
+  void endFrame(Engine& engine) override {
+    if (session_->shouldRender()) {
+      const DeviceState& state = session_->state();
+      const Quat undoHead = glm::inverse(state.headRotation);
+      for (int eye = 0; eye < OpenXrSession::kEyes; ++eye) {
+        const EyeTarget target = session_->acquireEye(eye);
+        if (target.texture) {
+          // The renderer places the eye on the view camera, which the rig put at the head.
+          gl::EyeView view{undoHead * (target.position - state.headPosition), undoHead * target.rotation,
+                           target.tanLeft, target.tanRight, target.tanDown, target.tanUp};
+          renderer_->renderView(engine, view, framebufferFor(target), target.width, target.height);
+        }
+        session_->releaseEye(eye);
+      }
+      gl::glFinish();
+    }
+    session_->endFrame();
+  }
+
+  // The runtime paces the frames: xrWaitFrame blocks until the next is due.
+  bool realTime() const override { return true; }
+
+ private:
+  struct Target {
+    unsigned framebuffer = 0;
+    unsigned depth = 0;
+  };
+
+  unsigned framebufferFor(const EyeTarget& eye) {
+    Target& t = targets_[eye.texture];
+    if (!t.framebuffer) {
+      gl::glGenFramebuffers(1, &t.framebuffer);
+      gl::glGenRenderbuffers(1, &t.depth);
+      gl::glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+      gl::glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, eye.width, eye.height);
+      gl::glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+      gl::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, eye.texture, 0);
+      gl::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
+    return t.framebuffer;
+  }
+
+  std::unique_ptr<gl::HeadlessSurface> surface_;
+  std::unique_ptr<OpenXrSession> session_;
+  gl::GlRenderer* renderer_ = nullptr;
+  std::map<unsigned, Target> targets_;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameBackend> makeXrBackend() { return std::make_unique<XrBackend>(); }
+
+}  // namespace fernway

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <memory>
+
+#include "app/frame_driver.hpp"
+
+namespace fernway {
+
+// The headset as the driver's backend: an OpenXR session on an offscreen EGL context, both eyes
+// drawn by the renderer into the runtime's images every frame. Attaching fails with one line
+// when there is no runtime or headset.
+std::unique_ptr<FrameBackend> makeXrBackend();
+
+}  // namespace fernway

@@ -1,0 +1,358 @@
+#include "platform/xr/openxr/openxr_session.hpp"
+
+#include <EGL/egl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#define XR_USE_GRAPHICS_API_OPENGL
+#define XR_USE_PLATFORM_EGL
+#include <openxr/openxr.h>
+#include <openxr/openxr_platform.h>
+
+#include "platform/xr/openxr/openxr_bindings.hpp"
+
+namespace fernway {
+
+namespace {
+
+constexpr std::int64_t kGlRgba8 = 0x8058;
+
+std::string describe(XrInstance instance, XrResult result) {
+  char name[XR_MAX_RESULT_STRING_SIZE] = {};
+  if (instance == XR_NULL_HANDLE || XR_FAILED(xrResultToString(instance, result, name))) {
+    return "OpenXR error " + std::to_string(result);
+  }
+  return name;
+}
+
+// OpenXR is right-handed with -Z forward; our axes are left-handed with +Z forward.
+Vec3 toOurs(const XrVector3f& v) { return {v.x, v.y, -v.z}; }
+Quat toOurs(const XrQuaternionf& q) { return {q.w, -q.x, -q.y, q.z}; }
+
+bool hasExtension(const char* name) {
+  std::uint32_t count = 0;
+  if (XR_FAILED(xrEnumerateInstanceExtensionProperties(nullptr, 0, &count, nullptr))) return false;
+  std::vector<XrExtensionProperties> props(count, {XR_TYPE_EXTENSION_PROPERTIES, nullptr, {}, 0});
+  if (XR_FAILED(xrEnumerateInstanceExtensionProperties(nullptr, count, &count, props.data()))) return false;
+  return std::any_of(props.begin(), props.end(),
+                     [&](const XrExtensionProperties& p) { return std::strcmp(p.extensionName, name) == 0; });
+}
+
+struct Eye {
+  XrSwapchain swapchain = XR_NULL_HANDLE;
+  std::vector<XrSwapchainImageOpenGLKHR> images;
+  int width = 0, height = 0;
+  std::uint32_t acquired = 0;
+  XrView view{XR_TYPE_VIEW, nullptr, {}, {}};
+};
+
+}  // namespace
+
+struct OpenXrSession::Impl {
+  XrInstance instance = XR_NULL_HANDLE;
+  XrSystemId system = XR_NULL_SYSTEM_ID;
+  XrSession session = XR_NULL_HANDLE;
+  XrSpace space = XR_NULL_HANDLE;
+  XrSpace head = XR_NULL_HANDLE;
+  XrSessionState sessionState = XR_SESSION_STATE_UNKNOWN;
+  bool running = false;
+  bool over = false;
+  XrFrameState frame{XR_TYPE_FRAME_STATE, nullptr, 0, 0, XR_FALSE};
+  bool frameBegun = false;
+  std::array<Eye, kEyes> eyes;
+  OpenXrBindings input;
+  DeviceState state;
+
+  ~Impl() {
+    input.destroy();
+    for (Eye& e : eyes)
+      if (e.swapchain) xrDestroySwapchain(e.swapchain);
+    if (head) xrDestroySpace(head);
+    if (space) xrDestroySpace(space);
+    if (session) xrDestroySession(session);
+    if (instance) xrDestroyInstance(instance);
+  }
+
+  Result<void> check(XrResult r, const char* what) const {
+    if (XR_SUCCEEDED(r)) return {};
+    return Failure{std::string(what) + " failed (" + describe(instance, r) + ")"};
+  }
+
+  Result<void> createInstance() {
+    // Without a runtime the loader finds nothing to ask for its extensions.
+    if (!hasExtension(XR_KHR_OPENGL_ENABLE_EXTENSION_NAME)) {
+      std::uint32_t count = 0;
+      const XrResult r = xrEnumerateInstanceExtensionProperties(nullptr, 0, &count, nullptr);
+      if (XR_FAILED(r)) return Failure{"no OpenXR runtime is installed or active (" + describe(XR_NULL_HANDLE, r) + ")"};
+      return Failure{"the OpenXR runtime offers no OpenGL (XR_KHR_opengl_enable)"};
+    }
+    if (!hasExtension(XR_MNDX_EGL_ENABLE_EXTENSION_NAME)) {
+      return Failure{"the OpenXR runtime takes no EGL context (XR_MNDX_egl_enable)"};
+    }
+    const char* extensions[] = {XR_KHR_OPENGL_ENABLE_EXTENSION_NAME, XR_MNDX_EGL_ENABLE_EXTENSION_NAME};
+    XrInstanceCreateInfo info{XR_TYPE_INSTANCE_CREATE_INFO};
+    std::strncpy(info.applicationInfo.applicationName, "fernway", XR_MAX_APPLICATION_NAME_SIZE - 1);
+    info.applicationInfo.applicationVersion = 1;
+    std::strncpy(info.applicationInfo.engineName, "fernway", XR_MAX_ENGINE_NAME_SIZE - 1);
+    info.applicationInfo.apiVersion = XR_CURRENT_API_VERSION;
+    info.enabledExtensionCount = 2;
+    info.enabledExtensionNames = extensions;
+    if (auto made = check(xrCreateInstance(&info, &instance), "creating the OpenXR instance"); !made) return made;
+    XrSystemGetInfo systemInfo{XR_TYPE_SYSTEM_GET_INFO, nullptr, XR_FORM_FACTOR_HEAD_MOUNTED_DISPLAY};
+    const XrResult r = xrGetSystem(instance, &systemInfo, &system);
+    if (r == XR_ERROR_FORM_FACTOR_UNAVAILABLE) return Failure{"no headset is connected to the OpenXR runtime"};
+    return check(r, "finding the headset");
+  }
+
+  Result<void> createSession(const EglBinding& b) {
+    PFN_xrGetOpenGLGraphicsRequirementsKHR requirements = nullptr;
+    if (auto got = check(xrGetInstanceProcAddr(instance, "xrGetOpenGLGraphicsRequirementsKHR",
+                                               reinterpret_cast<PFN_xrVoidFunction*>(&requirements)),
+                         "asking for the OpenGL requirements");
+        !got)
+      return got;
+    XrGraphicsRequirementsOpenGLKHR needs{XR_TYPE_GRAPHICS_REQUIREMENTS_OPENGL_KHR};
+    if (auto got = check(requirements(instance, system, &needs), "asking for the OpenGL requirements"); !got) return got;
+    if (needs.minApiVersionSupported > XR_MAKE_VERSION(3, 3, 0)) {
+      return Failure{"the OpenXR runtime needs a newer OpenGL than 3.3"};
+    }
+    XrGraphicsBindingEGLMNDX binding{XR_TYPE_GRAPHICS_BINDING_EGL_MNDX};
+    binding.getProcAddress = reinterpret_cast<PFNEGLGETPROCADDRESSPROC>(b.getProcAddress);
+    binding.display = static_cast<EGLDisplay>(b.display);
+    binding.config = static_cast<EGLConfig>(b.config);
+    binding.context = static_cast<EGLContext>(b.context);
+    XrSessionCreateInfo info{XR_TYPE_SESSION_CREATE_INFO, &binding, 0, system};
+    if (auto made = check(xrCreateSession(instance, &info, &session), "creating the OpenXR session"); !made) return made;
+
+    // Standing-scale tracking where the runtime has it, else seated.
+    XrReferenceSpaceCreateInfo spaceInfo{XR_TYPE_REFERENCE_SPACE_CREATE_INFO, nullptr, XR_REFERENCE_SPACE_TYPE_STAGE,
+                                         {{0, 0, 0, 1}, {0, 0, 0}}};
+    if (XR_FAILED(xrCreateReferenceSpace(session, &spaceInfo, &space))) {
+      spaceInfo.referenceSpaceType = XR_REFERENCE_SPACE_TYPE_LOCAL;
+      if (auto made = check(xrCreateReferenceSpace(session, &spaceInfo, &space), "creating the tracking space"); !made)
+        return made;
+    }
+    spaceInfo.referenceSpaceType = XR_REFERENCE_SPACE_TYPE_VIEW;
+    if (auto made = check(xrCreateReferenceSpace(session, &spaceInfo, &head), "creating the head space"); !made)
+      return made;
+    return {};
+  }
+
+  Result<void> createSwapchains(float scale) {
+    std::uint32_t count = 0;
+    std::array<XrViewConfigurationView, kEyes> views{};
+    for (auto& v : views) v.type = XR_TYPE_VIEW_CONFIGURATION_VIEW;
+    if (auto got = check(xrEnumerateViewConfigurationViews(instance, system, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO,
+                                                           kEyes, &count, views.data()),
+                         "asking for the eye views");
+        !got)
+      return got;
+    std::uint32_t formatCount = 0;
+    xrEnumerateSwapchainFormats(session, 0, &formatCount, nullptr);
+    std::vector<std::int64_t> formats(formatCount);
+    xrEnumerateSwapchainFormats(session, formatCount, &formatCount, formats.data());
+    if (std::find(formats.begin(), formats.end(), kGlRgba8) == formats.end()) {
+      return Failure{"the OpenXR runtime offers no RGBA8 eye images"};
+    }
+    for (int i = 0; i < kEyes; ++i) {
+      Eye& e = eyes[static_cast<std::size_t>(i)];
+      const auto& v = views[static_cast<std::size_t>(i)];
+      auto scaled = [&](std::uint32_t recommended, std::uint32_t most) {
+        const auto n = static_cast<std::uint32_t>(std::lround(static_cast<double>(recommended) * scale));
+        return static_cast<int>(std::clamp<std::uint32_t>(n, 1, most));
+      };
+      e.width = scaled(v.recommendedImageRectWidth, v.maxImageRectWidth);
+      e.height = scaled(v.recommendedImageRectHeight, v.maxImageRectHeight);
+      XrSwapchainCreateInfo info{XR_TYPE_SWAPCHAIN_CREATE_INFO};
+      info.usageFlags = XR_SWAPCHAIN_USAGE_COLOR_ATTACHMENT_BIT | XR_SWAPCHAIN_USAGE_SAMPLED_BIT;
+      info.format = kGlRgba8;
+      info.sampleCount = 1;
+      info.width = static_cast<std::uint32_t>(e.width);
+      info.height = static_cast<std::uint32_t>(e.height);
+      info.faceCount = 1;
+      info.arraySize = 1;
+      info.mipCount = 1;
+      if (auto made = check(xrCreateSwapchain(session, &info, &e.swapchain), "creating an eye's images"); !made)
+        return made;
+      std::uint32_t images = 0;
+      xrEnumerateSwapchainImages(e.swapchain, 0, &images, nullptr);
+      e.images.assign(images, {XR_TYPE_SWAPCHAIN_IMAGE_OPENGL_KHR, nullptr, 0});
+      if (auto got = check(xrEnumerateSwapchainImages(e.swapchain, images, &images,
+                                                      reinterpret_cast<XrSwapchainImageBaseHeader*>(e.images.data())),
+                           "listing an eye's images");
+          !got)
+        return got;
+    }
+    return {};
+  }
+
+  void pollEvents() {
+    XrEventDataBuffer event{XR_TYPE_EVENT_DATA_BUFFER};
+    while (xrPollEvent(instance, &event) == XR_SUCCESS) {
+      switch (event.type) {
+        case XR_TYPE_EVENT_DATA_SESSION_STATE_CHANGED:
+          changeState(reinterpret_cast<const XrEventDataSessionStateChanged&>(event).state);
+          break;
+        case XR_TYPE_EVENT_DATA_INTERACTION_PROFILE_CHANGED:
+          input.profilesChanged(session, state);
+          break;
+        case XR_TYPE_EVENT_DATA_INSTANCE_LOSS_PENDING:
+          over = true;
+          break;
+        default:
+          break;
+      }
+      event = {XR_TYPE_EVENT_DATA_BUFFER};
+    }
+  }
+
+  void changeState(XrSessionState s) {
+    sessionState = s;
+    // Only a focused session gets input: a system menu over the app takes the focus.
+    state.inputFocus = s == XR_SESSION_STATE_FOCUSED;
+    if (s == XR_SESSION_STATE_READY && !running) {
+      XrSessionBeginInfo info{XR_TYPE_SESSION_BEGIN_INFO, nullptr, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO};
+      running = XR_SUCCEEDED(xrBeginSession(session, &info));
+      if (!running) over = true;
+    } else if (s == XR_SESSION_STATE_STOPPING && running) {
+      xrEndSession(session);
+      running = false;
+    } else if (s == XR_SESSION_STATE_EXITING || s == XR_SESSION_STATE_LOSS_PENDING) {
+      over = true;
+    }
+  }
+
+  void locate() {
+    XrSpaceLocation location{XR_TYPE_SPACE_LOCATION};
+    const XrSpaceLocationFlags both = XR_SPACE_LOCATION_POSITION_VALID_BIT | XR_SPACE_LOCATION_ORIENTATION_VALID_BIT;
+    if (XR_SUCCEEDED(xrLocateSpace(head, space, frame.predictedDisplayTime, &location)) &&
+        (location.locationFlags & both) == both) {
+      state.headPosition = toOurs(location.pose.position);
+      state.headRotation = toOurs(location.pose.orientation);
+    }
+    input.read(session, space, frame.predictedDisplayTime, state);
+
+    XrViewLocateInfo info{XR_TYPE_VIEW_LOCATE_INFO, nullptr, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO,
+                          frame.predictedDisplayTime, space};
+    XrViewState viewState{XR_TYPE_VIEW_STATE};
+    std::array<XrView, kEyes> views{};
+    for (auto& v : views) v.type = XR_TYPE_VIEW;
+    std::uint32_t count = 0;
+    if (XR_SUCCEEDED(xrLocateViews(session, &info, &viewState, kEyes, &count, views.data())) && count == kEyes) {
+      for (int i = 0; i < kEyes; ++i) eyes[static_cast<std::size_t>(i)].view = views[static_cast<std::size_t>(i)];
+    }
+  }
+};
+
+OpenXrSession::OpenXrSession(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+OpenXrSession::~OpenXrSession() = default;
+
+Result<std::unique_ptr<OpenXrSession>> OpenXrSession::create(const EglBinding& binding, float resolutionScale) {
+  auto impl = std::make_unique<Impl>();
+  if (auto made = impl->createInstance(); !made) return Failure{made.error()};
+  if (auto made = impl->createSession(binding); !made) return Failure{made.error()};
+  if (auto made = impl->createSwapchains(std::isfinite(resolutionScale) && resolutionScale > 0.0f ? resolutionScale : 1.0f);
+      !made)
+    return Failure{made.error()};
+  if (auto made = impl->input.create(impl->instance, impl->session); !made) return Failure{made.error()};
+  impl->state.connected = 0;
+  impl->state.inputFocus = false;
+  return std::unique_ptr<OpenXrSession>(new OpenXrSession(std::move(impl)));
+}
+
+bool OpenXrSession::beginFrame() {
+  Impl& m = *impl_;
+  m.frameBegun = false;
+  m.pollEvents();
+  if (m.over) return false;
+  if (!m.running) return true;
+  XrFrameWaitInfo wait{XR_TYPE_FRAME_WAIT_INFO};
+  m.frame = {XR_TYPE_FRAME_STATE};
+  if (XR_FAILED(xrWaitFrame(m.session, &wait, &m.frame))) return !(m.over = true);
+  XrFrameBeginInfo begin{XR_TYPE_FRAME_BEGIN_INFO};
+  if (XR_FAILED(xrBeginFrame(m.session, &begin))) return !(m.over = true);
+  m.frameBegun = true;
+  m.locate();
+  return true;
+}
+
+bool OpenXrSession::shouldRender() const { return impl_->frameBegun && impl_->frame.shouldRender; }
+
+EyeTarget OpenXrSession::acquireEye(int eye) {
+  Eye& e = impl_->eyes[static_cast<std::size_t>(eye)];
+  XrSwapchainImageAcquireInfo acquire{XR_TYPE_SWAPCHAIN_IMAGE_ACQUIRE_INFO};
+  EyeTarget target;
+  if (XR_FAILED(xrAcquireSwapchainImage(e.swapchain, &acquire, &e.acquired))) return target;
+  XrSwapchainImageWaitInfo wait{XR_TYPE_SWAPCHAIN_IMAGE_WAIT_INFO, nullptr, XR_INFINITE_DURATION};
+  if (XR_FAILED(xrWaitSwapchainImage(e.swapchain, &wait))) return target;
+  target.texture = e.images[e.acquired].image;
+  target.width = e.width;
+  target.height = e.height;
+  target.position = toOurs(e.view.pose.position);
+  target.rotation = toOurs(e.view.pose.orientation);
+  target.tanLeft = std::tan(e.view.fov.angleLeft);
+  target.tanRight = std::tan(e.view.fov.angleRight);
+  target.tanDown = std::tan(e.view.fov.angleDown);
+  target.tanUp = std::tan(e.view.fov.angleUp);
+  return target;
+}
+
+void OpenXrSession::releaseEye(int eye) {
+  XrSwapchainImageReleaseInfo release{XR_TYPE_SWAPCHAIN_IMAGE_RELEASE_INFO};
+  xrReleaseSwapchainImage(impl_->eyes[static_cast<std::size_t>(eye)].swapchain, &release);
+}
+
+void OpenXrSession::endFrame() {
+  Impl& m = *impl_;
+  if (!m.frameBegun) return;
+  m.frameBegun = false;
+  std::array<XrCompositionLayerProjectionView, kEyes> views{};
+  for (int i = 0; i < kEyes; ++i) {
+    const Eye& e = m.eyes[static_cast<std::size_t>(i)];
+    auto& v = views[static_cast<std::size_t>(i)];
+    v.type = XR_TYPE_COMPOSITION_LAYER_PROJECTION_VIEW;
+    v.pose = e.view.pose;
+    v.fov = e.view.fov;
+    v.subImage.swapchain = e.swapchain;
+    v.subImage.imageRect = {{0, 0}, {e.width, e.height}};
+  }
+  XrCompositionLayerProjection layer{XR_TYPE_COMPOSITION_LAYER_PROJECTION};
+  layer.space = m.space;
+  layer.viewCount = kEyes;
+  layer.views = views.data();
+  const XrCompositionLayerBaseHeader* layers[] = {reinterpret_cast<const XrCompositionLayerBaseHeader*>(&layer)};
+  XrFrameEndInfo end{XR_TYPE_FRAME_END_INFO};
+  end.displayTime = m.frame.predictedDisplayTime;
+  end.environmentBlendMode = XR_ENVIRONMENT_BLEND_MODE_OPAQUE;
+  end.layerCount = m.frame.shouldRender ? 1 : 0;
+  end.layers = layers;
+  if (XR_FAILED(xrEndFrame(m.session, &end))) m.over = true;
+}
+
+const DeviceState& OpenXrSession::state() const { return impl_->state; }
+
+namespace {
+
+class SessionDevice : public HeadsetDevice {
+ public:
+  explicit SessionDevice(const OpenXrSession& session) : session_(session) {}
+  void poll(DeviceState& state) override { state = session_.state(); }
+
+ private:
+  const OpenXrSession& session_;
+};
+
+}  // namespace
+
+std::unique_ptr<HeadsetDevice> OpenXrSession::device() { return std::make_unique<SessionDevice>(*this); }
+
+void OpenXrSession::vibrate(bool rightHand, float amplitude, std::int64_t durationNs) {
+  impl_->input.vibrate(impl_->session, rightHand, amplitude, durationNs);
+}
+
+}  // namespace fernway

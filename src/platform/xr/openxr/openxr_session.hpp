@@ -1,0 +1,67 @@
+#pragma once
+// The headset service's real device: an OpenXR session on the renderer's EGL context. It owns
+// the instance, the head-mounted system, the session, the stage (or local) space, the action
+// set with the controller bindings and one swapchain per eye. The caller drives the frame loop:
+// beginFrame before the engine's frame, then for each eye acquireEye / draw / releaseEye, then
+// endFrame, which submits one projection layer.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/core/result.hpp"
+#include "platform/xr/headset.hpp"
+
+namespace fernway {
+
+// The renderer's context, as XR_MNDX_egl_enable takes it.
+struct EglBinding {
+  void* display = nullptr;
+  void* config = nullptr;
+  void* context = nullptr;
+  void* (*getProcAddress)(const char*) = nullptr;
+};
+
+// One eye's image this frame and where it looks from, in tracking space, in our axes.
+struct EyeTarget {
+  unsigned texture = 0;  // a GL_TEXTURE_2D of the swapchain
+  int width = 0, height = 0;
+  Vec3 position{0.0f};
+  Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  // Tangents of the field of view's edges (left and down are negative).
+  float tanLeft = -1.0f, tanRight = 1.0f, tanDown = -1.0f, tanUp = 1.0f;
+};
+
+class OpenXrSession {
+ public:
+  // Fails with one line saying why: no runtime, no headset, no EGL binding, ...
+  static Result<std::unique_ptr<OpenXrSession>> create(const EglBinding& binding, float resolutionScale = 1.0f);
+  ~OpenXrSession();
+  OpenXrSession(const OpenXrSession&) = delete;
+  OpenXrSession& operator=(const OpenXrSession&) = delete;
+
+  // The runtime's events, then (while running) wait for and begin a frame and read the input.
+  // False once the session is over: the runtime asked to end it, or lost it.
+  bool beginFrame();
+  // Whether the frame begun should be drawn (the runtime shows it).
+  bool shouldRender() const;
+  static constexpr int kEyes = 2;
+  EyeTarget acquireEye(int eye);
+  void releaseEye(int eye);
+  // Submits the eyes drawn this frame (nothing when not shouldRender).
+  void endFrame();
+
+  // What the runtime reported this frame, as the headset service reads it.
+  const DeviceState& state() const;
+  // A device that hands the service this session's state.
+  std::unique_ptr<HeadsetDevice> device();
+  // One vibration on a hand's controller; an amplitude of 0 or less stops it.
+  void vibrate(bool rightHand, float amplitude, std::int64_t durationNs);
+
+  struct Impl;
+
+ private:
+  explicit OpenXrSession(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace fernway
