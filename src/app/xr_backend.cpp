@@ -19,6 +19,17 @@ constexpr int kMirrorSize = 64;
 
 void* eglLookup(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
+class XrBackend;
+
+class EyePass : public gl::RenderPass {
+ public:
+  explicit EyePass(XrBackend& backend) : backend_(backend) {}
+  void draw(gl::PassContext& context) override;
+
+ private:
+  XrBackend& backend_;
+};
+
 class XrBackend : public FrameBackend {
  public:
   ~XrBackend() override {
@@ -40,29 +51,35 @@ class XrBackend : public FrameBackend {
     if (!session) return Failure{session.error()};
     session_ = std::move(session.value());
     renderer_ = &engine.install(std::move(renderer.value()));
+    renderer_->addPass(gl::PassStage::Screen, std::make_unique<EyePass>(*this));
     headset.setDevice(session_->device());
     return {};
   }
 
   bool beginFrame(Engine&) override { return session_->beginFrame(); }
 
-  void endFrame(Engine& engine) override {
-    if (session_->shouldRender()) {
-      const DeviceState& state = session_->state();
-      const Quat undoHead = glm::inverse(state.headRotation);
-      for (int eye = 0; eye < OpenXrSession::kEyes; ++eye) {
-        const EyeTarget target = session_->acquireEye(eye);
-        if (target.texture) {
-          // The renderer places the eye on the view camera, which the rig put at the head.
-          gl::EyeView view{undoHead * (target.position - state.headPosition), undoHead * target.rotation,
-                           target.tanLeft, target.tanRight, target.tanDown, target.tanUp};
-          renderer_->renderView(engine, view, framebufferFor(target), target.width, target.height);
-        }
-        session_->releaseEye(eye);
+  void endFrame(Engine&) override { session_->endFrame(); }
+
+  // Inside the frame's afterRender, while everything the overlay names still exists.
+  void drawEyes(Engine& engine) {
+    if (!session_->shouldRender()) return;
+    const DeviceState& state = session_->state();
+    const Quat undoHead = glm::inverse(state.headRotation);
+    for (int eye = 0; eye < OpenXrSession::kEyes; ++eye) {
+      const EyeTarget target = session_->acquireEye(eye);
+      if (target.texture) {
+        // The renderer places the eye on the view camera, which the rig put at the head.
+        gl::EyeView view{undoHead * (target.position - state.headPosition),
+                         undoHead * target.rotation,
+                         target.tanLeft,
+                         target.tanRight,
+                         target.tanDown,
+                         target.tanUp};
+        renderer_->renderView(engine, view, framebufferFor(target), target.width, target.height);
       }
-      gl::glFinish();
+      session_->releaseEye(eye);
     }
-    session_->endFrame();
+    gl::glFinish();
   }
 
   // The runtime paces the frames: xrWaitFrame blocks until the next is due.
@@ -93,6 +110,8 @@ class XrBackend : public FrameBackend {
   gl::GlRenderer* renderer_ = nullptr;
   std::map<unsigned, Target> targets_;
 };
+
+void EyePass::draw(gl::PassContext& context) { backend_.drawEyes(context.engine); }
 
 }  // namespace
 

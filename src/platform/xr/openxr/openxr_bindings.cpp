@@ -103,7 +103,8 @@ Result<void> OpenXrBindings::create(XrInstance instance, XrSession session) {
     info.countSubactionPaths = 2;
     info.subactionPaths = both;
     XrAction a = XR_NULL_HANDLE;
-    if (XR_FAILED(xrCreateAction(set_, &info, &a))) return Failure{std::string("creating the action ") + kind.name + " failed"};
+    if (XR_FAILED(xrCreateAction(set_, &info, &a)))
+      return Failure{std::string("creating the action ") + kind.name + " failed"};
     actions_.emplace_back(kind.name, a);
   }
   xrStringToPath(instance, kTouchProfile, &touch_);
@@ -123,8 +124,8 @@ Result<void> OpenXrBindings::create(XrInstance instance, XrSession session) {
     xrSuggestInteractionProfileBindings(instance, &suggested);
   }
   for (Hand& h : hands_) {
-    XrActionSpaceCreateInfo info{XR_TYPE_ACTION_SPACE_CREATE_INFO, nullptr, action("aim"), h.path,
-                                 {{0, 0, 0, 1}, {0, 0, 0}}};
+    XrActionSpaceCreateInfo info{
+        XR_TYPE_ACTION_SPACE_CREATE_INFO, nullptr, action("aim"), h.path, {{0, 0, 0, 1}, {0, 0, 0}}};
     if (XR_FAILED(xrCreateActionSpace(session, &info, &h.pose))) return Failure{"creating the hand spaces failed"};
   }
   XrSessionActionSetsAttachInfo attach{XR_TYPE_SESSION_ACTION_SETS_ATTACH_INFO, nullptr, 1, &set_};

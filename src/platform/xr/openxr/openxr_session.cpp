@@ -34,13 +34,19 @@ std::string describe(XrInstance instance, XrResult result) {
 Vec3 toOurs(const XrVector3f& v) { return {v.x, v.y, -v.z}; }
 Quat toOurs(const XrQuaternionf& q) { return {q.w, -q.x, -q.y, q.z}; }
 
-bool hasExtension(const char* name) {
+// The runtime's extensions; without a runtime the loader has none to list.
+Result<std::vector<std::string>> runtimeExtensions() {
   std::uint32_t count = 0;
-  if (XR_FAILED(xrEnumerateInstanceExtensionProperties(nullptr, 0, &count, nullptr))) return false;
+  if (const XrResult r = xrEnumerateInstanceExtensionProperties(nullptr, 0, &count, nullptr); XR_FAILED(r)) {
+    return Failure{"no OpenXR runtime is installed or active (" + describe(XR_NULL_HANDLE, r) + ")"};
+  }
   std::vector<XrExtensionProperties> props(count, {XR_TYPE_EXTENSION_PROPERTIES, nullptr, {}, 0});
-  if (XR_FAILED(xrEnumerateInstanceExtensionProperties(nullptr, count, &count, props.data()))) return false;
-  return std::any_of(props.begin(), props.end(),
-                     [&](const XrExtensionProperties& p) { return std::strcmp(p.extensionName, name) == 0; });
+  if (const XrResult r = xrEnumerateInstanceExtensionProperties(nullptr, count, &count, props.data()); XR_FAILED(r)) {
+    return Failure{"the OpenXR runtime lists no extensions (" + describe(XR_NULL_HANDLE, r) + ")"};
+  }
+  std::vector<std::string> names;
+  for (const XrExtensionProperties& p : props) names.emplace_back(p.extensionName);
+  return names;
 }
 
 struct Eye {
@@ -84,14 +90,15 @@ struct OpenXrSession::Impl {
   }
 
   Result<void> createInstance() {
-    // Without a runtime the loader finds nothing to ask for its extensions.
-    if (!hasExtension(XR_KHR_OPENGL_ENABLE_EXTENSION_NAME)) {
-      std::uint32_t count = 0;
-      const XrResult r = xrEnumerateInstanceExtensionProperties(nullptr, 0, &count, nullptr);
-      if (XR_FAILED(r)) return Failure{"no OpenXR runtime is installed or active (" + describe(XR_NULL_HANDLE, r) + ")"};
+    auto offered = runtimeExtensions();
+    if (!offered) return Failure{offered.error()};
+    auto has = [&](const char* name) {
+      return std::find(offered.value().begin(), offered.value().end(), name) != offered.value().end();
+    };
+    if (!has(XR_KHR_OPENGL_ENABLE_EXTENSION_NAME)) {
       return Failure{"the OpenXR runtime offers no OpenGL (XR_KHR_opengl_enable)"};
     }
-    if (!hasExtension(XR_MNDX_EGL_ENABLE_EXTENSION_NAME)) {
+    if (!has(XR_MNDX_EGL_ENABLE_EXTENSION_NAME)) {
       return Failure{"the OpenXR runtime takes no EGL context (XR_MNDX_egl_enable)"};
     }
     const char* extensions[] = {XR_KHR_OPENGL_ENABLE_EXTENSION_NAME, XR_MNDX_EGL_ENABLE_EXTENSION_NAME};
@@ -117,7 +124,8 @@ struct OpenXrSession::Impl {
         !got)
       return got;
     XrGraphicsRequirementsOpenGLKHR needs{XR_TYPE_GRAPHICS_REQUIREMENTS_OPENGL_KHR};
-    if (auto got = check(requirements(instance, system, &needs), "asking for the OpenGL requirements"); !got) return got;
+    if (auto got = check(requirements(instance, system, &needs), "asking for the OpenGL requirements"); !got)
+      return got;
     if (needs.minApiVersionSupported > XR_MAKE_VERSION(3, 3, 0)) {
       return Failure{"the OpenXR runtime needs a newer OpenGL than 3.3"};
     }
@@ -127,11 +135,12 @@ struct OpenXrSession::Impl {
     binding.config = static_cast<EGLConfig>(b.config);
     binding.context = static_cast<EGLContext>(b.context);
     XrSessionCreateInfo info{XR_TYPE_SESSION_CREATE_INFO, &binding, 0, system};
-    if (auto made = check(xrCreateSession(instance, &info, &session), "creating the OpenXR session"); !made) return made;
+    if (auto made = check(xrCreateSession(instance, &info, &session), "creating the OpenXR session"); !made)
+      return made;
 
     // Standing-scale tracking where the runtime has it, else seated.
-    XrReferenceSpaceCreateInfo spaceInfo{XR_TYPE_REFERENCE_SPACE_CREATE_INFO, nullptr, XR_REFERENCE_SPACE_TYPE_STAGE,
-                                         {{0, 0, 0, 1}, {0, 0, 0}}};
+    XrReferenceSpaceCreateInfo spaceInfo{
+        XR_TYPE_REFERENCE_SPACE_CREATE_INFO, nullptr, XR_REFERENCE_SPACE_TYPE_STAGE, {{0, 0, 0, 1}, {0, 0, 0}}};
     if (XR_FAILED(xrCreateReferenceSpace(session, &spaceInfo, &space))) {
       spaceInfo.referenceSpaceType = XR_REFERENCE_SPACE_TYPE_LOCAL;
       if (auto made = check(xrCreateReferenceSpace(session, &spaceInfo, &space), "creating the tracking space"); !made)
@@ -198,14 +207,9 @@ struct OpenXrSession::Impl {
         case XR_TYPE_EVENT_DATA_SESSION_STATE_CHANGED:
           changeState(reinterpret_cast<const XrEventDataSessionStateChanged&>(event).state);
           break;
-        case XR_TYPE_EVENT_DATA_INTERACTION_PROFILE_CHANGED:
-          input.profilesChanged(session, state);
-          break;
-        case XR_TYPE_EVENT_DATA_INSTANCE_LOSS_PENDING:
-          over = true;
-          break;
-        default:
-          break;
+        case XR_TYPE_EVENT_DATA_INTERACTION_PROFILE_CHANGED: input.profilesChanged(session, state); break;
+        case XR_TYPE_EVENT_DATA_INSTANCE_LOSS_PENDING: over = true; break;
+        default: break;
       }
       event = {XR_TYPE_EVENT_DATA_BUFFER};
     }
@@ -256,7 +260,8 @@ Result<std::unique_ptr<OpenXrSession>> OpenXrSession::create(const EglBinding& b
   auto impl = std::make_unique<Impl>();
   if (auto made = impl->createInstance(); !made) return Failure{made.error()};
   if (auto made = impl->createSession(binding); !made) return Failure{made.error()};
-  if (auto made = impl->createSwapchains(std::isfinite(resolutionScale) && resolutionScale > 0.0f ? resolutionScale : 1.0f);
+  if (auto made =
+          impl->createSwapchains(std::isfinite(resolutionScale) && resolutionScale > 0.0f ? resolutionScale : 1.0f);
       !made)
     return Failure{made.error()};
   if (auto made = impl->input.create(impl->instance, impl->session); !made) return Failure{made.error()};

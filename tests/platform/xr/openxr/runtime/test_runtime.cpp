@@ -179,7 +179,8 @@ Pose poseOf(const std::string& user) {
 
 // Rotates v by the unit quaternion q (x, y, z, w).
 void rotate(const float q[4], const float v[3], float out[3]) {
-  const float t[3] = {2 * (q[1] * v[2] - q[2] * v[1]), 2 * (q[2] * v[0] - q[0] * v[2]), 2 * (q[0] * v[1] - q[1] * v[0])};
+  const float t[3] = {2 * (q[1] * v[2] - q[2] * v[1]), 2 * (q[2] * v[0] - q[0] * v[2]),
+                      2 * (q[0] * v[1] - q[1] * v[0])};
   out[0] = v[0] + q[3] * t[0] + (q[1] * t[2] - q[2] * t[1]);
   out[1] = v[1] + q[3] * t[1] + (q[2] * t[0] - q[0] * t[2]);
   out[2] = v[2] + q[3] * t[2] + (q[0] * t[1] - q[1] * t[0]);
@@ -539,7 +540,8 @@ XrResult suggestBindings(XrInstance, const XrInteractionProfileSuggestedBinding*
   auto& list = r.suggested[profile];
   list.clear();
   for (std::uint32_t i = 0; i < s->countSuggestedBindings; ++i) {
-    list.push_back({reinterpret_cast<Action*>(s->suggestedBindings[i].action), nameOf(s->suggestedBindings[i].binding)});
+    list.push_back(
+        {reinterpret_cast<Action*>(s->suggestedBindings[i].action), nameOf(s->suggestedBindings[i].binding)});
   }
   if (std::find(r.profileOrder.begin(), r.profileOrder.end(), profile) == r.profileOrder.end())
     r.profileOrder.push_back(profile);
@@ -695,8 +697,7 @@ XrResult getInstanceProcAddr(XrInstance, const char* name, PFN_xrVoidFunction* f
 
 extern "C" {
 
-__attribute__((visibility("default"))) XrResult xrNegotiateLoaderRuntimeInterface(
-    const NegotiateLoaderInfo* loader, NegotiateRuntimeRequest* request) {
+XrResult xrNegotiateLoaderRuntimeInterface(const NegotiateLoaderInfo* loader, NegotiateRuntimeRequest* request) {
   if (!loader || loader->structType != 1 || loader->structSize != sizeof(NegotiateLoaderInfo) || !request ||
       request->structType != 3 || request->structSize != sizeof(NegotiateRuntimeRequest) ||
       loader->minInterfaceVersion > 1 || loader->maxInterfaceVersion < 1) {

@@ -1,0 +1,159 @@
+// fernway on the test OpenXR runtime: the whole program, with poses, the trigger and session
+// states scripted in the runtime, and the eyes' images read back from it.
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/app.hpp"
+#include "app/frame_driver.hpp"
+#include "app/tour.hpp"
+#include "content/content.hpp"
+#include "control.h"
+
+// Debian's OpenXR loader 1.0.20 keeps a few of its own allocations per instance past
+// xrDestroyInstance; they are not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libopenxr_loader.so"; }
+
+namespace fernway {
+namespace {
+
+using ::testing::HasSubstr;
+
+// The control functions of the runtime the loader loaded (the same library, opened again).
+struct Runtime {
+  void* library = dlopen(FERNWAY_TEST_XR_LIBRARY, RTLD_NOW);
+  template <class F>
+  F* get(const char* name) const {
+    return reinterpret_cast<F*>(dlsym(library, name));
+  }
+  decltype(&fxrt_reset) reset = get<decltype(fxrt_reset)>("fxrt_reset");
+  decltype(&fxrt_script_pose) scriptPose = get<decltype(fxrt_script_pose)>("fxrt_script_pose");
+  decltype(&fxrt_script_input) scriptInput = get<decltype(fxrt_script_input)>("fxrt_script_input");
+  decltype(&fxrt_frames_ended) framesEnded = get<decltype(fxrt_frames_ended)>("fxrt_frames_ended");
+  decltype(&fxrt_last_view_count) viewCount = get<decltype(fxrt_last_view_count)>("fxrt_last_view_count");
+  decltype(&fxrt_last_image) lastImage = get<decltype(fxrt_last_image)>("fxrt_last_image");
+
+  std::vector<std::uint8_t> image(int eye) const {
+    int w = 0, h = 0;
+    const int bytes = lastImage(eye, &w, &h, nullptr, 0);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(bytes));
+    lastImage(eye, &w, &h, rgba.data(), bytes);
+    return rgba;
+  }
+};
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+Outcome runFernwayWith(std::vector<std::string> args) {
+  args.insert(args.begin(), "fernway");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::ostringstream out, err;
+  Outcome r;
+  r.status = runFernway(static_cast<int>(argv.size()), argv.data(), out, err);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+// The tour's right-hand pose in the menu (pointing at its first world button), in OpenXR axes.
+void aimAtMenuButton(const Runtime& rt, std::uint64_t frame) {
+  FrameDriver driver(1, 72, nullptr);
+  ASSERT_TRUE(loadContent(driver.engine(), FERNWAY_SOURCE_DIR "/content"));
+  const SceneList::Entry* first = driver.engine().sceneList().find(0);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(driver.engine().loadSceneNow(first->name));
+  const std::optional<Tour> tour = makeTour(driver.engine().scene(), eHMD::Rift);
+  ASSERT_TRUE(tour);
+  SimulatedHeadset device;
+  tour->steps.front().apply(device);
+  const ControllerState& hand = device.state().controllers[1];
+  const float position[3] = {hand.position.x, hand.position.y, -hand.position.z};
+  const float orientation[4] = {-hand.rotation.x, -hand.rotation.y, hand.rotation.z, hand.rotation.w};
+  rt.scriptPose(frame, "/user/hand/right", position, orientation);
+}
+
+double meanBrightness(const std::vector<std::uint8_t>& rgba) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < rgba.size(); i += 4) sum += rgba[i] + rgba[i + 1] + rgba[i + 2];
+  return rgba.empty() ? 0.0 : sum / (static_cast<double>(rgba.size()) / 4.0 * 3.0);
+}
+
+// The mean absolute difference of two images, per channel, 0..255.
+double difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  if (a.size() != b.size() || a.empty()) return 255.0;
+  double sum = 0.0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (i % 4 != 3) sum += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+  }
+  return sum / (static_cast<double>(a.size()) * 0.75);
+}
+
+class XrRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(rt.library, nullptr) << dlerror();
+    setenv("XR_RUNTIME_JSON", FERNWAY_TEST_XR_MANIFEST, 1);
+    rt.reset();
+    const float head[3] = {0.0f, 1.6f, 0.0f}, level[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    rt.scriptPose(0, "/user/head", head, level);
+  }
+  void TearDown() override { unsetenv("XR_RUNTIME_JSON"); }
+  Runtime rt;
+};
+
+TEST_F(XrRun, TriggerInTheMenuLoadsTheWorldAndTheRightEyeShowsIt) {
+  aimAtMenuButton(rt, 0);
+  // Stays in the menu: what the eye sees there.
+  const Outcome menu = runFernwayWith({"--xr", "--seconds", "1.5", "--seed", "1"});
+  ASSERT_EQ(menu.status, 0) << menu.err;
+  ASSERT_EQ(rt.viewCount(), 2);
+  const std::vector<std::uint8_t> menuImage = rt.image(1);
+
+  rt.reset();
+  const float head[3] = {0.0f, 1.6f, 0.0f}, level[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  rt.scriptPose(0, "/user/head", head, level);
+  aimAtMenuButton(rt, 0);
+  rt.scriptInput(60, "/user/hand/right/input/trigger/value", 1.0f, 0.0f);
+  rt.scriptInput(75, "/user/hand/right/input/trigger/value", 0.0f, 0.0f);
+  const Outcome world = runFernwayWith({"--xr", "--seconds", "5", "--seed", "1"});
+  ASSERT_EQ(world.status, 0) << world.err;
+  EXPECT_THAT(world.out, HasSubstr("scenes Menu -> Meadow"));
+  EXPECT_GE(rt.framesEnded(), 300u);
+  ASSERT_EQ(rt.viewCount(), 2);
+  const std::vector<std::uint8_t> worldImage = rt.image(1);
+  ASSERT_EQ(worldImage.size(), menuImage.size());
+  EXPECT_GT(meanBrightness(worldImage), 20.0) << "the right eye is black";
+  EXPECT_GT(difference(worldImage, menuImage), 10.0) << "the right eye still shows the menu";
+}
+
+TEST(XrWithoutRuntime, SaysSoInOneLineAndExitsNonZero) {
+  setenv("XR_RUNTIME_JSON", "/nonexistent/openxr_runtime.json", 1);
+  const Outcome r = runFernwayWith({"--xr", "--seconds", "1"});
+  unsetenv("XR_RUNTIME_JSON");
+  EXPECT_NE(r.status, 0);
+  EXPECT_THAT(r.err, HasSubstr("no headset"));
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST(XrWithoutRuntime, AutoFallsBackToTheWindow) {
+  setenv("XR_RUNTIME_JSON", "/nonexistent/openxr_runtime.json", 1);
+  const Outcome r = runFernwayWith({"--xr=auto", "--headless", "--frames", "3"});
+  unsetenv("XR_RUNTIME_JSON");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("using the window"));
+}
+
+}  // namespace
+}  // namespace fernway
