@@ -1,8 +1,6 @@
 // fernway on the test OpenXR runtime: the whole program, with poses, the trigger and session
 // states scripted in the runtime, and the eyes' images read back from it.
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -16,7 +14,7 @@
 #include "app/frame_driver.hpp"
 #include "app/tour.hpp"
 #include "content/content.hpp"
-#include "control.h"
+#include "runtime_control.hpp"
 
 // Debian's OpenXR loader 1.0.20 keeps a few of its own allocations per instance past
 // xrDestroyInstance; they are not ours to free.
@@ -26,29 +24,6 @@ namespace fernway {
 namespace {
 
 using ::testing::HasSubstr;
-
-// The control functions of the runtime the loader loaded (the same library, opened again).
-struct Runtime {
-  void* library = dlopen(FERNWAY_TEST_XR_LIBRARY, RTLD_NOW);
-  template <class F>
-  F* get(const char* name) const {
-    return reinterpret_cast<F*>(dlsym(library, name));
-  }
-  decltype(&fxrt_reset) reset = get<decltype(fxrt_reset)>("fxrt_reset");
-  decltype(&fxrt_script_pose) scriptPose = get<decltype(fxrt_script_pose)>("fxrt_script_pose");
-  decltype(&fxrt_script_input) scriptInput = get<decltype(fxrt_script_input)>("fxrt_script_input");
-  decltype(&fxrt_frames_ended) framesEnded = get<decltype(fxrt_frames_ended)>("fxrt_frames_ended");
-  decltype(&fxrt_last_view_count) viewCount = get<decltype(fxrt_last_view_count)>("fxrt_last_view_count");
-  decltype(&fxrt_last_image) lastImage = get<decltype(fxrt_last_image)>("fxrt_last_image");
-
-  std::vector<std::uint8_t> image(int eye) const {
-    int w = 0, h = 0;
-    const int bytes = lastImage(eye, &w, &h, nullptr, 0);
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(bytes));
-    lastImage(eye, &w, &h, rgba.data(), bytes);
-    return rgba;
-  }
-};
 
 struct Outcome {
   int status = -1;
@@ -68,7 +43,7 @@ Outcome runFernwayWith(std::vector<std::string> args) {
 }
 
 // The tour's right-hand pose in the menu (pointing at its first world button), in OpenXR axes.
-void aimAtMenuButton(const Runtime& rt, std::uint64_t frame) {
+void aimAtMenuButton(const testing::TestRuntime& rt, std::uint64_t frame) {
   FrameDriver driver(1, 72, nullptr);
   ASSERT_TRUE(loadContent(driver.engine(), FERNWAY_SOURCE_DIR "/content"));
   const SceneList::Entry* first = driver.engine().sceneList().find(0);
@@ -81,7 +56,7 @@ void aimAtMenuButton(const Runtime& rt, std::uint64_t frame) {
   const ControllerState& hand = device.state().controllers[1];
   const float position[3] = {hand.position.x, hand.position.y, -hand.position.z};
   const float orientation[4] = {-hand.rotation.x, -hand.rotation.y, hand.rotation.z, hand.rotation.w};
-  rt.scriptPose(frame, "/user/hand/right", position, orientation);
+  rt.script_pose(frame, "/user/hand/right", position, orientation);
 }
 
 double meanBrightness(const std::vector<std::uint8_t>& rgba) {
@@ -103,14 +78,12 @@ double difference(const std::vector<std::uint8_t>& a, const std::vector<std::uin
 class XrRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(rt.library, nullptr) << dlerror();
-    setenv("XR_RUNTIME_JSON", FERNWAY_TEST_XR_MANIFEST, 1);
-    rt.reset();
+    ASSERT_TRUE(rt.begin()) << "the test runtime cannot be opened";
     const float head[3] = {0.0f, 1.6f, 0.0f}, level[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    rt.scriptPose(0, "/user/head", head, level);
+    rt.script_pose(0, "/user/head", head, level);
   }
   void TearDown() override { unsetenv("XR_RUNTIME_JSON"); }
-  Runtime rt;
+  testing::TestRuntime rt;
 };
 
 TEST_F(XrRun, TriggerInTheMenuLoadsTheWorldAndTheRightEyeShowsIt) {
@@ -118,20 +91,20 @@ TEST_F(XrRun, TriggerInTheMenuLoadsTheWorldAndTheRightEyeShowsIt) {
   // Stays in the menu: what the eye sees there.
   const Outcome menu = runFernwayWith({"--xr", "--seconds", "1.5", "--seed", "1"});
   ASSERT_EQ(menu.status, 0) << menu.err;
-  ASSERT_EQ(rt.viewCount(), 2);
+  ASSERT_EQ(rt.last_view_count(), 2);
   const std::vector<std::uint8_t> menuImage = rt.image(1);
 
   rt.reset();
   const float head[3] = {0.0f, 1.6f, 0.0f}, level[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-  rt.scriptPose(0, "/user/head", head, level);
+  rt.script_pose(0, "/user/head", head, level);
   aimAtMenuButton(rt, 0);
-  rt.scriptInput(60, "/user/hand/right/input/trigger/value", 1.0f, 0.0f);
-  rt.scriptInput(75, "/user/hand/right/input/trigger/value", 0.0f, 0.0f);
+  rt.script_input(60, "/user/hand/right/input/trigger/value", 1.0f, 0.0f);
+  rt.script_input(75, "/user/hand/right/input/trigger/value", 0.0f, 0.0f);
   const Outcome world = runFernwayWith({"--xr", "--seconds", "5", "--seed", "1"});
   ASSERT_EQ(world.status, 0) << world.err;
   EXPECT_THAT(world.out, HasSubstr("scenes Menu -> Meadow"));
-  EXPECT_GE(rt.framesEnded(), 300u);
-  ASSERT_EQ(rt.viewCount(), 2);
+  EXPECT_GE(rt.frames_ended(), 300u);
+  ASSERT_EQ(rt.last_view_count(), 2);
   const std::vector<std::uint8_t> worldImage = rt.image(1);
   ASSERT_EQ(worldImage.size(), menuImage.size());
   EXPECT_GT(meanBrightness(worldImage), 20.0) << "the right eye is black";

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/core/engine.hpp"
@@ -42,6 +43,12 @@ class HeadsetDevice {
  public:
   virtual ~HeadsetDevice() = default;
   virtual void poll(DeviceState& state) = 0;
+  // This frame's haptic samples for one hand's controller (8-bit amplitudes, 320 a second),
+  // played from now on; none stops it. A device without vibration ignores them.
+  virtual void vibrate(Controller hand, std::span<const std::uint8_t> samples) {
+    (void)hand;
+    (void)samples;
+  }
 };
 
 // The default device: tests, scripts and the desktop app set its state. Values that are not
@@ -130,7 +137,10 @@ class Headset : public EngineSystem {
   Callbacks<> inputFocusAcquired;
 
   // Per-hand haptics channels (pre-empting and queued clips of 8-bit samples at 320 Hz) belong
-  // here; they are not built yet, so nothing can play a vibration.
+  // here; they are not built yet. What a channel plays in a frame goes to the device through
+  // playHaptics.
+  static constexpr int kHapticSampleRate = 320;
+  void playHaptics(Controller hand, std::span<const std::uint8_t> samples) { device_->vibrate(hand, samples); }
 
   // Camera rigs register while enabled; each is posed every input phase and on recentring.
   void addRig(CameraRig& rig);

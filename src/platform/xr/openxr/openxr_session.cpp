@@ -345,11 +345,22 @@ namespace {
 
 class SessionDevice : public HeadsetDevice {
  public:
-  explicit SessionDevice(const OpenXrSession& session) : session_(session) {}
+  explicit SessionDevice(OpenXrSession& session) : session_(session) {}
   void poll(DeviceState& state) override { state = session_.state(); }
+  // The frame's samples as one vibration: their mean amplitude for as long as they last.
+  void vibrate(Controller hand, std::span<const std::uint8_t> samples) override {
+    const bool right = any(hand, Controller::RightTouch | Controller::RightPad);
+    if (!right && !any(hand, Controller::LeftTouch | Controller::LeftPad)) return;
+    double sum = 0.0;
+    for (std::uint8_t s : samples) sum += s;
+    const float amplitude =
+        samples.empty() ? 0.0f : static_cast<float>(sum / (255.0 * static_cast<double>(samples.size())));
+    const auto duration = static_cast<std::int64_t>(samples.size()) * 1'000'000'000 / Headset::kHapticSampleRate;
+    session_.vibrate(right, amplitude, duration);
+  }
 
  private:
-  const OpenXrSession& session_;
+  OpenXrSession& session_;
 };
 
 }  // namespace

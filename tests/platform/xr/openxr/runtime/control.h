@@ -14,6 +14,8 @@ extern "C" {
 void fxrt_reset(void);
 // The interaction profile the runtime picks from the suggested bindings; null: the first suggested.
 void fxrt_use_profile(const char* profile);
+// Whether a hand ("/user/hand/left" or "/user/hand/right") holds a controller (both do at first).
+void fxrt_hold(const char* hand, int holding);
 // From `frame` on, `path` (a top-level user path: "/user/head", "/user/hand/left", ...) is at this
 // pose.
 void fxrt_script_pose(uint64_t frame, const char* path, const float position[3], const float orientation[4]);

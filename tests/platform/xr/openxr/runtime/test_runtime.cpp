@@ -92,6 +92,7 @@ struct Runtime {
   std::vector<Timed<std::pair<std::string, std::array<float, 2>>>> inputScript;
   std::vector<Timed<XrSessionState>> stateScript;
   std::map<std::string, Pose> poses;
+  std::vector<std::string> emptyHands;
   std::map<std::string, std::array<float, 2>> inputs;
   std::deque<XrEventDataBuffer> events;
   XrSessionState state = XR_SESSION_STATE_UNKNOWN;
@@ -572,6 +573,8 @@ XrResult getCurrentInteractionProfile(XrSession, XrPath user, XrInteractionProfi
   state->interactionProfile = XR_NULL_PATH;
   auto it = rt().suggested.find(activeProfile());
   if (it == rt().suggested.end()) return XR_SUCCESS;
+  const auto& empty = rt().emptyHands;
+  if (std::find(empty.begin(), empty.end(), nameOf(user)) != empty.end()) return XR_SUCCESS;
   for (const auto& binding : it->second) {
     if (userOf(binding.second) == nameOf(user)) state->interactionProfile = pathOf(activeProfile());
   }
@@ -711,6 +714,12 @@ XrResult xrNegotiateLoaderRuntimeInterface(const NegotiateLoaderInfo* loader, Ne
 
 void fxrt_reset(void) { rt() = Runtime{}; }
 void fxrt_use_profile(const char* profile) { rt().profile = profile ? profile : ""; }
+
+void fxrt_hold(const char* hand, int holding) {
+  auto& empty = rt().emptyHands;
+  std::erase(empty, hand);
+  if (!holding) empty.push_back(hand);
+}
 
 void fxrt_script_pose(uint64_t frame, const char* path, const float position[3], const float orientation[4]) {
   Pose p;
