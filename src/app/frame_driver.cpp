@@ -50,7 +50,7 @@ std::uint64_t FrameDriver::run(const std::function<bool(FrameDriver&)>& done) {
     now_ = static_cast<double>(frames_) * frameSeconds_;
     if (backend_) backend_->endFrame(*engine_);
     if (engine_->quitRequested() || done(*this)) break;
-    if (backend_ && backend_->realTime()) {
+    if (backend_ && backend_->realTime() && !backend_->pacesFrames()) {
       nextFrame += frameLength;
       std::this_thread::sleep_until(nextFrame);
       // A frame that overran does not make the next ones hurry.

@@ -26,6 +26,8 @@ class FrameBackend {
   virtual void endFrame(Engine& engine) = 0;
   // A window follows the wall clock; headless runs do not wait.
   virtual bool realTime() const = 0;
+  // The backend itself waits for each frame's time (a headset runtime), so the driver does not.
+  virtual bool pacesFrames() const { return false; }
 };
 
 class FrameDriver {

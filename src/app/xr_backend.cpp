@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 
 #include <map>
+#include <string>
 
 #include "gl/gl_api.hpp"
 #include "gl/renderer.hpp"
@@ -56,7 +57,17 @@ class XrBackend : public FrameBackend {
     return {};
   }
 
-  bool beginFrame(Engine&) override { return session_->beginFrame(); }
+  bool beginFrame(Engine& engine) override {
+    // A scene's target frame rate goes to the runtime when it changes (0: the runtime's own).
+    const int rate = engine.system<Headset>().targetFrameRate();
+    if (rate != requestedRate_) {
+      requestedRate_ = rate;
+      if (rate > 0 && !session_->requestFrameRate(static_cast<float>(rate))) {
+        engine.log().info("The headset keeps its own frame rate; " + std::to_string(rate) + " fps was not taken");
+      }
+    }
+    return session_->beginFrame();
+  }
 
   void endFrame(Engine&) override { session_->endFrame(); }
 
@@ -82,8 +93,9 @@ class XrBackend : public FrameBackend {
     gl::glFinish();
   }
 
-  // The runtime paces the frames: xrWaitFrame blocks until the next is due.
+  // A person wears it; the runtime paces the frames (xrWaitFrame blocks until the next is due).
   bool realTime() const override { return true; }
+  bool pacesFrames() const override { return true; }
 
  private:
   struct Target {
@@ -108,6 +120,7 @@ class XrBackend : public FrameBackend {
   std::unique_ptr<gl::HeadlessSurface> surface_;
   std::unique_ptr<OpenXrSession> session_;
   gl::GlRenderer* renderer_ = nullptr;
+  int requestedRate_ = 0;
   std::map<unsigned, Target> targets_;
 };
 

@@ -70,6 +70,7 @@ struct OpenXrSession::Impl {
   bool over = false;
   XrFrameState frame{XR_TYPE_FRAME_STATE, nullptr, 0, 0, XR_FALSE};
   bool frameBegun = false;
+  bool refreshRateOffered = false;
   std::array<Eye, kEyes> eyes;
   OpenXrBindings input;
   DeviceState state;
@@ -101,14 +102,17 @@ struct OpenXrSession::Impl {
     if (!has(XR_MNDX_EGL_ENABLE_EXTENSION_NAME)) {
       return Failure{"the OpenXR runtime takes no EGL context (XR_MNDX_egl_enable)"};
     }
-    const char* extensions[] = {XR_KHR_OPENGL_ENABLE_EXTENSION_NAME, XR_MNDX_EGL_ENABLE_EXTENSION_NAME};
+    std::vector<const char*> extensions = {XR_KHR_OPENGL_ENABLE_EXTENSION_NAME, XR_MNDX_EGL_ENABLE_EXTENSION_NAME};
+    // Lets the app ask for its target frame rate; without it the runtime keeps its own.
+    refreshRateOffered = has(XR_FB_DISPLAY_REFRESH_RATE_EXTENSION_NAME);
+    if (refreshRateOffered) extensions.push_back(XR_FB_DISPLAY_REFRESH_RATE_EXTENSION_NAME);
     XrInstanceCreateInfo info{XR_TYPE_INSTANCE_CREATE_INFO};
     std::strncpy(info.applicationInfo.applicationName, "fernway", XR_MAX_APPLICATION_NAME_SIZE - 1);
     info.applicationInfo.applicationVersion = 1;
     std::strncpy(info.applicationInfo.engineName, "fernway", XR_MAX_ENGINE_NAME_SIZE - 1);
     info.applicationInfo.apiVersion = XR_CURRENT_API_VERSION;
-    info.enabledExtensionCount = 2;
-    info.enabledExtensionNames = extensions;
+    info.enabledExtensionCount = static_cast<std::uint32_t>(extensions.size());
+    info.enabledExtensionNames = extensions.data();
     if (auto made = check(xrCreateInstance(&info, &instance), "creating the OpenXR instance"); !made) return made;
     XrSystemGetInfo systemInfo{XR_TYPE_SYSTEM_GET_INFO, nullptr, XR_FORM_FACTOR_HEAD_MOUNTED_DISPLAY};
     const XrResult r = xrGetSystem(instance, &systemInfo, &system);
@@ -337,6 +341,16 @@ void OpenXrSession::endFrame() {
   end.layerCount = m.frame.shouldRender ? 1 : 0;
   end.layers = layers;
   if (XR_FAILED(xrEndFrame(m.session, &end))) m.over = true;
+}
+
+bool OpenXrSession::requestFrameRate(float framesPerSecond) {
+  if (!impl_->refreshRateOffered || !(framesPerSecond > 0.0f)) return false;
+  PFN_xrRequestDisplayRefreshRateFB request = nullptr;
+  if (XR_FAILED(xrGetInstanceProcAddr(impl_->instance, "xrRequestDisplayRefreshRateFB",
+                                      reinterpret_cast<PFN_xrVoidFunction*>(&request)))) {
+    return false;
+  }
+  return XR_SUCCEEDED(request(impl_->session, framesPerSecond));
 }
 
 const DeviceState& OpenXrSession::state() const { return impl_->state; }

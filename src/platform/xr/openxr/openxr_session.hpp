@@ -50,6 +50,10 @@ class OpenXrSession {
   // Submits the eyes drawn this frame (nothing when not shouldRender).
   void endFrame();
 
+  // Asks the runtime to show this many frames a second (XR_FB_display_refresh_rate). False where
+  // it does not offer that or refuses the rate: it keeps its own.
+  bool requestFrameRate(float framesPerSecond);
+
   // What the runtime reported this frame, as the headset service reads it.
   const DeviceState& state() const;
   // A device that hands the service this session's state.
