@@ -1,8 +1,11 @@
 // fernway on the test OpenXR runtime: the whole program, with poses, the trigger and session
 // states scripted in the runtime, and the eyes' images read back from it.
 
+#include <sys/wait.h>
 #include <algorithm>
 #include <cmath>
+
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -118,6 +121,20 @@ TEST(XrWithoutRuntime, SaysSoInOneLineAndExitsNonZero) {
   EXPECT_NE(r.status, 0);
   EXPECT_THAT(r.err, HasSubstr("no headset"));
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+// The program as a user starts it: everything it writes, the loader's too, is one line.
+TEST(XrWithoutRuntime, TheProgramPrintsOneLineInAll) {
+  std::string output;
+  FILE* pipe = popen("XR_RUNTIME_JSON=/nonexistent/openxr_runtime.json " FERNWAY_BINARY " --xr 2>&1", "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  const int status = pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+  EXPECT_THAT(output, HasSubstr("fernway: no headset: no OpenXR runtime is active"));
 }
 
 TEST(XrWithoutRuntime, AutoFallsBackToTheWindow) {

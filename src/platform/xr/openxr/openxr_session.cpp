@@ -1,6 +1,8 @@
 #include "platform/xr/openxr/openxr_session.hpp"
 
 #include <EGL/egl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -37,8 +39,21 @@ Quat toOurs(const XrQuaternionf& q) { return {q.w, -q.x, -q.y, q.z}; }
 // The runtime's extensions; without a runtime the loader has none to list.
 Result<std::vector<std::string>> runtimeExtensions() {
   std::uint32_t count = 0;
-  if (const XrResult r = xrEnumerateInstanceExtensionProperties(nullptr, 0, &count, nullptr); XR_FAILED(r)) {
-    return Failure{"no OpenXR runtime is installed or active (" + describe(XR_NULL_HANDLE, r) + ")"};
+  // The loader writes its search for a runtime to stderr line by line; we say it in one.
+  const int savedStderr = dup(STDERR_FILENO);
+  if (const int devNull = open("/dev/null", O_WRONLY); devNull >= 0) {
+    dup2(devNull, STDERR_FILENO);
+    close(devNull);
+  }
+  const XrResult found = xrEnumerateInstanceExtensionProperties(nullptr, 0, &count, nullptr);
+  if (savedStderr >= 0) {
+    dup2(savedStderr, STDERR_FILENO);
+    close(savedStderr);
+  }
+  if (XR_FAILED(found)) {
+    return Failure{"no OpenXR runtime is active (" + describe(XR_NULL_HANDLE, found) +
+                   "); make one active in ~/.config/openxr/1/active_runtime.json or name its manifest in "
+                   "XR_RUNTIME_JSON"};
   }
   std::vector<XrExtensionProperties> props(count, {XR_TYPE_EXTENSION_PROPERTIES, nullptr, {}, 0});
   if (const XrResult r = xrEnumerateInstanceExtensionProperties(nullptr, count, &count, props.data()); XR_FAILED(r)) {
