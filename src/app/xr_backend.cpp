@@ -34,6 +34,8 @@ class EyePass : public gl::RenderPass {
 class XrBackend : public FrameBackend {
  public:
   ~XrBackend() override {
+    // The session goes with this backend; the service must not keep asking it.
+    if (engine_ && session_) engine_->system<Headset>().setDevice(std::make_unique<SimulatedHeadset>());
     for (auto& [texture, target] : targets_) {
       gl::glDeleteFramebuffers(1, &target.framebuffer);
       gl::glDeleteRenderbuffers(1, &target.depth);
@@ -52,6 +54,7 @@ class XrBackend : public FrameBackend {
     if (!session) return Failure{session.error()};
     session_ = std::move(session.value());
     renderer_ = &engine.install(std::move(renderer.value()));
+    engine_ = &engine;
     renderer_->addPass(gl::PassStage::Screen, std::make_unique<EyePass>(*this));
     headset.setDevice(session_->device());
     return {};
@@ -120,6 +123,7 @@ class XrBackend : public FrameBackend {
   std::unique_ptr<gl::HeadlessSurface> surface_;
   std::unique_ptr<OpenXrSession> session_;
   gl::GlRenderer* renderer_ = nullptr;
+  Engine* engine_ = nullptr;
   int requestedRate_ = 0;
   std::map<unsigned, Target> targets_;
 };
