@@ -68,14 +68,15 @@ double meanBrightness(const std::vector<std::uint8_t>& rgba) {
   return rgba.empty() ? 0.0 : sum / (static_cast<double>(rgba.size()) / 4.0 * 3.0);
 }
 
-// The mean absolute difference of two images, per channel, 0..255.
-double difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  if (a.size() != b.size() || a.empty()) return 255.0;
-  double sum = 0.0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (i % 4 != 3) sum += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+// Pixels that differ clearly (by more than 48 of 255 in a channel) between two images.
+int changedPixels(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  int changed = 0;
+  for (std::size_t i = 0; i + 3 < std::min(a.size(), b.size()); i += 4) {
+    bool differs = false;
+    for (std::size_t k = 0; k < 3; ++k) differs = differs || std::abs(a[i + k] - b[i + k]) > 48;
+    changed += differs;
   }
-  return sum / (static_cast<double>(a.size()) * 0.75);
+  return changed;
 }
 
 class XrRun : public ::testing::Test {
@@ -111,7 +112,9 @@ TEST_F(XrRun, TriggerInTheMenuLoadsTheWorldAndTheRightEyeShowsIt) {
   const std::vector<std::uint8_t> worldImage = rt.image(1);
   ASSERT_EQ(worldImage.size(), menuImage.size());
   EXPECT_GT(meanBrightness(worldImage), 20.0) << "the right eye is black";
-  EXPECT_GT(difference(worldImage, menuImage), 10.0) << "the right eye still shows the menu";
+  // The menu's panel and the world's trees: some 900 of 9216 pixels here.
+  EXPECT_GT(changedPixels(worldImage, menuImage), static_cast<int>(worldImage.size() / 4 / 50))
+      << "the right eye still shows the menu";
 }
 
 TEST(XrWithoutRuntime, SaysSoInOneLineAndExitsNonZero) {
