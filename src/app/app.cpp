@@ -226,6 +226,10 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
   if (!parsed) return status;
   const Parsed& p = *parsed;
   const Options& o = p.options;
+  if (!o.xr.empty() && !o.script.empty()) {
+    err << "fernway: --script drives the simulated headset and cannot be used with --xr\n";
+    return 2;
+  }
 
   FrameDriver driver(p.seed, o.fps, &out);
   Engine& engine = driver.engine();
@@ -244,10 +248,6 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
       return 2;
     }
     out << fmt::format("fernway: writing the sound to '{}'\n", o.audioOut);
-  }
-  if (!o.xr.empty() && !o.script.empty()) {
-    err << "fernway: --script drives the simulated headset and cannot be used with --xr\n";
-    return 2;
   }
   if (!o.xr.empty()) {
     if (auto attached = attachHeadset(driver, o.xr == "auto", out, err); attached != 0) return attached;

@@ -140,6 +140,12 @@ TEST(XrWithoutRuntime, TheProgramPrintsOneLineInAll) {
   EXPECT_THAT(output, HasSubstr("fernway: no headset: no OpenXR runtime is active"));
 }
 
+TEST(XrWithoutRuntime, AScriptForTheSimulatedHeadsetIsRefused) {
+  const Outcome r = runFernwayWith({"--xr", "--script", FERNWAY_SOURCE_DIR "/README.md"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr("cannot be used with --xr"));
+}
+
 TEST(XrWithoutRuntime, AutoFallsBackToTheWindow) {
   setenv("XR_RUNTIME_JSON", "/nonexistent/openxr_runtime.json", 1);
   const Outcome r = runFernwayWith({"--xr=auto", "--headless", "--frames", "3"});

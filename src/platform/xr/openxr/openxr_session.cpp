@@ -15,6 +15,7 @@
 #define XR_USE_PLATFORM_EGL
 #include <openxr/openxr.h>
 #include <openxr/openxr_platform.h>
+#include <openxr/openxr_reflection.h>
 
 #include "platform/xr/openxr/openxr_bindings.hpp"
 
@@ -24,12 +25,16 @@ namespace {
 
 constexpr std::int64_t kGlRgba8 = 0x8058;
 
-std::string describe(XrInstance instance, XrResult result) {
-  char name[XR_MAX_RESULT_STRING_SIZE] = {};
-  if (instance == XR_NULL_HANDLE || XR_FAILED(xrResultToString(instance, result, name))) {
-    return "OpenXR error " + std::to_string(result);
+// The result's name; xrResultToString needs an instance, which a failed start may not have.
+std::string describe(XrResult result) {
+  switch (result) {
+#define FERNWAY_XR_RESULT_NAME(name, value) \
+  case name: return #name;
+    XR_LIST_ENUM_XrResult(FERNWAY_XR_RESULT_NAME)
+#undef FERNWAY_XR_RESULT_NAME
+            default : return "OpenXR error " +
+                      std::to_string(result);
   }
-  return name;
 }
 
 // OpenXR is right-handed with -Z forward; our axes are left-handed with +Z forward.
@@ -51,13 +56,13 @@ Result<std::vector<std::string>> runtimeExtensions() {
     close(savedStderr);
   }
   if (XR_FAILED(found)) {
-    return Failure{"no OpenXR runtime is active (" + describe(XR_NULL_HANDLE, found) +
+    return Failure{"no OpenXR runtime is active (" + describe(found) +
                    "); make one active in ~/.config/openxr/1/active_runtime.json or name its manifest in "
                    "XR_RUNTIME_JSON"};
   }
   std::vector<XrExtensionProperties> props(count, {XR_TYPE_EXTENSION_PROPERTIES, nullptr, {}, 0});
   if (const XrResult r = xrEnumerateInstanceExtensionProperties(nullptr, count, &count, props.data()); XR_FAILED(r)) {
-    return Failure{"the OpenXR runtime lists no extensions (" + describe(XR_NULL_HANDLE, r) + ")"};
+    return Failure{"the OpenXR runtime lists no extensions (" + describe(r) + ")"};
   }
   std::vector<std::string> names;
   for (const XrExtensionProperties& p : props) names.emplace_back(p.extensionName);
@@ -102,7 +107,7 @@ struct OpenXrSession::Impl {
 
   Result<void> check(XrResult r, const char* what) const {
     if (XR_SUCCEEDED(r)) return {};
-    return Failure{std::string(what) + " failed (" + describe(instance, r) + ")"};
+    return Failure{std::string(what) + " failed (" + describe(r) + ")"};
   }
 
   Result<void> createInstance() {
