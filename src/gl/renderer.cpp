@@ -138,6 +138,7 @@ void GlRenderer::renderView(Engine& engine, const EyeView& eye, unsigned framebu
     return;
   }
   Scene& scene = engine.scene();
+  const FrameState own = frame_;
   frame_.update(scene, *camera, static_cast<float>(width) / static_cast<float>(height));
   frame_.aimAt(camera->transform(), eye, std::max(camera->nearClipPlane, 1e-4f),
                std::max(camera->farClipPlane, std::max(camera->nearClipPlane, 1e-4f) * 2.0f));
@@ -147,6 +148,7 @@ void GlRenderer::renderView(Engine& engine, const EyeView& eye, unsigned framebu
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   overlay_.draw(pass);
+  frame_ = own;
 }
 
 void GlRenderer::afterRender(Engine& engine) {

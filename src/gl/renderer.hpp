@@ -68,7 +68,8 @@ class GlRenderer : public EngineSystem {
 
   // Draws this frame's scene as `eye` sees it into `framebuffer` (width x height): the scene's
   // passes and the overlay (fades), without colour grading or the Screen-stage passes, which
-  // belong to the window. Call after the frame's render.
+  // belong to the window. Call within the frame after its render (a Screen-stage pass does), while
+  // the overlay's commands are this frame's; the frame's own view is left as it was.
   void renderView(Engine& engine, const EyeView& eye, unsigned framebuffer, int width, int height);
 
   void render(Engine& engine) override;
