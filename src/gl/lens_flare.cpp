@@ -48,6 +48,7 @@ void LensFlarePass::draw(PassContext& context) {
   const float aspect = static_cast<float>(context.width) / static_cast<float>(std::max(context.height, 1));
 
   context.shader.beginFlat(glm::ortho(-aspect, aspect, -1.0f, 1.0f, -1.0f, 1.0f));
+  context.shader.setColor(Color::white());
   context.shader.setTextureMode(MaterialShader::kMainTexture);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, spot_);

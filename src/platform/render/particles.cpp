@@ -29,7 +29,7 @@ void ParticleSystem::describe(Describer<ParticleSystem>& d) {
       .method("Stop", &ParticleSystem::stop);
 }
 
-void ParticleSystem::onCreate() { play(); }
+void ParticleSystem::onStart() { play(); }
 
 void ParticleSystem::play() {
   emitting_ = true;

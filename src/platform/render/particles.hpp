@@ -7,7 +7,7 @@
 
 namespace fernway {
 
-// A burst or stream of billboard particles that play on creation. Each particle leaves its
+// A burst or stream of billboard particles that starts playing before its first frame. Each particle leaves its
 // object within `radius`, moves at `speed` in a random direction (upwards by `upward` of it),
 // falls with `gravity` and fades from `startColor` to `endColor` and from `startSize` to
 // `endSize` over its life. A system that does not loop ends by itself once its last particle
@@ -51,7 +51,7 @@ class ParticleSystem : public Component {
   Color colorAt(float age) const;
   float sizeAt(float age) const;
 
-  void onCreate() override;
+  void onStart() override;
   void onFrame() override;
 
  private:
