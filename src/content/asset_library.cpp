@@ -356,8 +356,9 @@ std::shared_ptr<Asset> readAnimation(const YAML::Node& node, const std::string& 
   keys.get("name");
   auto clip = std::make_shared<AnimationClip>(name);
   bool ok = keys.read("loop", clip->loop);
-  const std::pair<const char*, ClipProperty> curves[] = {
-      {"scale", ClipProperty::LocalScale}, {"position", ClipProperty::LocalPosition}, {"rotation", ClipProperty::LocalRotation}};
+  const std::pair<const char*, ClipProperty> curves[] = {{"scale", ClipProperty::LocalScale},
+                                                         {"position", ClipProperty::LocalPosition},
+                                                         {"rotation", ClipProperty::LocalRotation}};
   bool any = false;
   for (const auto& [key, property] : curves) {
     std::vector<Vec4> rows;
@@ -417,7 +418,8 @@ bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string
     return where.fail(document,
                       "an assets file is a map of meshes, textures, materials, clips, cues, animations and flares");
   // In this order, since materials name textures and cues name clips.
-  const std::vector<std::string> sections = {"meshes", "textures", "materials", "clips", "cues", "animations", "flares"};
+  const std::vector<std::string> sections = {"meshes", "textures",   "materials", "clips",
+                                             "cues",   "animations", "flares"};
   const char* const kinds[] = {"Mesh", "Texture", "Material", "AudioClip", "SoundCue", "AnimationClip", "LensFlare"};
   std::vector<YAML::Node> lists;
   for (const std::string& section : sections) lists.push_back(top.get(section));

@@ -262,7 +262,8 @@ std::shared_ptr<Texture> lookup(std::string name, int slices, Color gain, Color 
   const int n = std::clamp(slices, 2, 64);
   const float top = static_cast<float>(n - 1);
   return paint(std::move(name), n * n, n, [&](int x, int y) {
-    const float r = static_cast<float>(x % n) / top, g = static_cast<float>(y) / top, b = static_cast<float>(x / n) / top;
+    const float r = static_cast<float>(x % n) / top, g = static_cast<float>(y) / top,
+                b = static_cast<float>(x / n) / top;
     return Color(r * gain.r + lift.r, g * gain.g + lift.g, b * gain.b + lift.b, 1.0f);
   });
 }

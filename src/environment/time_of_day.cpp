@@ -103,15 +103,24 @@ void KOVA_Toggle_TimeOfDay::apply(const Look& look, const Color& emission, const
   grading->setLookupTexture(required(look.lookup, "lookup texture"));
 
   const std::pair<const AssetRef<Material>*, const char*> materials[] = {
-      {&matGrass, "matGrass"},           {&matGrassBackground, "matGrassBackground"},
-      {&matFlowers, "matFlowers"},       {&matGroundCover, "matGroundCover"},
-      {&matSpritesA, "matSpritesA"},     {&matSpritesB, "matSpritesB"},
-      {&matSpritesC, "matSpritesC"},     {&matTreeWallA, "matTreeWallA"},
-      {&matTreeWallB, "matTreeWallB"},   {&matTreeWallC, "matTreeWallC"},
-      {&matBackgroundA, "matBackgroundA"}, {&matBackgroundB, "matBackgroundB"},
-      {&matLeavesA, "matLeavesA"},       {&matLeavesB, "matLeavesB"},
-      {&matParticlesA, "matParticlesA"}, {&matParticlesB, "matParticlesB"},
-      {&matMiscA, "matMiscA"},           {&matMiscB, "matMiscB"},
+      {&matGrass, "matGrass"},
+      {&matGrassBackground, "matGrassBackground"},
+      {&matFlowers, "matFlowers"},
+      {&matGroundCover, "matGroundCover"},
+      {&matSpritesA, "matSpritesA"},
+      {&matSpritesB, "matSpritesB"},
+      {&matSpritesC, "matSpritesC"},
+      {&matTreeWallA, "matTreeWallA"},
+      {&matTreeWallB, "matTreeWallB"},
+      {&matTreeWallC, "matTreeWallC"},
+      {&matBackgroundA, "matBackgroundA"},
+      {&matBackgroundB, "matBackgroundB"},
+      {&matLeavesA, "matLeavesA"},
+      {&matLeavesB, "matLeavesB"},
+      {&matParticlesA, "matParticlesA"},
+      {&matParticlesB, "matParticlesB"},
+      {&matMiscA, "matMiscA"},
+      {&matMiscB, "matMiscB"},
       {&matMiscC, "matMiscC"},
   };
   for (const auto& [material, field] : materials) {

@@ -45,8 +45,7 @@ class DelayedGrowSeed : public Component {
   std::vector<AssetRef<Template>> SpawnGrowObject;
 
   static void describe(Describer<Self>& d) {
-    d.field("SpawnGrowObject",
-            static_cast<std::vector<AssetRef<Template>> Self::*>(&DelayedGrowSeed::SpawnGrowObject));
+    d.field("SpawnGrowObject", static_cast<std::vector<AssetRef<Template>> Self::*>(&DelayedGrowSeed::SpawnGrowObject));
   }
   void onTriggerEnter(Collider& other) override;
 

@@ -38,9 +38,8 @@ class PlantingRunTest : public ::testing::Test {
   int clones(const std::string& name) {
     const std::string wanted = name + "(Clone)";
     const auto& all = engine().scene().objects();
-    return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const auto& o) {
-      return o->name() == wanted && !o->destroyPending();
-    }));
+    return static_cast<int>(std::count_if(all.begin(), all.end(),
+                                          [&](const auto& o) { return o->name() == wanted && !o->destroyPending(); }));
   }
   void runUntil(double seconds) {
     driver.run([seconds](FrameDriver& d) { return d.now() >= seconds - 1e-9; });
@@ -80,8 +79,9 @@ TEST_F(PlantingRunTest, TenSeedsGrowUnderTheLimitsAndTwoTimeSeedsTurnNightAndBac
     grown.look(engine().scene());
   }
   ASSERT_GE(grown.total(), 10u) << "every seed grows a plant where it lands";
-  // Each appears tiny and grows through its clip to its full size.
+  // Each appears tiny and grows through its clip (at most 3 s long) to its full size.
   for (float s : grown.firstScales) EXPECT_LT(s, 0.2f);
+  runUntil(13.4);
   for (const auto& plants : grown.byClass) {
     for (const auto& p : plants) {
       if (p) {

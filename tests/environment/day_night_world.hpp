@@ -45,11 +45,11 @@ struct DayNightWorld {
     toggle = &holder.addComponent<KOVA_Toggle_TimeOfDay>();
     KOVA_Toggle_TimeOfDay& t = *toggle;
     t.toggleDay = day, t.toggleNight = night, t.water = &pond, t.objectLUT = &eye;
-    AssetRef<Material>* slots[] = {&t.matGrass,       &t.matGrassBackground, &t.matFlowers,     &t.matGroundCover,
-                                   &t.matSpritesA,    &t.matSpritesB,        &t.matSpritesC,    &t.matTreeWallA,
-                                   &t.matTreeWallB,   &t.matTreeWallC,       &t.matBackgroundA, &t.matBackgroundB,
-                                   &t.matLeavesA,     &t.matLeavesB,         &t.matParticlesA,  &t.matParticlesB,
-                                   &t.matMiscA,       &t.matMiscB,           &t.matMiscC};
+    AssetRef<Material>* slots[] = {&t.matGrass,     &t.matGrassBackground, &t.matFlowers,     &t.matGroundCover,
+                                   &t.matSpritesA,  &t.matSpritesB,        &t.matSpritesC,    &t.matTreeWallA,
+                                   &t.matTreeWallB, &t.matTreeWallC,       &t.matBackgroundA, &t.matBackgroundB,
+                                   &t.matLeavesA,   &t.matLeavesB,         &t.matParticlesA,  &t.matParticlesB,
+                                   &t.matMiscA,     &t.matMiscB,           &t.matMiscC};
     for (AssetRef<Material>* slot : slots) {
       *slot = std::make_shared<Material>(nullptr, "M" + std::to_string(materials.size()));
       materials.push_back(*slot);
@@ -59,7 +59,8 @@ struct DayNightWorld {
     t.waterReflectionDay = texture("WaterDay"), t.waterReflectionNight = texture("WaterNight");
     t.sunLight = sun;
     t.sunflare01 = std::make_shared<LensFlare>("Sun"), t.sunflare02 = std::make_shared<LensFlare>("Moon");
-    t.Skybox01 = std::make_shared<Material>(nullptr, "DaySky"), t.Skybox02 = std::make_shared<Material>(nullptr, "NightSky");
+    t.Skybox01 = std::make_shared<Material>(nullptr, "DaySky"),
+    t.Skybox02 = std::make_shared<Material>(nullptr, "NightSky");
     t.fogColor01 = Color(0.8f, 0.8f, 0.7f), t.fogColor02 = Color(0.0f, 0.0f, 0.1f);
     t.ambientcolor01 = Color(0.5f, 0.5f, 0.5f), t.ambientcolor02 = Color(0.1f, 0.1f, 0.2f);
     t.fogdensity01 = 0.02f, t.fogdensity02 = 0.05f;
@@ -69,14 +70,12 @@ struct DayNightWorld {
   }
 
   bool showsNight() const {
-    return toggle->pressed && night->activeSelf() && !day->activeSelf() &&
-           settings->skybox == toggle->Skybox02 && sun->flare == toggle->sunflare02 &&
-           grading->lookupTexture == toggle->TextureLUTnight;
+    return toggle->pressed && night->activeSelf() && !day->activeSelf() && settings->skybox == toggle->Skybox02 &&
+           sun->flare == toggle->sunflare02 && grading->lookupTexture == toggle->TextureLUTnight;
   }
   bool showsDay() const {
-    return !toggle->pressed && day->activeSelf() && !night->activeSelf() &&
-           settings->skybox == toggle->Skybox01 && sun->flare == toggle->sunflare01 &&
-           grading->lookupTexture == toggle->TextureLUTday;
+    return !toggle->pressed && day->activeSelf() && !night->activeSelf() && settings->skybox == toggle->Skybox01 &&
+           sun->flare == toggle->sunflare01 && grading->lookupTexture == toggle->TextureLUTday;
   }
 };
 

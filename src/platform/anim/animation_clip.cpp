@@ -8,8 +8,8 @@ Vec3 ClipCurve::sample(float time) const {
   if (keys.empty()) return Vec3(0.0f);
   if (time <= keys.front().time) return keys.front().value;
   if (time >= keys.back().time) return keys.back().value;
-  const auto next = std::upper_bound(keys.begin(), keys.end(), time,
-                                     [](float t, const ClipKey& k) { return t < k.time; });
+  const auto next =
+      std::upper_bound(keys.begin(), keys.end(), time, [](float t, const ClipKey& k) { return t < k.time; });
   const ClipKey& b = *next;
   const ClipKey& a = *(next - 1);
   const float span = b.time - a.time;
