@@ -67,7 +67,7 @@ void BM_MeadowFrameWithAThousandPlantsAndFiftySeedsInFlight(benchmark::State& st
     Rigidbody& body = *seed.getComponent<Rigidbody>();
     body.useGravity = false;
     body.setVelocity(Vec3(0.0f, 0.0f, 0.5f));
-    seed.getComponent<KOVA_KillTimer>()->killDelay = 1e6f;
+    if (auto* timer = seed.getComponent<KOVA_KillTimer>()) timer->killDelay = 1e6f;
   }
   engine->runFrame(kDt);
   for (auto _ : state) engine->runFrame(kDt);
@@ -108,7 +108,7 @@ void BM_ThirtyMinutesOfPlanting(benchmark::State& state) {
         continue;
       }
       engine->runFrame(kStep);
-      if (frame % 300 == 150) most = std::max(most, grownObjects(engine->scene()));
+      if (frame % 30 == 15) most = std::max(most, grownObjects(engine->scene()));
     }
     last = grownObjects(engine->scene());
   }

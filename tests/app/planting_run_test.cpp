@@ -1,10 +1,14 @@
 // The planting run of the one-touchpad controller, played in-process from the shipped script so
 // that the world can be looked at while it runs.
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "app/app.hpp"
 
 #include "app/frame_driver.hpp"
 #include "app/input_script.hpp"
@@ -111,6 +115,15 @@ TEST_F(PlantingRunTest, TenSeedsGrowUnderTheLimitsAndTwoTimeSeedsTurnNightAndBac
   EXPECT_FALSE(switches->pressed) << "the second turns day again";
   EXPECT_TRUE(engine().scene().findPath("DayLook")->activeSelf());
   EXPECT_EQ(driver.timeline().count(TimelineKind::Error), 0u);
+}
+
+TEST(PlantingRunByHand, TheReadmesCommandPlaysTheScriptWithoutErrors) {
+  const std::string script = std::string(FERNWAY_SOURCE_DIR) + "/content/scripts/plant-go.yaml";
+  const char* argv[] = {"fernway", "--headless", "--headset",    "go",     "--scene",
+                        "Meadow",  "--script",   script.c_str(), "--seed", "2"};
+  std::ostringstream out, err;
+  EXPECT_EQ(runFernway(static_cast<int>(std::size(argv)), argv, out, err), 0) << err.str();
+  EXPECT_THAT(out.str(), ::testing::HasSubstr("scenes Meadow; 48 script steps; 0 warnings, 0 errors"));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "environment/time_of_day.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
@@ -51,7 +53,7 @@ struct DayNightWorld {
                                    &t.matLeavesA,   &t.matLeavesB,         &t.matParticlesA,  &t.matParticlesB,
                                    &t.matMiscA,     &t.matMiscB,           &t.matMiscC};
     for (AssetRef<Material>* slot : slots) {
-      *slot = std::make_shared<Material>(nullptr, "M" + std::to_string(materials.size()));
+      *slot = std::make_shared<Material>(nullptr, fmt::format("M{}", materials.size()));
       materials.push_back(*slot);
     }
     t.colDay = Color(0.1f, 0.0f, 0.0f), t.colNight = Color(0.0f, 0.0f, 0.3f), t.colAlt1 = Color(0.0f, 0.2f, 0.0f);

@@ -1,5 +1,6 @@
 #include <map>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "platform/anim/clip_player.hpp"
@@ -157,7 +158,7 @@ TEST_F(GrowthTest, TheScaleClipPlaysFromItsStartAsTheObjectIsCreated) {
 
 TEST_F(GrowthTest, OnlyTheFirstThreeOrFourTemplatesAreEverChosenAboutEquallyOften) {
   std::vector<AssetRef<Template>> six;
-  for (int i = 0; i < 6; ++i) six.push_back(makeTemplate("T" + std::to_string(i)));
+  for (int i = 0; i < 6; ++i) six.push_back(makeTemplate(fmt::format("T{}", i)));
   for (int choices : {3, 4}) {
     std::map<const Template*, int> seen;
     for (int i = 0; i < 1200; ++i) ++seen[&pickTemplate(engine, six, choices)];
