@@ -263,6 +263,24 @@ TEST_F(LandingTest, FruitIsTiltedUpTo44DegreesAboutXAndZAndGoesAtOnce) {
   EXPECT_GT(clones("Fruit"), 0);
 }
 
+TEST_F(LandingTest, VisSeedsGrowAndGoAFrameLaterAndLoseNothingInALostSeedZone) {
+  addGround();
+  addGround("Destroyzone").transform().translate(Vec3(100.0f, 0.0f, 0.0f));
+  auto vis = seedTemplate("Vis");
+  vis->root().addComponent<KOVA_VisSeed>().SpawnGrowObject = plants;
+  auto visDrop = seedTemplate("VisDrop");
+  visDrop->root().addComponent<KOVA_VisDropSeed>().SpawnGrowObject = plants;
+  drop(vis, Vec3(0.0f));
+  drop(visDrop, Vec3(1.0f, 0.0f, 0.0f));
+  drop(vis, Vec3(100.0f, 0.0f, 0.0f));
+  while (planted() < 2 && engine.time().time < 1.0) runFrames(1);
+  ASSERT_EQ(planted(), 2);
+  EXPECT_EQ(clones("Vis") + clones("VisDrop"), 3) << "they stay for one frame";
+  runFrames(1);
+  EXPECT_EQ(clones("Vis") + clones("VisDrop"), 1) << "the seed in the lost-seed zone is left alone";
+  EXPECT_EQ(clones("Fruit"), 0);
+}
+
 // ---- Lifetimes ----
 
 TEST_F(GrowthTest, ALifetimeEndsOnTheFirstFrameWithItsDelayOfFrameTimePassed) {
