@@ -8,8 +8,10 @@
 
 #include "content/procedural.hpp"
 #include "content/value_reader.hpp"
+#include "platform/anim/animation_clip.hpp"
 #include "platform/audio/clip_synth.hpp"
 #include "platform/audio/sound_cue.hpp"
+#include "platform/render/lens_flare.hpp"
 
 namespace fernway {
 
@@ -149,9 +151,17 @@ std::shared_ptr<Asset> readTexture(const YAML::Node& node, const std::string& na
   if (pattern == "checker") return procedural::checker(name, size, cells, a, b);
   if (pattern == "gradient") return procedural::gradient(name, size, a, b);
   if (pattern == "noise") return procedural::noise(name, size, a, b, static_cast<std::uint32_t>(seed));
+  if (pattern == "lookup") {
+    if (size < 2 || size > 64) {
+      where.field += ".size";
+      where.fail(keys.get("size"), "a lookup strip has 2 to 64 slices");
+      return nullptr;
+    }
+    return procedural::lookup(name, size, colors.size() > 0 ? a : Color::white(), b);
+  }
   where.field += ".pattern";
   where.fail(keys.get("pattern"), fmt::format("unknown pattern '{}'; {}", pattern,
-                                              suggest(pattern, {"solid", "checker", "gradient", "noise"})));
+                                              suggest(pattern, {"solid", "checker", "gradient", "noise", "lookup"})));
   return nullptr;
 }
 
@@ -340,6 +350,53 @@ std::shared_ptr<Asset> readCue(const YAML::Node& node, const std::string& name, 
   return cue;
 }
 
+// A clip's curves: `scale`, `position` and `rotation` are lists of [time, x, y, z] keys.
+std::shared_ptr<Asset> readAnimation(const YAML::Node& node, const std::string& name, ValueContext& where) {
+  MapReader keys(node, where);
+  keys.get("name");
+  auto clip = std::make_shared<AnimationClip>(name);
+  bool ok = keys.read("loop", clip->loop);
+  const std::pair<const char*, ClipProperty> curves[] = {{"scale", ClipProperty::LocalScale},
+                                                         {"position", ClipProperty::LocalPosition},
+                                                         {"rotation", ClipProperty::LocalRotation}};
+  bool any = false;
+  for (const auto& [key, property] : curves) {
+    std::vector<Vec4> rows;
+    if (!keys.read(key, rows)) {
+      ok = false;
+      continue;
+    }
+    if (!keys.has(key)) continue;
+    std::vector<ClipKey> clipKeys;
+    for (const Vec4& row : rows) {
+      if (row.x < 0.0f || row.x > 3600.0f) {
+        where.field += std::string(".") + key;
+        where.fail(keys.get(key), "a key is [time 0 to 3600 s, x, y, z]");
+        return nullptr;
+      }
+      clipKeys.push_back({row.x, Vec3(row.y, row.z, row.w)});
+    }
+    if (!clipKeys.empty()) any = true;
+    clip->addCurve(property, std::move(clipKeys));
+  }
+  ok = keys.finish({"name", "loop", "scale", "position", "rotation"}) && ok;
+  if (ok && !any) {
+    where.fail(node, "an animation needs keys under scale, position or rotation");
+    return nullptr;
+  }
+  return ok ? clip : nullptr;
+}
+
+std::shared_ptr<Asset> readFlare(const YAML::Node& node, const std::string& name, ValueContext& where) {
+  MapReader keys(node, where);
+  keys.get("name");
+  auto flare = std::make_shared<LensFlare>(name);
+  bool ok = keys.read("color", flare->color) && inRange(keys, where, "brightness", flare->brightness, 0.0f, 10.0f) &&
+            inRange(keys, where, "size", flare->size, 0.0f, 2.0f) && inRange(keys, where, "rings", flare->rings, 0, 16);
+  ok = keys.finish({"name", "color", "brightness", "size", "rings"}) && ok;
+  return ok ? flare : nullptr;
+}
+
 // Memory an asset holds, for the budget of one assets file.
 std::size_t bytesOf(const Asset& asset) {
   if (const auto* mesh = dynamic_cast<const Mesh*>(&asset)) {
@@ -358,10 +415,12 @@ bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string
   ValueContext where{file, problems};
   MapReader top(document, where);
   if (!top.isMap())
-    return where.fail(document, "an assets file is a map of meshes, textures, materials, clips and cues");
+    return where.fail(document,
+                      "an assets file is a map of meshes, textures, materials, clips, cues, animations and flares");
   // In this order, since materials name textures and cues name clips.
-  const std::vector<std::string> sections = {"meshes", "textures", "materials", "clips", "cues"};
-  const char* const kinds[] = {"Mesh", "Texture", "Material", "AudioClip", "SoundCue"};
+  const std::vector<std::string> sections = {"meshes", "textures",   "materials", "clips",
+                                             "cues",   "animations", "flares"};
+  const char* const kinds[] = {"Mesh", "Texture", "Material", "AudioClip", "SoundCue", "AnimationClip", "LensFlare"};
   std::vector<YAML::Node> lists;
   for (const std::string& section : sections) lists.push_back(top.get(section));
   top.finish(sections);
@@ -389,7 +448,9 @@ bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string
         case 1: asset = readTexture(item, name, at); break;
         case 2: asset = readMaterial(item, name, at, *this); break;
         case 3: asset = readClip(item, name, at, contentDir); break;
-        default: asset = readCue(item, name, at, *this); break;
+        case 4: asset = readCue(item, name, at, *this); break;
+        case 5: asset = readAnimation(item, name, at); break;
+        default: asset = readFlare(item, name, at); break;
       }
       if (!asset) continue;
       // Each asset is bounded by its own limits; together they must fit too.

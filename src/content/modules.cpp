@@ -1,11 +1,14 @@
 #include "content/modules.hpp"
 
+#include "environment/environment.hpp"
 #include "locomotion/locomotion.hpp"
+#include "platform/anim/anim.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"
 #include "platform/xr/xr.hpp"
+#include "seeds/seeds.hpp"
 #include "shell/shell.hpp"
 
 namespace fernway {
@@ -20,6 +23,9 @@ constexpr ComponentModule kModules[] = {
     {"xr", registerXrComponents},
     {"shell", registerShellComponents, checkShellScene},
     {"locomotion", registerLocomotionComponents},
+    {"anim", registerAnimComponents},
+    {"environment", registerEnvironmentComponents},
+    {"seeds", registerSeedsComponents},
 };
 
 }  // namespace

@@ -258,4 +258,14 @@ std::shared_ptr<Texture> noise(std::string name, int size, Color a, Color b, std
   });
 }
 
+std::shared_ptr<Texture> lookup(std::string name, int slices, Color gain, Color lift) {
+  const int n = std::clamp(slices, 2, 64);
+  const float top = static_cast<float>(n - 1);
+  return paint(std::move(name), n * n, n, [&](int x, int y) {
+    const float r = static_cast<float>(x % n) / top, g = static_cast<float>(y) / top,
+                b = static_cast<float>(x / n) / top;
+    return Color(r * gain.r + lift.r, g * gain.g + lift.g, b * gain.b + lift.b, 1.0f);
+  });
+}
+
 }  // namespace fernway::procedural

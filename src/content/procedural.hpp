@@ -30,5 +30,8 @@ std::shared_ptr<Texture> checker(std::string name, int size, int cells, Color a,
 // Top row `top`, bottom row `bottom`.
 std::shared_ptr<Texture> gradient(std::string name, int size, Color top, Color bottom);
 std::shared_ptr<Texture> noise(std::string name, int size, Color a, Color b, std::uint32_t seed);
+// A colour-grading lookup strip of `slices` slices (2 to 64) that maps each colour c to
+// c × gain + lift: white and black leave the image as it is.
+std::shared_ptr<Texture> lookup(std::string name, int slices, Color gain, Color lift);
 
 }  // namespace fernway::procedural

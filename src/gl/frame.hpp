@@ -46,6 +46,8 @@ struct RenderStats {
   int meshesDrawn = 0;
   int culled = 0;
   int uploads = 0;  // GPU buffers or textures (re)made
+  int particlesDrawn = 0;
+  bool flareDrawn = false;
 };
 
 // Where a pass added to the renderer runs in the frame.

@@ -26,6 +26,8 @@ Result<void> GlRenderer::init() {
   if (auto built = grading_.build(); !built) return built;
   if (auto built = text_.build(); !built) return built;
   stream_.create();
+  particles_.build();
+  flare_.build();
   return {};
 }
 
@@ -123,6 +125,8 @@ void GlRenderer::drawPasses(PassContext& pass, const Camera& camera, RenderStats
   glDepthMask(GL_FALSE);
   meshes_.drawTransparent(pass);
   lines_.draw(pass);
+  particles_.draw(pass);
+  stats_.particlesDrawn = particles_.drawn();
   text_.draw(pass);
   glDepthMask(GL_TRUE);
 }
@@ -163,6 +167,8 @@ void GlRenderer::afterRender(Engine& engine) {
 
   grading_.apply(cache_);
   PassContext pass = context(engine, camera_.get());
+  flare_.draw(pass);
+  stats_.flareDrawn = flare_.drawn();
   overlay_.draw(pass);
   runPasses(PassStage::Screen, pass);
   drawn_ = true;

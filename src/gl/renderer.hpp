@@ -10,10 +10,12 @@
 #include "gl/color_grading.hpp"
 #include "gl/frame.hpp"
 #include "gl/gpu_cache.hpp"
+#include "gl/lens_flare.hpp"
 #include "gl/lines.hpp"
 #include "gl/material_shader.hpp"
 #include "gl/meshes.hpp"
 #include "gl/overlay.hpp"
+#include "gl/particles.hpp"
 #include "gl/screenshot.hpp"
 #include "gl/sky.hpp"
 #include "gl/surface.hpp"
@@ -27,9 +29,11 @@ namespace fernway::gl {
 // orders the passes; each kind of render data is drawn by its own unit:
 //
 //   render       clear, sky (sky), opaque meshes (meshes), the Opaque-stage passes,
-//                transparent meshes back to front (meshes), lines (lines), texts (text)
-//   afterRender  (after the components' onAfterRender) colour grading (color_grading),
-//                overlay (overlay), the Screen-stage passes, the screenshot asked for, present
+//                transparent meshes back to front (meshes), lines (lines), particles
+//                (particles), texts (text)
+//   afterRender  (after the components' onAfterRender) colour grading (color_grading), the
+//                sun's lens flare (lens_flare), overlay (overlay), the Screen-stage passes, the
+//                screenshot asked for, present
 //
 // A new kind of scene render data gets a unit of its own here with a draw(PassContext&), called
 // at its place in render(): particles and projectors after the lines, blended; UI canvases
@@ -102,6 +106,8 @@ class GlRenderer : public EngineSystem {
   SkyPass sky_;
   MeshPass meshes_;
   LinePass lines_;
+  ParticlePass particles_;
+  LensFlarePass flare_;
   TextPass text_{stats_.uploads};
   ColorGradingPass grading_;
   OverlayPass overlay_;

@@ -2,7 +2,9 @@
 
 #include "content/procedural.hpp"
 #include "content_fixture.hpp"
+#include "platform/anim/animation_clip.hpp"
 #include "platform/audio/sound_cue.hpp"
+#include "platform/render/lens_flare.hpp"
 #include "platform/render/mesh.hpp"
 #include "testing/case_name.hpp"
 
@@ -168,6 +170,58 @@ cues:
   EXPECT_THAT(message,
               HasSubstr("assets.yaml:5: field 'Out': '../../etc/passwd' must be a path inside the content folder"));
   EXPECT_THAT(message, HasSubstr("assets.yaml:7: field 'Birds': there is no sound clip named 'Nope'"));
+}
+
+}  // namespace
+}  // namespace fernway::testing
+
+namespace fernway::testing {
+namespace {
+
+TEST_F(AssetFileTest, MakesAnimationClipsFlaresAndLookupStrips) {
+  ASSERT_EQ(load(R"(textures:
+  - {name: Night, pattern: lookup, size: 4, colors: [[0.5, 1, 1, 1], [0, 0, 0.25, 1]]}
+animations:
+  - {name: Grow, scale: [[2, 1, 1, 1], [0, 0, 0, 0]], position: [[1, 0, 2, 0]]}
+flares:
+  - {name: Sun, color: [1, 0.9, 0.7, 1], brightness: 0.5, rings: 3}
+)"),
+            "");
+  auto grow = assets->get<AnimationClip>("Grow");
+  ASSERT_TRUE(grow);
+  EXPECT_EQ(grow->length(), 2.0f);
+  ASSERT_EQ(grow->curves().size(), 2u);
+  EXPECT_EQ(grow->curves()[0].sample(1.0f), Vec3(0.5f));
+  auto sun = assets->get<LensFlare>("Sun");
+  ASSERT_TRUE(sun);
+  EXPECT_EQ(sun->rings, 3);
+  EXPECT_EQ(sun->brightness, 0.5f);
+  auto night = assets->get<Texture>("Night");
+  ASSERT_TRUE(night);
+  ASSERT_EQ(night->width(), 16);
+  ASSERT_EQ(night->height(), 4);
+  // The last texel (white) becomes white × gain + lift.
+  const auto& px = night->rgba();
+  const std::size_t last = px.size() - 4;
+  EXPECT_EQ(px[last], 128);
+  EXPECT_EQ(px[last + 1], 255);
+  EXPECT_EQ(px[last + 2], 255);
+  EXPECT_EQ(px[2], 64);  // black's blue is lifted by a quarter
+}
+
+TEST_F(AssetFileTest, RefusesBadAnimationsFlaresAndStrips) {
+  const std::string message = load(R"(textures:
+  - {name: Big, pattern: lookup, size: 100}
+animations:
+  - {name: Empty}
+  - {name: Back, scale: [[-1, 0, 0, 0]]}
+flares:
+  - {name: Glare, brightness: 50}
+)");
+  EXPECT_THAT(message, HasSubstr("assets.yaml:2: field 'Big.size': a lookup strip has 2 to 64 slices"));
+  EXPECT_THAT(message, HasSubstr("assets.yaml:4: field 'Empty': an animation needs keys"));
+  EXPECT_THAT(message, HasSubstr("assets.yaml:5: field 'Back.scale': a key is [time 0 to 3600 s, x, y, z]"));
+  EXPECT_THAT(message, HasSubstr("assets.yaml:7: field 'Glare.brightness': brightness must lie between 0 and 10"));
 }
 
 }  // namespace

@@ -30,7 +30,9 @@ float Camera::cullDistance(int layer) const {
 
 void ColorGrading::describe(Describer<ColorGrading>& d) { d.field("lookupTexture", &ColorGrading::lookupTexture); }
 
-void Light::describe(Describer<Light>& d) { d.field("color", &Light::color).field("intensity", &Light::intensity); }
+void Light::describe(Describer<Light>& d) {
+  d.field("color", &Light::color).field("intensity", &Light::intensity).field("flare", &Light::flare);
+}
 
 Vec3 Light::direction() const { return transform().forward(); }
 

@@ -5,6 +5,7 @@
 
 #include "platform/core/component.hpp"
 #include "platform/core/layers.hpp"
+#include "platform/render/lens_flare.hpp"
 #include "platform/render/material.hpp"
 
 namespace fernway {
@@ -47,13 +48,15 @@ class ColorGrading : public Component {
   void setLookupTexture(AssetRef<Texture> texture) { lookupTexture = std::move(texture); }
 };
 
-// A directional sun shining along its object's forward axis.
+// A directional sun shining along its object's forward axis, with the lens flare it leaves
+// when the view looks towards it (none without a flare).
 class Light : public Component {
   FERNWAY_COMPONENT(Light)
 
  public:
   Color color = Color::white();
   float intensity = 1.0f;
+  AssetRef<LensFlare> flare;
 
   static void describe(Describer<Light>& d);
   // The direction the light travels, in world space.

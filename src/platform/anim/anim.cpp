@@ -1,0 +1,12 @@
+#include "platform/anim/anim.hpp"
+
+#include "platform/core/reflection.hpp"
+
+namespace fernway {
+
+void registerAnimComponents(ComponentRegistry& registry) {
+  registry.add<ClipPlayer>();
+  registry.add<TimelinePlayer>();
+}
+
+}  // namespace fernway

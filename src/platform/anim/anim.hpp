@@ -1,0 +1,14 @@
+#pragma once
+// The animation module: clips of transform curves, the clip player and the timeline player.
+
+#include "platform/anim/animation_clip.hpp"
+#include "platform/anim/clip_player.hpp"
+#include "platform/anim/timeline_player.hpp"
+
+namespace fernway {
+
+class ComponentRegistry;
+
+void registerAnimComponents(ComponentRegistry& registry);
+
+}  // namespace fernway
