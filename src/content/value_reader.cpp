@@ -173,6 +173,8 @@ bool checkRange(const YAML::Node& node, const FieldType& type, const void* at, c
     case FieldKind::Color: {
       const Color& c = *static_cast<const Color*>(at);
       parts = {c.r, c.g, c.b, c.a};
+      // Alpha left out reads as 1; the message shows what was written.
+      if (node.IsSequence() && node.size() == 3) parts.pop_back();
       break;
     }
     case FieldKind::List:

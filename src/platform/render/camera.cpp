@@ -66,7 +66,7 @@ void RenderSettings::describe(Describer<RenderSettings>& d) {
       .field("fogColor", &RenderSettings::fogColor)
       .doc("the colour of the fog")
       .field("fogDensity", &RenderSettings::fogDensity)
-      .range(0, 1)
+      .range(0)
       .doc("exponential fog: visibility falls as e^(-density x distance); 0.01 is a light haze")
       .field("ambientLight", &RenderSettings::ambientLight)
       .doc("light that reaches every surface from all sides");
