@@ -166,6 +166,11 @@ TEST_F(ContentCopy, ABrokenWorldDuringPlayIsLoggedAndTheMenuStays) {
   EXPECT_THAT(r.out, HasSubstr("error   Scene 'Meadow' couldn't be loaded: scenes/meadow.yaml:"));
   EXPECT_THAT(r.out, HasSubstr("field 'VRFadeScript.fadeTime': expected a number, found a list"));
   EXPECT_THAT(r.out, HasSubstr("scenes Menu;"));
+  // The user is not left in the dark: the menu fades back in as the load fails.
+  const auto failed = r.timeOf("Scene 'Meadow' couldn't be loaded");
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(r.timeOf("screen fade-in started on 'Fade'"), failed);
+  EXPECT_TRUE(r.timeOf("screen fade-in ended on 'Fade'")) << r.out;
 }
 
 TEST_F(ContentCopy, ATourThatReachesNoWorldFails) {
