@@ -161,7 +161,7 @@ TEST_F(ContentCopy, AMisspeltFieldAtStartUpIsRefusedAndNothingRuns) {
 
 TEST_F(ContentCopy, ABrokenWorldDuringPlayIsLoggedAndTheMenuStays) {
   replaceIn("scenes/meadow.yaml", "fadeTime: 2.0", "fadeTime: [2]");
-  const RunResult r = run({"--headless", "--content", dir.string(), "--seconds", "4"});
+  const RunResult r = run({"--headless", "--content", dir.string(), "--seconds", "4.5"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("error   Scene 'Meadow' couldn't be loaded: scenes/meadow.yaml:"));
   EXPECT_THAT(r.out, HasSubstr("field 'VRFadeScript.fadeTime': expected a number, found a list"));
