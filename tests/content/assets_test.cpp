@@ -171,4 +171,25 @@ cues:
 }
 
 }  // namespace
+// A tiled noise texture continues across its edges as smoothly as inside: no seam.
+TEST(ProceduralTest, NoiseTexturesTileWithoutASeam) {
+  for (int size : {16, 64, 128}) {
+    const auto texture = procedural::noise("N", size, Color::black(), Color::white(), 5);
+    const auto red = [&](int x, int y) {
+      const int wx = (x + size) % size, wy = (y + size) % size;
+      return static_cast<int>(
+          texture
+              ->rgba()[(static_cast<std::size_t>(wy) * static_cast<std::size_t>(size) + static_cast<std::size_t>(wx)) *
+                       4]);
+    };
+    int inside = 0, across = 0;
+    for (int i = 0; i < size; ++i) {
+      for (int j = 1; j < size; ++j)
+        inside = std::max({inside, std::abs(red(j, i) - red(j - 1, i)), std::abs(red(i, j) - red(i, j - 1))});
+      across = std::max({across, std::abs(red(0, i) - red(size - 1, i)), std::abs(red(i, 0) - red(i, size - 1))});
+    }
+    EXPECT_LE(across, inside) << "size " << size;
+  }
+}
+
 }  // namespace fernway::testing
