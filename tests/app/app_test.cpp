@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -541,6 +542,68 @@ TEST_F(ReadmeTest, TheSampleTimelineIsTheTours) {
     }
   }
   EXPECT_TRUE(found);
+}
+
+// The designer's guide: each YAML example is a file of one world, named in its first line
+// ("# scenes/menu.yaml"; "(continued)" adds to the file); a bare `components:` list is put on an
+// object of a scene of its own. The world must pass --check, every scene of it.
+TEST(GuideTest, EveryExampleOfTheSceneGuidePassesTheCheck) {
+  std::ifstream in(fs::path(FERNWAY_SOURCE_DIR) / "docs" / "scene-files.md");
+  const fs::path world = fs::temp_directory_path() / "fernway-guide-world";
+  fs::remove_all(world);
+  std::map<std::string, std::string> files;
+  std::vector<std::string> extraScenes;
+  std::optional<std::string> block;
+  for (std::string line; std::getline(in, line);) {
+    if (line == "```yaml") {
+      block = "";
+      continue;
+    }
+    if (!block) continue;
+    if (line != "```") {
+      *block += line + "\n";
+      continue;
+    }
+    const std::string text = *block;
+    block.reset();
+    const std::string first = text.substr(0, text.find('\n'));
+    if (first.rfind("# ", 0) == 0 && first.find(".yaml") != std::string::npos) {
+      const std::string name = first.substr(2, first.find(".yaml") + 5 - 2);
+      if (first.find("(continued)") != std::string::npos) {
+        files[name] += text.substr(text.find('\n') + 1);
+      } else {
+        files[name] = text;
+      }
+    } else if (first == "components:") {
+      std::string indented;
+      std::istringstream lines(text);
+      for (std::string l; std::getline(lines, l);) indented += "    " + l + "\n";
+      const std::string name = fmt::format("scenes/fragment{}.yaml", extraScenes.size());
+      files[name] = "objects:\n  - name: Example\n" + indented;
+      extraScenes.push_back(name);
+    } else {
+      ADD_FAILURE() << "a YAML example of the guide names no file:\n" << text;
+    }
+  }
+  ASSERT_TRUE(files.count("scenes.yaml"));
+  for (const auto& [name, text] : files) {
+    if (name.rfind("scenes/", 0) != 0 || files["scenes.yaml"].find("file: " + name) != std::string::npos) continue;
+    files["scenes.yaml"] += fmt::format("  - name: Guide{}\n    file: {}\n", name.substr(7, name.size() - 12), name);
+  }
+  for (const auto& [name, text] : files) {
+    fs::create_directories((world / name).parent_path());
+    std::ofstream(world / name) << text;
+  }
+  const RunResult r = run({"--check", "--content", world.string()});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const auto scenes =
+      std::count_if(files.begin(), files.end(), [](const auto& f) { return f.first.rfind("scenes/", 0) == 0; });
+  std::size_t ok = 0;
+  for (std::size_t at = r.out.find("ok      "); at != std::string::npos; at = r.out.find("ok      ", at + 1)) ++ok;
+  EXPECT_EQ(ok, static_cast<std::size_t>(scenes)) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("ok      Meadow"));
+  EXPECT_THAT(r.out, HasSubstr("ok      Guidegarden"));
+  fs::remove_all(world);
 }
 
 }  // namespace
