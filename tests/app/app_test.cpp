@@ -174,6 +174,20 @@ TEST_F(ContentCopy, ABrokenWorldDuringPlayIsLoggedAndTheMenuStays) {
   EXPECT_TRUE(r.timeOf("screen fade-in ended on 'Fade'")) << r.out;
 }
 
+// A broken scene list or assets file is reported, and the check still loads every scene it can.
+TEST_F(ContentCopy, ACheckOfABrokenListStillChecksEveryReadableScene) {
+  write("scenes.yaml",
+        "scenes:\n  - name: Menu\n    file: scenes/menu.yaml\n  - name: Meadow\n    file: "
+        "scenes/meadow.yaml\n    fiel: x\n  - name: Lake\n    file: scenes/lake.yaml\n");
+  replaceIn("assets.yaml", "textures:", "textures:\n  - {name: Broken, pattern: noise, size: 0}");
+  const RunResult r = run({"--check", "--content", dir.string()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr("scenes.yaml:6: field 'scenes[1] (Meadow).fiel': unknown key"));
+  EXPECT_THAT(r.err, HasSubstr("the file 'scenes/lake.yaml' of scene 'Lake' does not exist"));
+  EXPECT_THAT(r.err, HasSubstr("field 'Broken.size'"));
+  EXPECT_THAT(r.out, HasSubstr("ok      Menu (build index 0)"));
+}
+
 TEST_F(ContentCopy, ATourThatReachesNoWorldFails) {
   replaceIn("scenes/menu.yaml", "SceneName1: Meadow", "SceneName1: Nowhere");
   const RunResult r = run({"--headless", "--content", dir.string()});

@@ -10,6 +10,7 @@ namespace fernway::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 struct Shape {
   const char* name;
@@ -171,6 +172,20 @@ cues:
 }
 
 }  // namespace
+// A bad value is reported once; the keys after it are still read, not called unknown.
+TEST_F(AssetFileTest, ARangeErrorIsNotFollowedByFalseUnknownKeys) {
+  const std::string message = load(R"(textures:
+  - {name: Big, pattern: noise, size: 5000, cells: 4, seed: 3, colors: [[0, 0, 0], [1, 1, 1]]}
+clips:
+  - {name: Loud, sound: tone, amplitude: 3, seed: 2, frequency: 220}
+  - {name: Sweep, sound: chirp, from: 0, to: 300}
+)");
+  EXPECT_THAT(message, HasSubstr("field 'Big.size'"));
+  EXPECT_THAT(message, HasSubstr("field 'Loud.amplitude'"));
+  EXPECT_THAT(message, HasSubstr("field 'Sweep.from'"));
+  EXPECT_THAT(message, Not(HasSubstr("unknown key"))) << message;
+}
+
 // A tiled noise texture continues across its edges as smoothly as inside: no seam.
 TEST(ProceduralTest, NoiseTexturesTileWithoutASeam) {
   for (int size : {16, 64, 128}) {
