@@ -68,7 +68,8 @@ class ContentCopy : public ::testing::Test {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string("fernway-app-") + info->test_suite_name() + "-" + info->name();
     std::replace(name.begin(), name.end(), '/', '_');
-    dir = fs::temp_directory_path() / name;
+    // The process id keeps runs of the same test in other build folders apart.
+    dir = fs::temp_directory_path() / fmt::format("{}-{}", name, ::getpid());
     fs::remove_all(dir);
     fs::copy(fs::path(FERNWAY_SOURCE_DIR) / "content", dir, fs::copy_options::recursive);
   }
@@ -122,7 +123,7 @@ TEST(TourTest, NoArgumentsWithoutADisplayPlaysTheTour) {
 }
 
 TEST(ScreenshotTest, HeadlessRunWritesThePictureOfTheLastFrame) {
-  const fs::path file = fs::temp_directory_path() / "fernway-app-last-frame.png";
+  const fs::path file = fs::temp_directory_path() / fmt::format("fernway-app-last-frame-{}.png", ::getpid());
   fs::remove(file);
   const RunResult r = run({"--headless", "--seed", "1", "--screenshot", file.string()});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -321,7 +322,7 @@ std::vector<double> channelLevels(const fs::path& file, double from, double to) 
 }
 
 TEST(AudioOutTest, TheMenusAndTheWorldsSoundsGoIntoTheFile) {
-  const fs::path file = fs::temp_directory_path() / "fernway-app-audio-out.wav";
+  const fs::path file = fs::temp_directory_path() / fmt::format("fernway-app-audio-out-{}.wav", ::getpid());
   fs::remove(file);
   const RunResult r = run({"--headless", "--seed", "3", "--audio-out", file.string()});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -403,7 +404,7 @@ TEST(ScreenshotTest, AFailedWriteAtTheEndIsAnErrorAndAFailedRun) {
 }
 
 TEST(InterruptTest, CtrlCEndsTheRunWithItsSummaryAndScreenshot) {
-  const fs::path file = fs::temp_directory_path() / "fernway-app-interrupted.png";
+  const fs::path file = fs::temp_directory_path() / fmt::format("fernway-app-interrupted-{}.png", ::getpid());
   fs::remove(file);
   std::thread sender([] {
     while (!InterruptWatch::watching()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -486,7 +487,7 @@ TEST_F(ReadmeTest, EveryInputScriptPlays) {
   int scripts = 0;
   for (const Block& b : blocks()) {
     if (b.language != "yaml") continue;
-    const fs::path file = fs::temp_directory_path() / fmt::format("fernway-readme-{}.yaml", scripts++);
+    const fs::path file = fs::temp_directory_path() / fmt::format("fernway-readme-{}-{}.yaml", ::getpid(), scripts++);
     std::ofstream(file) << b.text;
     const RunResult r = run({"--headless", "--script", file.string()});
     EXPECT_EQ(r.status, 0) << b.text << r.err;
@@ -498,7 +499,7 @@ TEST_F(ReadmeTest, EveryInputScriptPlays) {
 
 TEST_F(ReadmeTest, EveryFernwayCommandRuns) {
   const fs::path cwd = fs::current_path();
-  const fs::path work = fs::temp_directory_path() / "fernway-readme-commands";
+  const fs::path work = fs::temp_directory_path() / fmt::format("fernway-readme-commands-{}", ::getpid());
   fs::create_directories(work);
   fs::current_path(work);
   int commands = 0;
@@ -563,7 +564,7 @@ TEST_F(ReadmeTest, TheSampleTimelineIsTheTours) {
 // object of a scene of its own. The world must pass --check, every scene of it.
 TEST(GuideTest, EveryExampleOfTheSceneGuidePassesTheCheck) {
   std::ifstream in(fs::path(FERNWAY_SOURCE_DIR) / "docs" / "scene-files.md");
-  const fs::path world = fs::temp_directory_path() / "fernway-guide-world";
+  const fs::path world = fs::temp_directory_path() / fmt::format("fernway-guide-world-{}", ::getpid());
   fs::remove_all(world);
   std::map<std::string, std::string> files;
   std::vector<std::string> extraScenes;
