@@ -216,6 +216,20 @@ TEST_F(ContentCopy, AScriptDrivesTheSimulatedControllers) {
   EXPECT_THAT(r.out, HasSubstr("scenes Menu;"));
 }
 
+TEST_F(ContentCopy, TheHeadStepReadsInFlowAndBlockStyle) {
+  write("head.yaml", R"(steps:
+  - {at: 0.5, head: {position: [0, 1.6, 0], rotation: [0, 30, 0]}}
+  - at: 1.0
+    head:
+      position: [0.5, 1.5, 0]
+      rotation: [10, 0, 0]
+)");
+  const RunResult r = run({"--headless", "--script", (dir / "head.yaml").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.timeOf("head at (0.00, 1.60, 0.00) turned (0.00, 30.00, 0.00)")) << r.out;
+  EXPECT_TRUE(r.timeOf("head at (0.50, 1.50, 0.00) turned (10.00, 0.00, 0.00)")) << r.out;
+}
+
 struct BadScript {
   const char* name;
   std::string text;
