@@ -302,6 +302,7 @@ void printSummary(FrameDriver& driver, std::uint64_t frames, const Parsed& p, st
       "summary: {} frames, {:.2f} s at {} fps, seed {}; scenes {}; {} script steps; {} warnings, {} errors\n", frames,
       driver.now(), p.options.fps, p.seed, scenes, driver.script().applied(),
       driver.timeline().count(TimelineKind::Warning), driver.timeline().count(TimelineKind::Error));
+  out.flush();  // the summary is the last word even if the process ends abruptly after it
 }
 
 }  // namespace
