@@ -1,9 +1,12 @@
 #include "app/app.hpp"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 // At -O2 g++ 12 reports a null dereference inside CLI11's inlined string splitting.
@@ -15,8 +18,11 @@
 
 #include "app/frame_driver.hpp"
 #include "app/input_script.hpp"
+#include "app/interrupt.hpp"
+#include "app/recorder.hpp"
 #include "app/tour.hpp"
 #include "app/window_backend.hpp"
+#include "content/catalogue.hpp"
 #include "content/content.hpp"
 #include "platform/audio/openal_backend.hpp"
 #include "platform/xr/headset.hpp"
@@ -34,6 +40,26 @@ constexpr double kAfterArrival = 1.0;
 constexpr double kAfterScript = 1.0;
 constexpr double kDefaultSeconds = 10.0;
 
+// Exit statuses, few on purpose; --help and the README list them.
+constexpr int kRunFailed = 1;     // the tour never reached a world
+constexpr int kBadContent = 2;    // a scene, the content folder or the input script is broken
+constexpr int kOutputFailed = 3;  // a file the run was asked to write cannot be written
+constexpr int kNoHeadset = 4;     // --xr found no headset
+constexpr int kUsage = 64;        // the command line is wrong
+
+constexpr const char* kFooter = R"(Frames:
+  In a desktop window frames follow the wall clock: each frame's time is measured (clamped
+  to 0.1 s after a hitch) and physics catches up in fixed steps. Headless and offscreen runs,
+  and any run with --script, use fixed frames of 1/fps s, so that they repeat exactly.
+
+Exit status:
+  0   the run went as asked (also when ended by Ctrl-C)
+  1   the tour never reached a world
+  2   bad content: a scene, the content folder or the input script is broken
+  3   an output (--screenshot, --screenshot-every, --audio-out, --record) cannot be written
+  4   --xr found no headset
+  64  the command line is wrong)";
+
 struct Options {
   std::string scene;
   bool headless = false;
@@ -41,7 +67,7 @@ struct Options {
   double seconds = 0.0;
   std::uint64_t frames = 0;
   int fps = 72;
-  std::optional<std::uint64_t> seed;
+  std::string seed;
   std::string headset = "touch";
   std::string content;
   std::string audioOut;
@@ -49,6 +75,9 @@ struct Options {
   std::string screenshot;
   std::vector<std::string> screenshotEvery;  // SECONDS DIR
   std::string xr;                            // "", "on" or "auto"
+  std::string record;
+  std::optional<std::string> components;  // "": every component
+  bool markdown = false;
 };
 
 std::string defaultContentDir() {
@@ -72,7 +101,68 @@ int checkAll(FrameDriver& driver, std::ostream& out, std::ostream& err) {
       ++broken;
     }
   }
-  return broken ? 2 : 0;
+  return broken ? kBadContent : 0;
+}
+
+// Whether a file can be written where asked, without touching it: an existing file must be
+// writable, a new one needs a writable folder.
+Result<void> checkWritable(const std::string& option, const std::string& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path path(file);
+  if (fs::is_directory(path, ec)) return Failure{fmt::format("{} '{}' is a folder, not a file", option, file)};
+  if (fs::exists(path, ec)) {
+    if (::access(file.c_str(), W_OK) != 0) return Failure{fmt::format("{} '{}' cannot be written", option, file)};
+    return {};
+  }
+  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  if (!fs::is_directory(dir, ec)) {
+    return Failure{fmt::format("{} '{}': the folder '{}' does not exist", option, file, dir.string())};
+  }
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+    return Failure{fmt::format("{} '{}': the folder '{}' cannot be written", option, file, dir.string())};
+  }
+  return {};
+}
+
+// The folder of --screenshot-every: made now, so that a bad one is said before the run.
+Result<void> checkShotFolder(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!std::filesystem::is_directory(dir, ec)) {
+    return Failure{fmt::format("--screenshot-every: the folder '{}' cannot be made", dir)};
+  }
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+    return Failure{fmt::format("--screenshot-every: the folder '{}' cannot be written", dir)};
+  }
+  return {};
+}
+
+// A seed is a whole number from 0 to 2^64 - 1; a sign or anything else is refused, not wrapped.
+Result<std::uint64_t> parseSeed(const std::string& text) {
+  const std::string bad = fmt::format("--seed needs a whole number from 0 to {}, not '{}'",
+                                      std::numeric_limits<std::uint64_t>::max(), text);
+  if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return Failure{bad};
+  }
+  errno = 0;
+  const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+  if (errno == ERANGE) return Failure{bad};
+  return static_cast<std::uint64_t>(value);
+}
+
+// A validator that says what it wants instead of printing the largest double.
+CLI::Validator positive(const std::string& what) {
+  return CLI::Validator(
+      [what](std::string& text) -> std::string {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (end == text.c_str() || *end != '\0' || !std::isfinite(value) || !(value > 0.0)) {
+          return fmt::format("must be positive: a finite number of {} above 0, not '{}'", what, text);
+        }
+        return {};
+      },
+      "POSITIVE");
 }
 
 // The SECONDS of --screenshot-every SECONDS DIR.
@@ -97,13 +187,14 @@ std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostre
   Parsed p;
   Options& o = p.options;
   CLI::App cli{"fernway: a calm VR world to wander in, here with a simulated headset"};
+  cli.footer(kFooter);
   cli.add_option("--scene", o.scene, "Scene to start in (default: the scene with build index 0, the menu)");
   cli.add_flag("--headless", o.headless, "Run without a window");
   cli.add_option("--script", o.script, "YAML input script for the simulated headset")->check(CLI::ExistingFile);
-  auto* seconds = cli.add_option("--seconds", o.seconds, "Stop after this many seconds")->check(CLI::PositiveNumber);
-  cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::PositiveNumber)->excludes(seconds);
+  auto* seconds = cli.add_option("--seconds", o.seconds, "Stop after this many seconds")->check(positive("seconds"));
+  cli.add_option("--frames", o.frames, "Stop after this many frames")->check(positive("frames"))->excludes(seconds);
   cli.add_option("--fps", o.fps, "Frames per second")->capture_default_str()->check(CLI::Range(1, 1000));
-  cli.add_option("--seed", o.seed, "Seed of the random generator (default: from the clock)");
+  cli.add_option("--seed", o.seed, "Seed of the random generator, 0 to 2^64-1 (default: from the clock)");
   cli.add_option("--headset", o.headset, "Simulated controllers: touch (two) or go (one touchpad)")
       ->capture_default_str()
       ->check(CLI::IsMember({"touch", "go"}));
@@ -118,23 +209,45 @@ std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostre
       ->expected(0, 1)
       ->default_str("on")
       ->check(CLI::IsMember({"on", "auto"}));
+  cli.add_option("--record", o.record, "Write what you do in the window as an input script to this file");
+  cli.add_option("--components", o.components, "List the components a scene may use (or one of them) and exit")
+      ->expected(0, 1)
+      ->type_name("[NAME]");
+  cli.add_flag("--markdown", o.markdown, "With --components: write the list as Markdown (docs/components.md)");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    status = cli.exit(e, out, err);
+    status = cli.exit(e, out, err) == 0 ? 0 : kUsage;
     return std::nullopt;
   }
+  const auto refuse = [&](const std::string& message, int code) {
+    err << "fernway: " << message << "\n";
+    status = code;
+    return std::nullopt;
+  };
   if (!o.screenshotEvery.empty()) {
     const auto interval = screenshotInterval(o.screenshotEvery[0]);
-    if (!interval) {
-      err << "fernway: " << interval.error() << "\n";
-      status = 2;
-      return std::nullopt;
-    }
+    if (!interval) return refuse(interval.error(), kUsage);
     p.shotInterval = interval.value();
   }
+  if (!o.seed.empty()) {
+    const auto seed = parseSeed(o.seed);
+    if (!seed) return refuse(seed.error(), kUsage);
+    p.seed = seed.value();
+  } else {
+    p.seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  }
+  if (!o.screenshot.empty()) {
+    if (auto writable = checkWritable("--screenshot", o.screenshot); !writable)
+      return refuse(writable.error(), kOutputFailed);
+  }
+  if (p.shotInterval > 0.0) {
+    if (auto folder = checkShotFolder(o.screenshotEvery[1]); !folder) return refuse(folder.error(), kOutputFailed);
+  }
+  if (!o.record.empty()) {
+    if (auto writable = checkWritable("--record", o.record); !writable) return refuse(writable.error(), kOutputFailed);
+  }
   if (o.content.empty()) o.content = defaultContentDir();
-  p.seed = o.seed ? *o.seed : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   p.headset = o.headset == "go" ? eHMD::Go : eHMD::Rift;
   return p;
 }
@@ -195,7 +308,7 @@ int attachHeadset(FrameDriver& driver, bool fallback, std::ostream& out, std::os
     return 0;
   }
   err << "fernway: no headset: " << why << "\n";
-  return 3;
+  return kNoHeadset;
 }
 
 bool loadStartScene(Engine& engine, const std::string& requested, std::ostream& err) {
@@ -216,6 +329,7 @@ void printSummary(FrameDriver& driver, std::uint64_t frames, const Parsed& p, st
       "summary: {} frames, {:.2f} s at {} fps, seed {}; scenes {}; {} script steps; {} warnings, {} errors\n", frames,
       driver.now(), p.options.fps, p.seed, scenes, driver.script().applied(),
       driver.timeline().count(TimelineKind::Warning), driver.timeline().count(TimelineKind::Error));
+  out.flush();  // the summary is the last word even if the process ends abruptly after it
 }
 
 }  // namespace
@@ -235,25 +349,40 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
   Engine& engine = driver.engine();
   poseDevice(engine.system<Headset>().simulated(), p.headset);
 
+  if (o.components) {
+    auto listed = componentCatalogue(engine.registry(), *o.components,
+                                     o.markdown ? CatalogueFormat::Markdown : CatalogueFormat::Text);
+    if (!listed) {
+      err << "fernway: " << listed.error() << "\n";
+      return kUsage;
+    }
+    out << listed.value();
+    return 0;
+  }
   if (auto loaded = loadContent(engine, o.content); !loaded) {
     err << "fernway: " << loaded.error() << "\n";
-    return 2;
+    if (o.check) checkAll(driver, out, err);
+    return kBadContent;
   }
   if (o.check) return checkAll(driver, out, err);
-  if (!o.script.empty() && !loadScript(driver, o.script, p.headset, err)) return 2;
+  if (!o.script.empty() && !loadScript(driver, o.script, p.headset, err)) return kBadContent;
   if (!o.audioOut.empty()) {
     auto audio = renderAudioToFile(engine, o.audioOut);
     if (!audio) {
       err << "fernway: " << audio.error() << "\n";
-      return 2;
+      return kOutputFailed;
     }
     out << fmt::format("fernway: writing the sound to '{}'\n", o.audioOut);
   }
   if (!o.xr.empty()) {
     if (auto attached = attachHeadset(driver, o.xr == "auto", out, err); attached != 0) return attached;
   }
-  if (!driver.attached() && !attachDisplay(driver, p, out, err)) return 2;
-  if (!loadStartScene(engine, o.scene, err)) return 2;
+  if (!driver.attached() && !attachDisplay(driver, p, out, err)) return kOutputFailed;
+  if (driver.windowed() && o.script.empty()) {
+    driver.setPacing(FramePacing::WallClock);
+    out << "fernway: frames follow the wall clock\n";
+  }
+  if (!loadStartScene(engine, o.scene, err)) return kBadContent;
 
   std::optional<Tour> tour;
   std::optional<TourProgress> progress;
@@ -266,9 +395,14 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
   }
 
+  std::optional<InputRecorder> recorder;
+  if (!o.record.empty()) recorder.emplace(engine.system<Headset>().simulated().state(), p.headset);
+  const InterruptWatch interrupts;
   const std::uint64_t frames = driver.run([&](FrameDriver& d) {
     if (progress) progress->afterFrame(d.engine(), d.lastFrameStart());
+    if (recorder) recorder->sample(d.lastFrameStart(), d.engine().system<Headset>().simulated().state());
     const double now = d.now();
+    if (InterruptWatch::requested()) return true;
     if (o.frames > 0) return d.engine().time().frameCount >= o.frames;
     if (o.seconds > 0.0) return now >= o.seconds - 1e-9;
     if (progress) {
@@ -278,13 +412,29 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     if (!o.script.empty()) return d.script().finished() && now >= d.script().lastTime() + kAfterScript - 1e-9;
     return !d.windowed() && now >= kDefaultSeconds - 1e-9;
   });
+  const bool interrupted = InterruptWatch::requested();
+  if (interrupted) out << fmt::format("fernway: interrupted at {:.2f} s\n", driver.now());
 
+  // Outputs are written before the summary, so that it counts a failed one.
+  bool outputsFailed = !driver.finish();
+  if (recorder) {
+    std::ofstream file(o.record);
+    file << recorder->script();
+    file.close();
+    if (!file) {
+      engine.log().error(fmt::format("The recording cannot be written to '{}'", o.record));
+      outputsFailed = true;
+    } else {
+      engine.log().info(fmt::format("Recorded {} steps to '{}'", recorder->steps(), o.record));
+    }
+  }
   printSummary(driver, frames, p, out);
-  const bool limited = o.frames > 0 || o.seconds > 0.0;
+  if (outputsFailed) return kOutputFailed;
+  const bool limited = o.frames > 0 || o.seconds > 0.0 || interrupted;
   if (progress && !limited) {
     if (!progress->arrival()) {
       err << fmt::format("fernway: the tour did not reach a world within {} s\n", kTourLimit);
-      return 1;
+      return kRunFailed;
     }
     out << fmt::format("tour: reached '{}' and its fade-in ended at {:.2f} s\n", engine.scene().name(),
                        *progress->arrival());

@@ -28,6 +28,21 @@ class FrameBackend {
   virtual bool realTime() const = 0;
   // The backend itself waits for each frame's time (a headset runtime), so the driver does not.
   virtual bool pacesFrames() const { return false; }
+  // Once, after the last frame: write what the run was asked to leave behind (the last
+  // frame's picture). A failure here is a failed output.
+  virtual Result<void> finish(Engine&) { return {}; }
+};
+
+// How frame times are chosen. Fixed: every frame is 1/fps s, whatever it costs, so that a run
+// repeats exactly. WallClock: each frame lasts as long as the last one took (at least 1/fps,
+// clamped after a hitch), and physics catches up in its fixed steps.
+enum class FramePacing { Fixed, WallClock };
+
+// Seconds of a monotonic clock, and a wait until such a time; replaceable for tests.
+struct FrameClock {
+  std::function<double()> now;
+  std::function<void(double)> sleepUntil;
+  static FrameClock steady();
 };
 
 class FrameDriver {
@@ -43,6 +58,12 @@ class FrameDriver {
   // A window that a person watches and drives (an offscreen backend is not one).
   bool windowed() const { return backend_ && backend_->realTime(); }
 
+  // Fixed unless set; WallClock only matters with a real-time backend.
+  void setPacing(FramePacing pacing, FrameClock clock = FrameClock::steady());
+  FramePacing pacing() const { return pacing_; }
+  // The longest frame time a wall-clock run simulates; a longer hitch is dropped.
+  static constexpr double kMaxFrameSeconds = 0.1;
+
   // Runs frames until `done` says so (checked after each frame), the backend closes, or the
   // engine is asked to quit. Returns the frames run.
   std::uint64_t run(const std::function<bool(FrameDriver&)>& done);
@@ -52,6 +73,11 @@ class FrameDriver {
   double now() const { return now_; }
   // The start of the frame run last.
   double lastFrameStart() const { return lastFrameStart_; }
+  // The frame time of the frame run last.
+  float lastFrameTime() const { return lastDt_; }
+
+  // After the last frame: the backend's outputs (see FrameBackend::finish).
+  Result<void> finish();
 
  private:
   std::unique_ptr<Engine> engine_;
@@ -60,6 +86,9 @@ class FrameDriver {
   ScriptPlayer script_;
   float dt_;
   double frameSeconds_;
+  FramePacing pacing_ = FramePacing::Fixed;
+  FrameClock clock_ = FrameClock::steady();
+  float lastDt_ = 0.0f;
   std::uint64_t frames_ = 0;
   double now_ = 0.0;
   double lastFrameStart_ = 0.0;

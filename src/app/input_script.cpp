@@ -75,7 +75,9 @@ bool readStep(const YAML::Node& node, ValueContext& where, eHMD kind, std::vecto
     Button button = Button::None;
     Controller controller = Controller::None;
     double duration = 0.0;
-    ok = keys.require(action, button) && readController(keys, where, kind, controller);
+    // Each key is read even after a bad one, so that a sibling is not reported as unknown.
+    ok = keys.require(action, button);
+    ok = readController(keys, where, kind, controller) && ok;
     known.push_back("controller");
     if (action == "hold") {
       ok = keys.require("for", duration) && ok;
@@ -135,11 +137,11 @@ bool readStep(const YAML::Node& node, ValueContext& where, eHMD kind, std::vecto
     return true;
   }
   // head or hand: a pose.
-  YAML::Node pose = node;
+  // A fresh node for the head's map: assigning to a node that already refers to the step
+  // would overwrite the step itself.
+  const YAML::Node pose = action == "head" ? keys.get("head") : YAML::Node();
   Controller hand = Controller::None;
-  if (action == "head") {
-    pose = keys.get("head");
-  } else {
+  if (action != "head") {
     std::string side;
     ok = keys.require("hand", side);
     if (ok && side != "left" && side != "right") {
@@ -154,10 +156,13 @@ bool readStep(const YAML::Node& node, ValueContext& where, eHMD kind, std::vecto
   MapReader* poseKeys = &keys;
   if (action == "head") poseKeys = &headKeys.emplace(pose, poseWhere);
   Vec3 position(0.0f), rotation(0.0f), aim(0.0f);
-  ok = poseKeys->read("position", position) && poseKeys->read("rotation", rotation) && poseKeys->read("aim", aim) && ok;
+  ok = poseKeys->read("position", position) && ok;
+  ok = poseKeys->read("rotation", rotation) && ok;
+  ok = poseKeys->read("aim", aim) && ok;
   const bool aims = poseKeys->has("aim");
   if (action == "head") {
-    ok = headKeys->finish({"position", "rotation", "aim"}) && keys.finish(known) && ok;
+    ok = headKeys->finish({"position", "rotation", "aim"}) && ok;
+    ok = keys.finish(known) && ok;
   } else {
     ok = keys.finish({"at", "hand", "position", "rotation", "aim"}) && ok;
   }

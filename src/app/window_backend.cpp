@@ -7,11 +7,6 @@ namespace {
 class GlBackend : public FrameBackend {
  public:
   explicit GlBackend(desktop::DisplayOptions options) : options_(std::move(options)) {}
-  // The run is over: the last frame goes to --screenshot.
-  ~GlBackend() override {
-    if (display_) display_->finish();
-  }
-
   // Never fails: each missing piece falls back to a simpler display, said in the log.
   Result<void> attach(Engine& engine) override {
     display_ = desktop::Display::open(engine, options_);
@@ -20,6 +15,8 @@ class GlBackend : public FrameBackend {
   bool beginFrame(Engine&) override { return display_->beforeFrame(); }
   void endFrame(Engine&) override {}
   bool realTime() const override { return display_->mode() == desktop::Display::Mode::Window; }
+  // The run is over: the last frame goes to --screenshot.
+  Result<void> finish(Engine&) override { return display_->finish(); }
 
  private:
   desktop::DisplayOptions options_;

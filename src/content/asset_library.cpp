@@ -72,6 +72,12 @@ std::string AssetLibrary::templateFile(std::string_view name) const {
 
 namespace {
 
+// Whether every read succeeded. A braced list evaluates each read, in order, even after a bad
+// one, so that the keys after it are read and not reported as unknown.
+bool allOf(std::initializer_list<bool> reads) {
+  return std::all_of(reads.begin(), reads.end(), [](bool ok) { return ok; });
+}
+
 template <class T>
 bool inRange(MapReader& keys, ValueContext& where, std::string_view key, T& value, T lo, T hi) {
   if (!keys.read(key, value)) return false;
@@ -99,8 +105,9 @@ std::shared_ptr<Asset> readMesh(const YAML::Node& node, const std::string& name,
     ok = keys.read("size", size) && ok;
     if (shape == "terrain") {
       height = 2.0f;
-      ok = inRange(keys, where, "resolution", resolution, 1, 512) && keys.read("height", height) &&
-           keys.read("seed", seed) && ok;
+      ok = allOf({inRange(keys, where, "resolution", resolution, 1, 512), keys.read("height", height),
+                  keys.read("seed", seed)}) &&
+           ok;
       if (ok) mesh = procedural::terrain(name, size, resolution, height, static_cast<std::uint32_t>(seed));
       ok = keys.finish({"name", "shape", "size", "resolution", "height", "seed"}) && ok;
     } else {
@@ -141,8 +148,9 @@ std::shared_ptr<Asset> readTexture(const YAML::Node& node, const std::string& na
   std::string pattern;
   int size = 64, cells = 8, seed = 1;
   std::vector<Color> colors;
-  bool ok = keys.require("pattern", pattern) && inRange(keys, where, "size", size, 1, 1024) &&
-            inRange(keys, where, "cells", cells, 1, 1024) && keys.read("seed", seed) && keys.read("colors", colors);
+  bool ok =
+      allOf({keys.require("pattern", pattern), inRange(keys, where, "size", size, 1, 1024),
+             inRange(keys, where, "cells", cells, 1, 1024), keys.read("seed", seed), keys.read("colors", colors)});
   ok = keys.finish({"name", "pattern", "size", "cells", "seed", "colors"}) && ok;
   if (!ok) return nullptr;
   const Color a = colors.size() > 0 ? colors[0] : Color::white();
@@ -196,7 +204,7 @@ std::shared_ptr<Asset> readMaterial(const YAML::Node& node, const std::string& n
   keys.get("name");
   std::string shaderName = "Standard";
   Color color = Color::white();
-  bool ok = keys.read("shader", shaderName) && keys.read("color", color);
+  bool ok = allOf({keys.read("shader", shaderName), keys.read("color", color)});
   const Shader* shader = Shader::find(shaderName);
   if (!shader) {
     const std::string saved = where.field;
@@ -282,17 +290,18 @@ std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name,
   float seconds = 1.0f, amplitude = 0.4f, frequency = 440.0f, from = 2000.0f, to = 4000.0f, bpm = 90.0f;
   int seed = 1;
   std::vector<Vec2> notes;
-  bool ok = keys.require("sound", sound) && inRange(keys, where, "seconds", seconds, 0.01f, 60.0f) &&
-            inRange(keys, where, "amplitude", amplitude, 0.0f, 1.0f) && keys.read("seed", seed);
+  bool ok = allOf({keys.require("sound", sound), inRange(keys, where, "seconds", seconds, 0.01f, 60.0f),
+                   inRange(keys, where, "amplitude", amplitude, 0.0f, 1.0f), keys.read("seed", seed)});
   std::vector<std::string> known = {"name", "sound", "seconds", "amplitude", "seed"};
   if (sound == "tone") {
     ok = inRange(keys, where, "frequency", frequency, 1.0f, 20000.0f) && ok;
     known.push_back("frequency");
   } else if (sound == "chirp") {
-    ok = inRange(keys, where, "from", from, 1.0f, 20000.0f) && inRange(keys, where, "to", to, 1.0f, 20000.0f) && ok;
+    ok = allOf({inRange(keys, where, "from", from, 1.0f, 20000.0f), inRange(keys, where, "to", to, 1.0f, 20000.0f)}) &&
+         ok;
     known.insert(known.end(), {"from", "to"});
   } else if (sound == "melody") {
-    ok = keys.require("notes", notes) && inRange(keys, where, "bpm", bpm, 1.0f, 1000.0f) && ok;
+    ok = allOf({keys.require("notes", notes), inRange(keys, where, "bpm", bpm, 1.0f, 1000.0f)}) && ok;
     known.insert(known.end(), {"notes", "bpm"});
   } else if (!sound.empty() && sound != "noise" && sound != "wind" && sound != "stream") {
     where.field += ".sound";
@@ -333,9 +342,9 @@ std::shared_ptr<Asset> readCue(const YAML::Node& node, const std::string& name, 
   auto cue = std::make_shared<SoundCue>(name);
   std::vector<std::string> clips;
   Vec2 volume(1.0f), pitch(1.0f);
-  bool ok = keys.require("clips", clips) && keys.read("volume", volume) && keys.read("pitch", pitch) &&
-            keys.read("spatialBlend", cue->spatialBlend) && keys.read("minDistance", cue->minDistance) &&
-            keys.read("maxDistance", cue->maxDistance);
+  bool ok = allOf({keys.require("clips", clips), keys.read("volume", volume), keys.read("pitch", pitch),
+                   keys.read("spatialBlend", cue->spatialBlend), keys.read("minDistance", cue->minDistance),
+                   keys.read("maxDistance", cue->maxDistance)});
   ok = keys.finish({"name", "clips", "volume", "pitch", "spatialBlend", "minDistance", "maxDistance"}) && ok;
   if (!ok) return nullptr;
   for (const std::string& clip : clips) {

@@ -54,8 +54,11 @@ bool readSceneList(const YAML::Node& document, const std::string& file, std::vec
     SceneListEntry entry;
     entry.buildIndex = static_cast<int>(i);
     entry.line = lineOf(item);
-    const bool ok = keys.require("name", entry.name) && keys.require("file", entry.file) &&
-                    keys.read("buildIndex", entry.buildIndex);
+    const bool named = keys.require("name", entry.name);
+    // Problems with the other keys name the scene, not only its place in the list.
+    if (named && !entry.name.empty()) at.field = fmt::format("scenes[{}] ({})", i, entry.name);
+    const bool hasFile = keys.require("file", entry.file);
+    const bool ok = keys.read("buildIndex", entry.buildIndex) && named && hasFile;
     if (!keys.finish({"name", "file", "buildIndex"}) || !ok) continue;
     if (entry.name.empty()) {
       at.fail(item, "a scene needs a name");
@@ -90,13 +93,14 @@ Result<void> loadContent(Engine& engine, const std::string& dir) {
   if (readYamlFile((fs::path(dir) / "scenes.yaml").string(), "scenes.yaml", listDocument, problems)) {
     readSceneList(listDocument, "scenes.yaml", entries, problems);
   }
-  for (const SceneListEntry& e : entries) {
-    if (!fs::is_regular_file(fs::path(dir) / e.file, ec)) {
-      problems.add(
-          {"scenes.yaml", e.line, {}, {}, fmt::format("the file '{}' of scene '{}' does not exist", e.file, e.name)});
-    }
-  }
-  if (!problems.empty()) return Failure{problems.message()};
+  // The scenes that can be read are listed even when something else is broken, so that a check
+  // still loads each of them.
+  std::erase_if(entries, [&](const SceneListEntry& e) {
+    if (fs::is_regular_file(fs::path(dir) / e.file, ec)) return false;
+    problems.add(
+        {"scenes.yaml", e.line, {}, {}, fmt::format("the file '{}' of scene '{}' does not exist", e.file, e.name)});
+    return true;
+  });
   engine.sceneList().clear();
   for (const SceneListEntry& e : entries) {
     const std::string path = (fs::path(dir) / e.file).string();
@@ -112,6 +116,7 @@ Result<void> loadContent(Engine& engine, const std::string& dir) {
         },
         e.buildIndex);
   }
+  if (!problems.empty()) return Failure{problems.message()};
   return {};
 }
 

@@ -8,6 +8,7 @@
 #include "platform/tween/tweens.hpp"
 #include "platform/ui/world_button.hpp"
 #include "platform/xr/headset.hpp"
+#include "shell/load_failure_notice.hpp"
 
 namespace fernway {
 
@@ -19,6 +20,7 @@ void setUpEngine(Engine& engine) {
   engine.install<Overlay>();
   engine.install<AudioSystem>();
   engine.install<AssetLibrary>();
+  engine.install<LoadFailureNotice>();
   registerAllComponents(engine.registry());
 }
 

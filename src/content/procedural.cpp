@@ -102,13 +102,28 @@ float lattice(std::int32_t x, std::int32_t z, std::uint32_t seed) {
 
 float smooth(float t) { return t * t * (3.0f - 2.0f * t); }
 
-float valueNoise(float x, float z, std::uint32_t seed) {
+// `period` > 0: the lattice repeats every `period` cells, so that the noise tiles.
+float valueNoise(float x, float z, std::uint32_t seed, std::int32_t period = 0) {
   const float fx = std::floor(x), fz = std::floor(z);
   const auto ix = static_cast<std::int32_t>(fx), iz = static_cast<std::int32_t>(fz);
+  const auto wrap = [period](std::int32_t i) { return period > 0 ? ((i % period) + period) % period : i; };
   const float tx = smooth(x - fx), tz = smooth(z - fz);
-  const float a = lattice(ix, iz, seed), b = lattice(ix + 1, iz, seed);
-  const float c = lattice(ix, iz + 1, seed), d = lattice(ix + 1, iz + 1, seed);
+  const float a = lattice(wrap(ix), wrap(iz), seed), b = lattice(wrap(ix + 1), wrap(iz), seed);
+  const float c = lattice(wrap(ix), wrap(iz + 1), seed), d = lattice(wrap(ix + 1), wrap(iz + 1), seed);
   return glm::mix(glm::mix(a, b, tx), glm::mix(c, d, tx), tz);
+}
+
+// Four octaves of value noise; with `period` > 0 cells at the first octave, it tiles.
+float octaves(float x, float z, std::uint32_t seed, std::int32_t period) {
+  float sum = 0.0f, amplitude = 0.5f, total = 0.0f, frequency = 1.0f;
+  for (std::uint32_t octave = 0; octave < 4; ++octave) {
+    const auto octavePeriod = static_cast<std::int32_t>(static_cast<float>(period) * frequency);
+    sum += amplitude * valueNoise(x * frequency, z * frequency, seed + octave * 101u, octavePeriod);
+    total += amplitude;
+    amplitude *= 0.5f;
+    frequency *= 2.0f;
+  }
+  return sum / total;
 }
 
 std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
@@ -131,16 +146,7 @@ std::shared_ptr<Texture> paint(std::string name, int width, int height, F colour
 
 }  // namespace
 
-float fractalNoise(float x, float z, std::uint32_t seed) {
-  float sum = 0.0f, amplitude = 0.5f, total = 0.0f, frequency = 1.0f;
-  for (std::uint32_t octave = 0; octave < 4; ++octave) {
-    sum += amplitude * valueNoise(x * frequency, z * frequency, seed + octave * 101u);
-    total += amplitude;
-    amplitude *= 0.5f;
-    frequency *= 2.0f;
-  }
-  return sum / total;
-}
+float fractalNoise(float x, float z, std::uint32_t seed) { return octaves(x, z, seed, 0); }
 
 std::shared_ptr<Mesh> plane(std::string name, Vec2 size, int segments) {
   return terrain(std::move(name), size, segments, 0.0f, 0);
@@ -252,9 +258,11 @@ std::shared_ptr<Texture> gradient(std::string name, int size, Color top, Color b
 }
 
 std::shared_ptr<Texture> noise(std::string name, int size, Color a, Color b, std::uint32_t seed) {
-  const float scale = 8.0f / static_cast<float>(std::max(size, 1));
+  // Eight lattice cells across, repeating with the texture, so that a tiled texture has no seam.
+  constexpr std::int32_t kCells = 8;
+  const float scale = static_cast<float>(kCells) / static_cast<float>(std::max(size, 1));
   return paint(std::move(name), size, size, [&](int x, int y) {
-    return lerp(a, b, fractalNoise(static_cast<float>(x) * scale, static_cast<float>(y) * scale, seed));
+    return lerp(a, b, octaves(static_cast<float>(x) * scale, static_cast<float>(y) * scale, seed, kCells));
   });
 }
 

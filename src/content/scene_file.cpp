@@ -238,7 +238,12 @@ class DocumentReader final : public ReferenceResolver {
     bool active = true;
     if (keys.read("active", active)) object.setActive(active);
     Vec3 position(0.0f), rotation(0.0f), scale(1.0f);
-    if (keys.read("position", position)) object.transform().setLocalPosition(position);
+    if (keys.read("position", position)) {
+      ValueContext at = where;
+      at.field = "position";
+      if (checkRange(keys.get("position"), fieldTypeOf<Vec3>(), &position, FieldRange{-kWorldLimit, kWorldLimit}, at))
+        object.transform().setLocalPosition(position);
+    }
     if (keys.read("rotation", rotation)) object.transform().setLocalEulerAngles(rotation);
     if (keys.read("scale", scale)) object.transform().setLocalScale(scale);
     const YAML::Node components = keys.get("components");
@@ -304,7 +309,9 @@ class DocumentReader final : public ReferenceResolver {
         if (!value.IsDefined()) continue;
         ValueContext at = where;
         at.field = type.name + "." + f.name;
-        readValue(value, *f.type, f.in(*p.component), at);
+        const auto range = rangeOf(f);
+        if (readValue(value, *f.type, f.in(*p.component), at) && range)
+          checkRange(value, *f.type, f.in(*p.component), *range, at);
       }
       keys.finish(known);
     }

@@ -36,4 +36,7 @@ std::shared_ptr<Template> loadTemplate(const SceneFileContext& context, std::str
 // back as ambiguous.
 std::string writeSceneText(const Scene& scene);
 
+// One field's value as a scene file writes it, on one line (`[0, 1.5, 2]`, `~`).
+std::string writeValueText(const FieldType& type, const void* at);
+
 }  // namespace fernway

@@ -195,6 +195,13 @@ void writeObject(YAML::Emitter& out, const SceneObject& o) {
 
 }  // namespace
 
+std::string writeValueText(const FieldType& type, const void* at) {
+  YAML::Emitter out;
+  out << YAML::Flow;
+  writeValue(out, type, at);
+  return out.c_str();
+}
+
 std::string writeSceneText(const Scene& scene) {
   YAML::Emitter out;
   out << YAML::BeginMap << YAML::Key << "objects" << YAML::Value << YAML::BeginSeq;

@@ -40,7 +40,18 @@ const char* kindWord(const YAML::Node& node) {
 
 bool readReal(const YAML::Node& node, double& out, ValueContext& where) {
   if (!node.IsScalar()) return where.fail(node, fmt::format("expected a number, found {}", kindWord(node)));
-  if (!parseReal(node.Scalar(), out)) return where.fail(node, fmt::format("'{}' is not a number", node.Scalar()));
+  if (!parseReal(node.Scalar(), out)) {
+    // A number too large for a double (1e400) is a number all the same.
+    std::string_view text = node.Scalar();
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double ignored = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ignored);
+    if (ec == std::errc::result_out_of_range && end == text.data() + text.size()) {
+      return where.fail(
+          node, fmt::format("'{}' is out of range: no number that large or that small is usable", node.Scalar()));
+    }
+    return where.fail(node, fmt::format("'{}' is not a number", node.Scalar()));
+  }
   if (!std::isfinite(out)) return where.fail(node, fmt::format("'{}' is not a finite number", node.Scalar()));
   return true;
 }
@@ -136,6 +147,62 @@ bool readEnum(const YAML::Node& node, const EnumInfo& info, int& out, ValueConte
 }
 
 }  // namespace
+
+bool checkRange(const YAML::Node& node, const FieldType& type, const void* at, const FieldRange& range,
+                ValueContext& where) {
+  std::vector<double> parts;
+  switch (type.kind) {
+    case FieldKind::Int: parts = {static_cast<double>(*static_cast<const int*>(at))}; break;
+    case FieldKind::Float: parts = {*static_cast<const float*>(at)}; break;
+    case FieldKind::Double: parts = {*static_cast<const double*>(at)}; break;
+    case FieldKind::Vector2: {
+      const Vec2& v = *static_cast<const Vec2*>(at);
+      parts = {v.x, v.y};
+      break;
+    }
+    case FieldKind::Vector3: {
+      const Vec3& v = *static_cast<const Vec3*>(at);
+      parts = {v.x, v.y, v.z};
+      break;
+    }
+    case FieldKind::Vector4: {
+      const Vec4& v = *static_cast<const Vec4*>(at);
+      parts = {v.x, v.y, v.z, v.w};
+      break;
+    }
+    case FieldKind::Color: {
+      const Color& c = *static_cast<const Color*>(at);
+      parts = {c.r, c.g, c.b, c.a};
+      // Alpha left out reads as 1; the message shows what was written.
+      if (node.IsSequence() && node.size() == 3) parts.pop_back();
+      break;
+    }
+    case FieldKind::List:
+      if (!node.IsSequence()) return true;
+      for (std::size_t i = 0, n = type.size(at); i < n && i < node.size(); ++i) {
+        if (!checkRange(node[i], *type.element, type.at(const_cast<void*>(at), i), range, where)) return false;
+      }
+      return true;
+    default: return true;
+  }
+  if (std::all_of(parts.begin(), parts.end(), [&](double v) { return range.contains(v); })) return true;
+  const auto written = [](double v) { return fmt::format("{}", static_cast<float>(v)); };
+  std::string value;
+  for (double v : parts) value += (value.empty() ? "" : ", ") + written(v);
+  if (parts.size() > 1) value = "[" + value + "]";
+  std::string message = fmt::format("{} is out of range: {}", value, range.text());
+  // Colours in 0-255 are a common slip; alpha is often left at 1.
+  const bool bytes = std::all_of(parts.begin(), parts.end(), [](double v) { return v >= 0.0 && v <= 255.0; });
+  if (type.kind == FieldKind::Color && range.min == 0.0 && range.max == 1.0 && bytes) {
+    std::string scaled;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const double v = i == 3 && parts[i] <= 1.0 ? parts[i] : parts[i] / 255.0;
+      scaled += (scaled.empty() ? "" : ", ") + fmt::format("{:.3g}", v);
+    }
+    message += fmt::format("; did you mean [{}] (0-255 divided by 255)?", scaled);
+  }
+  return where.fail(node, message);
+}
 
 bool readLayer(const YAML::Node& node, int& layer, ValueContext& where) {
   long long number = 0;

@@ -45,6 +45,11 @@ struct ValueContext {
 // Reads `node` into the field at `at` of type `type`. False (with a problem) when it cannot.
 bool readValue(const YAML::Node& node, const FieldType& type, void* at, ValueContext& where);
 
+// Checks a value just read from `node` against `range` (each part of a vector or colour, each
+// element of a list). False (with a problem) when it is outside.
+bool checkRange(const YAML::Node& node, const FieldType& type, const void* at, const FieldRange& range,
+                ValueContext& where);
+
 // Reads a layer, by its number (0-31) or name.
 bool readLayer(const YAML::Node& node, int& layer, ValueContext& where);
 

@@ -13,6 +13,7 @@
 namespace fernway {
 
 void VRMovementOculus::describe(Describer<VRMovementOculus>& d) {
+  d.summary("Moves the player rig from the controllers: walking or flying where you look");
   d.field("oculusType", &VRMovementOculus::oculusType)
       .field("defaultLeft", &VRMovementOculus::defaultLeft)
       .field("defaultRight", &VRMovementOculus::defaultRight)

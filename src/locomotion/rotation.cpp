@@ -11,6 +11,7 @@
 namespace fernway {
 
 void VROculusRotate::describe(Describer<VROculusRotate>& d) {
+  d.summary("Turns the player rig from the controllers, in steps or smoothly");
   d.field("canRotate", &VROculusRotate::canRotate)
       .field("RotateOnHand", &VROculusRotate::RotateOnHand)
       .field("copyHandFromMain", &VROculusRotate::copyHandFromMain)

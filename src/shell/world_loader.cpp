@@ -6,6 +6,7 @@
 namespace fernway {
 
 void KOVA_UI_LoadLevel::describe(Describer<KOVA_UI_LoadLevel>& d) {
+  d.summary("Loads a world when a menu button asks: fades out, waits, loads the scene by name");
   d.field("SceneName1", &KOVA_UI_LoadLevel::SceneName1)
       .field("SceneName2", &KOVA_UI_LoadLevel::SceneName2)
       .field("SceneName3", &KOVA_UI_LoadLevel::SceneName3)

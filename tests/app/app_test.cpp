@@ -1,16 +1,24 @@
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/app.hpp"
+#include "app/interrupt.hpp"
 #include "testing/case_name.hpp"
 
 namespace fernway {
@@ -60,7 +68,8 @@ class ContentCopy : public ::testing::Test {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string("fernway-app-") + info->test_suite_name() + "-" + info->name();
     std::replace(name.begin(), name.end(), '/', '_');
-    dir = fs::temp_directory_path() / name;
+    // The process id keeps runs of the same test in other build folders apart.
+    dir = fs::temp_directory_path() / fmt::format("{}-{}", name, ::getpid());
     fs::remove_all(dir);
     fs::copy(fs::path(FERNWAY_SOURCE_DIR) / "content", dir, fs::copy_options::recursive);
   }
@@ -114,7 +123,7 @@ TEST(TourTest, NoArgumentsWithoutADisplayPlaysTheTour) {
 }
 
 TEST(ScreenshotTest, HeadlessRunWritesThePictureOfTheLastFrame) {
-  const fs::path file = fs::temp_directory_path() / "fernway-app-last-frame.png";
+  const fs::path file = fs::temp_directory_path() / fmt::format("fernway-app-last-frame-{}.png", ::getpid());
   fs::remove(file);
   const RunResult r = run({"--headless", "--seed", "1", "--screenshot", file.string()});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -128,7 +137,7 @@ TEST(ScreenshotTest, HeadlessRunWritesThePictureOfTheLastFrame) {
 TEST(ScreenshotTest, ASeriesNeedsAPositiveNumberOfSeconds) {
   for (const char* seconds : {"abc", "0", "-1", "nan"}) {
     const RunResult r = run({"--headless", "--screenshot-every", seconds, "shots"});
-    EXPECT_EQ(r.status, 2) << seconds;
+    EXPECT_EQ(r.status, 64) << seconds;
     EXPECT_THAT(r.err, HasSubstr("--screenshot-every needs a positive number of seconds")) << seconds;
   }
 }
@@ -154,11 +163,30 @@ TEST_F(ContentCopy, AMisspeltFieldAtStartUpIsRefusedAndNothingRuns) {
 
 TEST_F(ContentCopy, ABrokenWorldDuringPlayIsLoggedAndTheMenuStays) {
   replaceIn("scenes/meadow.yaml", "fadeTime: 2.0", "fadeTime: [2]");
-  const RunResult r = run({"--headless", "--content", dir.string(), "--seconds", "4"});
+  const RunResult r = run({"--headless", "--content", dir.string(), "--seconds", "4.5"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("error   Scene 'Meadow' couldn't be loaded: scenes/meadow.yaml:"));
   EXPECT_THAT(r.out, HasSubstr("field 'VRFadeScript.fadeTime': expected a number, found a list"));
   EXPECT_THAT(r.out, HasSubstr("scenes Menu;"));
+  // The user is not left in the dark: the menu fades back in as the load fails.
+  const auto failed = r.timeOf("Scene 'Meadow' couldn't be loaded");
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(r.timeOf("screen fade-in started on 'Fade'"), failed);
+  EXPECT_TRUE(r.timeOf("screen fade-in ended on 'Fade'")) << r.out;
+}
+
+// A broken scene list or assets file is reported, and the check still loads every scene it can.
+TEST_F(ContentCopy, ACheckOfABrokenListStillChecksEveryReadableScene) {
+  write("scenes.yaml",
+        "scenes:\n  - name: Menu\n    file: scenes/menu.yaml\n  - name: Meadow\n    file: "
+        "scenes/meadow.yaml\n    fiel: x\n  - name: Lake\n    file: scenes/lake.yaml\n");
+  replaceIn("assets.yaml", "textures:", "textures:\n  - {name: Broken, pattern: noise, size: 0}");
+  const RunResult r = run({"--check", "--content", dir.string()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr("scenes.yaml:6: field 'scenes[1] (Meadow).fiel': unknown key"));
+  EXPECT_THAT(r.err, HasSubstr("the file 'scenes/lake.yaml' of scene 'Lake' does not exist"));
+  EXPECT_THAT(r.err, HasSubstr("field 'Broken.size'"));
+  EXPECT_THAT(r.out, HasSubstr("ok      Menu (build index 0)"));
 }
 
 TEST_F(ContentCopy, ATourThatReachesNoWorldFails) {
@@ -188,10 +216,25 @@ TEST_F(ContentCopy, AScriptDrivesTheSimulatedControllers) {
   EXPECT_THAT(r.out, HasSubstr("scenes Menu;"));
 }
 
+TEST_F(ContentCopy, TheHeadStepReadsInFlowAndBlockStyle) {
+  write("head.yaml", R"(steps:
+  - {at: 0.5, head: {position: [0, 1.6, 0], rotation: [0, 30, 0]}}
+  - at: 1.0
+    head:
+      position: [0.5, 1.5, 0]
+      rotation: [10, 0, 0]
+)");
+  const RunResult r = run({"--headless", "--script", (dir / "head.yaml").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.timeOf("head at (0.00, 1.60, 0.00) turned (0.00, 30.00, 0.00)")) << r.out;
+  EXPECT_TRUE(r.timeOf("head at (0.50, 1.50, 0.00) turned (10.00, 0.00, 0.00)")) << r.out;
+}
+
 struct BadScript {
   const char* name;
   std::string text;
   std::string mentions;
+  std::string absent = "";  // a follow-on error that must not appear
 };
 
 class BadScriptTest : public ContentCopy, public ::testing::WithParamInterface<BadScript> {};
@@ -203,17 +246,27 @@ TEST_P(BadScriptTest, IsRefusedAtStartUp) {
   EXPECT_EQ(r.status, 2);
   EXPECT_THAT(r.err, HasSubstr(file + ":"));
   EXPECT_THAT(r.err, HasSubstr(GetParam().mentions));
+  if (!GetParam().absent.empty()) {
+    EXPECT_THAT(r.err, Not(HasSubstr(GetParam().absent)));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadScriptTest,
-    ::testing::Values(BadScript{"unknown_button", "steps:\n  - {at: 1, press: Trigger}\n",
-                                "Button has no member 'Trigger'"},
-                      BadScript{"two_actions", "steps:\n  - {at: 1, press: One, release: One}\n", "exactly one of"},
-                      BadScript{"negative_time", "steps:\n  - {at: -1, press: One}\n", "cannot be negative"},
-                      BadScript{"unknown_axis", "steps:\n  - {at: 1, axis: Stick, value: 1}\n", "unknown axis 'Stick'"},
-                      BadScript{"bad_hand", "steps:\n  - {at: 1, hand: middle}\n", "a hand is left or right"},
-                      BadScript{"no_steps", "step: []\n", "did you mean 'steps'?"}),
+    ::testing::Values(
+        BadScript{"unknown_button", "steps:\n  - {at: 1, press: Trigger}\n", "Button has no member 'Trigger'"},
+        BadScript{"two_actions", "steps:\n  - {at: 1, press: One, release: One}\n", "exactly one of"},
+        BadScript{"negative_time", "steps:\n  - {at: -1, press: One}\n", "cannot be negative"},
+        BadScript{"unknown_axis", "steps:\n  - {at: 1, axis: Stick, value: 1}\n", "unknown axis 'Stick'"},
+        BadScript{"bad_hand", "steps:\n  - {at: 1, hand: middle}\n", "a hand is left or right"},
+        BadScript{"no_steps", "step: []\n", "did you mean 'steps'?"},
+        BadScript{"bad_head_position_alone", "steps:\n  - {at: 1, head: {position: [0, 1], rotation: [0, 30, 0]}}\n",
+                  "field 'steps[0].head.position': expected a list of 3 numbers", "unknown key"},
+        BadScript{"unknown_head_key_once",
+                  "steps:\n  - at: 1\n    head:\n      position: [0, 1.6, 0]\n      rotaton: [0, 30, 0]\n",
+                  "field 'steps[0].head.rotaton': unknown key; did you mean 'rotation'?", "'steps[0]':"},
+        BadScript{"bad_button_keeps_controller", "steps:\n  - {at: 1, press: Trigger, controller: left}\n",
+                  "Button has no member 'Trigger'", "unknown key"}),
     testing::byName);
 
 TEST(OptionsTest, FramesSceneAndBadOptions) {
@@ -283,7 +336,7 @@ std::vector<double> channelLevels(const fs::path& file, double from, double to) 
 }
 
 TEST(AudioOutTest, TheMenusAndTheWorldsSoundsGoIntoTheFile) {
-  const fs::path file = fs::temp_directory_path() / "fernway-app-audio-out.wav";
+  const fs::path file = fs::temp_directory_path() / fmt::format("fernway-app-audio-out-{}.wav", ::getpid());
   fs::remove(file);
   const RunResult r = run({"--headless", "--seed", "3", "--audio-out", file.string()});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -300,8 +353,292 @@ TEST(AudioOutTest, TheMenusAndTheWorldsSoundsGoIntoTheFile) {
 
 TEST(AudioOutTest, AnUnwritableFileIsRefusedAtStartUp) {
   const RunResult r = run({"--headless", "--audio-out", "/nonexistent-folder/out.wav"});
-  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.status, 3);
   EXPECT_THAT(r.err, HasSubstr("/nonexistent-folder/out.wav"));
+}
+
+}  // namespace
+}  // namespace fernway
+
+namespace fernway {
+namespace {
+
+struct Misuse {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::string says;
+};
+
+class MisuseTest : public ::testing::TestWithParam<Misuse> {};
+
+// Refused before any frame runs, with a short message and the documented status.
+TEST_P(MisuseTest, IsRefusedClearlyBeforeTheRun) {
+  std::vector<std::string> args = {"--headless"};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  const RunResult r = run(args);
+  EXPECT_EQ(r.status, GetParam().status) << r.err;
+  EXPECT_THAT(r.err, HasSubstr(GetParam().says));
+  EXPECT_LT(r.err.size(), 300u) << r.err;
+  EXPECT_THAT(r.out, Not(HasSubstr("summary:")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MisuseTest,
+    ::testing::Values(
+        Misuse{"negative_seed", {"--seed", "-5"}, 64, "--seed needs a whole number from 0 to 18446744073709551615"},
+        Misuse{"seed_too_large", {"--seed", "18446744073709551616"}, 64, "--seed needs a whole number"},
+        Misuse{"negative_seconds", {"--seconds", "-1"}, 64, "must be positive"},
+        Misuse{"seconds_beyond_a_double", {"--seconds", "1e400"}, 64, "must be positive"},
+        Misuse{"zero_frames", {"--frames", "0"}, 64, "must be positive"},
+        Misuse{"unknown_option", {"--bogus"}, 64, "--bogus"},
+        Misuse{"screenshot_in_a_missing_folder",
+               {"--screenshot", "/nonexistent-folder/shot.png"},
+               3,
+               "the folder '/nonexistent-folder' does not exist"},
+        Misuse{"screenshot_onto_a_folder", {"--screenshot", "/tmp"}, 3, "is a folder, not a file"},
+        Misuse{"record_in_a_missing_folder", {"--record", "/nonexistent-folder/r.yaml"}, 3, "does not exist"},
+        Misuse{"series_in_an_impossible_folder", {"--screenshot-every", "1", "/proc/fernway-shots"}, 3, "cannot be"},
+        Misuse{"unknown_component", {"--components", "AudioSorce"}, 64, "did you mean 'AudioSource'?"}),
+    testing::byName);
+
+TEST(OptionsTest, HelpNamesTheFramePacingAndTheExitStatuses) {
+  const RunResult r = run({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_THAT(r.out, HasSubstr("In a desktop window frames follow the wall clock"));
+  EXPECT_THAT(r.out, HasSubstr("use fixed frames of 1/fps s"));
+  for (const char* status : {"  0   ", "  1   ", "  2   ", "  3   ", "  4   ", "  64  "}) EXPECT_THAT(r.out, HasSubstr(status));
+}
+
+// A picture that cannot be written when the run ends is a failed run, counted in the summary.
+TEST(ScreenshotTest, AFailedWriteAtTheEndIsAnErrorAndAFailedRun) {
+  const RunResult r = run({"--headless", "--frames", "3", "--screenshot", "/proc/self/fernway-shot.png"});
+  EXPECT_EQ(r.status, 3) << r.out << r.err;
+  EXPECT_THAT(r.out + r.err, Not(HasSubstr("0 errors")));
+}
+
+TEST(InterruptTest, CtrlCEndsTheRunWithItsSummaryAndScreenshot) {
+  const fs::path file = fs::temp_directory_path() / fmt::format("fernway-app-interrupted-{}.png", ::getpid());
+  fs::remove(file);
+  std::thread sender([] {
+    while (!InterruptWatch::watching()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::kill(::getpid(), SIGINT);
+  });
+  const RunResult r = run({"--headless", "--frames", "100000000", "--screenshot", file.string()});
+  sender.join();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("fernway: interrupted at"));
+  EXPECT_THAT(r.out, HasSubstr("summary:"));
+  if (r.out.find("No OpenGL context") == std::string::npos) {
+    EXPECT_TRUE(fs::exists(file)) << r.out;
+  }
+  EXPECT_FALSE(InterruptWatch::watching());
+  fs::remove(file);
+}
+
+// The scene, fade and log lines of a run's timeline, without its script steps.
+std::vector<std::string> worldLines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const bool timed = !line.empty() && (std::isdigit(static_cast<unsigned char>(line.front())) || line.front() == ' ');
+    if (!timed || line.find("  script  ") != std::string::npos || line.find("Recorded") != std::string::npos ||
+        line.find("Screenshot") != std::string::npos)
+      continue;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST_F(ContentCopy, ARecordedSessionReplaysToTheSameTimeline) {
+  write("session.yaml", R"(steps:
+  - {at: 0.2, head: {position: [0.1, 1.6, 0], rotation: [5, 10, 0]}}
+  - {at: 0.5, hand: right, position: [0.2, 1.1, 0.3], aim: [0, 1.4, 2]}
+  - {at: 0.7, axis: PrimaryIndexTrigger, value: 0.6}
+  - {at: 1.0, press: PrimaryIndexTrigger}
+  - {at: 1.3, release: PrimaryIndexTrigger}
+  - {at: 1.5, axis: PrimaryThumbstick, value: [0, 0.5], controller: left}
+)");
+  const std::string recording = (dir / "recorded.yaml").string();
+  const RunResult session = run({"--headless", "--seconds", "5", "--seed", "4", "--script",
+                                 (dir / "session.yaml").string(), "--record", recording});
+  ASSERT_EQ(session.status, 0) << session.err;
+  ASSERT_TRUE(session.timeOf("World button 'Panel/MeadowButton' clicked")) << session.out;
+  const RunResult replay = run({"--headless", "--seconds", "5", "--seed", "4", "--script", recording});
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  EXPECT_EQ(worldLines(replay.out), worldLines(session.out));
+  EXPECT_THAT(replay.out, HasSubstr("scenes Menu -> Meadow"));
+}
+
+// Each README example: every YAML block is an input script that plays, every `fernway ...`
+// line runs, and the sample timeline is what the tour prints.
+class ReadmeTest : public ::testing::Test {
+ protected:
+  struct Block {
+    std::string language, text;
+  };
+  static std::vector<Block> blocks() {
+    std::ifstream in(fs::path(FERNWAY_SOURCE_DIR) / "README.md");
+    std::vector<Block> out;
+    std::optional<Block> open;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("```", 0) == 0) {
+        if (open) {
+          out.push_back(*open);
+          open.reset();
+        } else {
+          open = Block{line.substr(3), ""};
+        }
+      } else if (open) {
+        open->text += line + "\n";
+      }
+    }
+    return out;
+  }
+};
+
+TEST_F(ReadmeTest, EveryInputScriptPlays) {
+  int scripts = 0;
+  for (const Block& b : blocks()) {
+    if (b.language != "yaml") continue;
+    const fs::path file = fs::temp_directory_path() / fmt::format("fernway-readme-{}-{}.yaml", ::getpid(), scripts++);
+    std::ofstream(file) << b.text;
+    const RunResult r = run({"--headless", "--script", file.string()});
+    EXPECT_EQ(r.status, 0) << b.text << r.err;
+    EXPECT_THAT(r.out, HasSubstr("0 warnings, 0 errors")) << r.out;
+    fs::remove(file);
+  }
+  EXPECT_GT(scripts, 0);
+}
+
+TEST_F(ReadmeTest, EveryFernwayCommandRuns) {
+  // The headset examples are documented as run where no OpenXR runtime is active.
+  ::setenv("XR_RUNTIME_JSON", "/nonexistent/openxr_runtime.json", 1);
+  const fs::path cwd = fs::current_path();
+  const fs::path work = fs::temp_directory_path() / fmt::format("fernway-readme-commands-{}", ::getpid());
+  fs::create_directories(work);
+  fs::current_path(work);
+  int commands = 0;
+  for (const Block& b : blocks()) {
+    std::istringstream lines(b.text);
+    for (std::string line; std::getline(lines, line);) {
+      const auto start = line.find_first_not_of(' ');
+      if (start == std::string::npos || line.compare(start, 8, "fernway ") != 0) continue;
+      // The command without its comment and output redirection; the comment may say the
+      // status the command exits with ("exit status 4"), otherwise it is 0.
+      std::string command = line.substr(start + 8);
+      const std::string comment = command.find('#') == std::string::npos ? "" : command.substr(command.find('#'));
+      const auto said = comment.find("exit status ");
+      const int expected = said == std::string::npos ? 0 : std::stoi(comment.substr(said + 12));
+      command = command.substr(0, std::min(command.find('#'), command.find('>')));
+      std::istringstream words(command);
+      std::vector<std::string> args;
+      for (std::string w; words >> w;) args.push_back(w);
+      const RunResult r = run(args);
+      EXPECT_EQ(r.status, expected) << line << "\n" << r.err;
+      ++commands;
+    }
+  }
+  fs::current_path(cwd);
+  fs::remove_all(work);
+  EXPECT_GT(commands, 0);
+}
+
+TEST_F(ReadmeTest, TheSampleTimelineIsTheTours) {
+  const RunResult r = run({"--headless"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  bool found = false;
+  for (const Block& b : blocks()) {
+    if (b.text.find("summary:") == std::string::npos) continue;
+    found = true;
+    std::istringstream lines(b.text);
+    for (std::string line; std::getline(lines, line);) {
+      // "..." stands for what changes (the seed, object counts): the pieces between come in
+      // order on one line of the run's output.
+      std::vector<std::string> pieces;
+      for (std::size_t at = 0;;) {
+        const auto dots = line.find("...", at);
+        pieces.push_back(line.substr(at, dots - at));
+        if (dots == std::string::npos) break;
+        at = dots + 3;
+      }
+      std::istringstream output(r.out);
+      bool matched = false;
+      for (std::string actual; !matched && std::getline(output, actual);) {
+        std::size_t at = 0;
+        matched = std::all_of(pieces.begin(), pieces.end(), [&](const std::string& piece) {
+          const auto where = actual.find(piece, at);
+          if (where == std::string::npos) return false;
+          at = where + piece.size();
+          return true;
+        });
+      }
+      EXPECT_TRUE(matched) << "the README's line\n" << line << "\nis not in the tour's output\n" << r.out;
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+// The designer's guide: each YAML example is a file of one world, named in its first line
+// ("# scenes/menu.yaml"; "(continued)" adds to the file); a bare `components:` list is put on an
+// object of a scene of its own. The world must pass --check, every scene of it.
+TEST(GuideTest, EveryExampleOfTheSceneGuidePassesTheCheck) {
+  std::ifstream in(fs::path(FERNWAY_SOURCE_DIR) / "docs" / "scene-files.md");
+  const fs::path world = fs::temp_directory_path() / fmt::format("fernway-guide-world-{}", ::getpid());
+  fs::remove_all(world);
+  std::map<std::string, std::string> files;
+  std::vector<std::string> extraScenes;
+  std::optional<std::string> block;
+  for (std::string line; std::getline(in, line);) {
+    if (line == "```yaml") {
+      block = "";
+      continue;
+    }
+    if (!block) continue;
+    if (line != "```") {
+      *block += line + "\n";
+      continue;
+    }
+    const std::string text = *block;
+    block.reset();
+    const std::string first = text.substr(0, text.find('\n'));
+    if (first.rfind("# ", 0) == 0 && first.find(".yaml") != std::string::npos) {
+      const std::string name = first.substr(2, first.find(".yaml") + 5 - 2);
+      if (first.find("(continued)") != std::string::npos) {
+        files[name] += text.substr(text.find('\n') + 1);
+      } else {
+        files[name] = text;
+      }
+    } else if (first == "components:") {
+      std::string indented;
+      std::istringstream lines(text);
+      for (std::string l; std::getline(lines, l);) indented += "    " + l + "\n";
+      const std::string name = fmt::format("scenes/fragment{}.yaml", extraScenes.size());
+      files[name] = "objects:\n  - name: Example\n" + indented;
+      extraScenes.push_back(name);
+    } else {
+      ADD_FAILURE() << "a YAML example of the guide names no file:\n" << text;
+    }
+  }
+  ASSERT_TRUE(files.count("scenes.yaml"));
+  for (const auto& [name, text] : files) {
+    if (name.rfind("scenes/", 0) != 0 || files["scenes.yaml"].find("file: " + name) != std::string::npos) continue;
+    files["scenes.yaml"] += fmt::format("  - name: Guide{}\n    file: {}\n", name.substr(7, name.size() - 12), name);
+  }
+  for (const auto& [name, text] : files) {
+    fs::create_directories((world / name).parent_path());
+    std::ofstream(world / name) << text;
+  }
+  const RunResult r = run({"--check", "--content", world.string()});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const auto scenes =
+      std::count_if(files.begin(), files.end(), [](const auto& f) { return f.first.rfind("scenes/", 0) == 0; });
+  std::size_t ok = 0;
+  for (std::size_t at = r.out.find("ok      "); at != std::string::npos; at = r.out.find("ok      ", at + 1)) ++ok;
+  EXPECT_EQ(ok, static_cast<std::size_t>(scenes)) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("ok      Meadow"));
+  EXPECT_THAT(r.out, HasSubstr("ok      Guidegarden"));
+  fs::remove_all(world);
 }
 
 }  // namespace

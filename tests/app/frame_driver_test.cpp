@@ -1,7 +1,10 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "app/frame_driver.hpp"
 #include "platform/xr/headset.hpp"
+#include "testing/case_name.hpp"
 
 namespace fernway {
 namespace {
@@ -12,8 +15,14 @@ class FakeWindow : public FrameBackend {
   FakeWindow(int openFrames, int* began, int* ended) : openFrames_(openFrames), began_(began), ended_(ended) {}
   Result<void> attach(Engine&) override { return {}; }
   bool beginFrame(Engine&) override { return ++*began_ <= openFrames_; }
-  void endFrame(Engine&) override { ++*ended_; }
-  bool realTime() const override { return false; }
+  void endFrame(Engine&) override {
+    ++*ended_;
+    if (clock_) *clock_ += frameCost_;
+  }
+  bool realTime() const override { return realTime_; }
+  bool realTime_ = false;
+  double* clock_ = nullptr;  // a test clock that each frame's work moves on by frameCost_
+  double frameCost_ = 0.0;
 
  private:
   int openFrames_;
@@ -45,6 +54,58 @@ TEST(FrameDriverTest, AppliesScriptStepsInTheFirstFrameAtOrAfterTheirTime) {
   EXPECT_DOUBLE_EQ(appliedAt[2], 0.3);
   EXPECT_EQ(driver.timeline().entries().size(), 3u);
 }
+
+// A test clock: the window's frames move it on, and a sleep waits until its time.
+struct TestClock {
+  double now = 0.0;
+  FrameClock clock() {
+    return {[this] { return now; }, [this](double until) { now = std::max(now, until); }};
+  }
+};
+
+struct Pacing {
+  const char* name;
+  FramePacing pacing;
+  bool window;
+  double frameCost;     // seconds of work per frame
+  double expectedTime;  // of the run after 10 frames at 50 fps
+  double expectedFrameTime;
+};
+
+class PacingTest : public ::testing::TestWithParam<Pacing> {};
+
+TEST_P(PacingTest, FramesLastWhatTheModeSays) {
+  const Pacing& c = GetParam();
+  FrameDriver driver(1, 50, nullptr);
+  int began = 0, ended = 0;
+  auto window = std::make_unique<FakeWindow>(10, &began, &ended);
+  TestClock clock;
+  window->realTime_ = c.window;
+  window->clock_ = &clock.now;
+  window->frameCost_ = c.frameCost;
+  ASSERT_TRUE(driver.attach(std::move(window)));
+  driver.setPacing(c.pacing, clock.clock());
+  driver.run([](FrameDriver&) { return false; });
+  EXPECT_NEAR(driver.now(), c.expectedTime, 1e-6);
+  EXPECT_NEAR(driver.engine().time().time, c.expectedTime, 1e-4);
+  EXPECT_NEAR(driver.lastFrameTime(), c.expectedFrameTime, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PacingTest,
+                         ::testing::Values(
+                             // A window on a machine twice too slow keeps time with the wall clock (the first frame
+                             // is the nominal 1/fps)...
+                             Pacing{"window_on_a_slow_machine", FramePacing::WallClock, true, 0.04, 0.02 + 9 * 0.04,
+                                    0.04},
+                             // ...never runs frames shorter than 1/fps on a fast one...
+                             Pacing{"window_on_a_fast_machine", FramePacing::WallClock, true, 0.001, 0.2, 0.02},
+                             // ...and drops what is beyond 0.1 s after a hitch.
+                             Pacing{"window_after_hitches", FramePacing::WallClock, true, 5.0, 0.02 + 9 * 0.1, 0.1},
+                             // Fixed frames stay exact however long they take, in a window too.
+                             Pacing{"fixed_in_a_window", FramePacing::Fixed, true, 0.04, 0.2, 0.02},
+                             // Wall-clock pacing means nothing without a window: headless runs are fixed.
+                             Pacing{"headless", FramePacing::WallClock, false, 0.04, 0.2, 0.02}),
+                         testing::byName);
 
 }  // namespace
 }  // namespace fernway

@@ -12,6 +12,7 @@ namespace fernway::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 struct Shape {
   const char* name;
@@ -173,6 +174,41 @@ cues:
 }
 
 }  // namespace
+// A bad value is reported once; the keys after it are still read, not called unknown.
+TEST_F(AssetFileTest, ARangeErrorIsNotFollowedByFalseUnknownKeys) {
+  const std::string message = load(R"(textures:
+  - {name: Big, pattern: noise, size: 5000, cells: 4, seed: 3, colors: [[0, 0, 0], [1, 1, 1]]}
+clips:
+  - {name: Loud, sound: tone, amplitude: 3, seed: 2, frequency: 220}
+  - {name: Sweep, sound: chirp, from: 0, to: 300}
+)");
+  EXPECT_THAT(message, HasSubstr("field 'Big.size'"));
+  EXPECT_THAT(message, HasSubstr("field 'Loud.amplitude'"));
+  EXPECT_THAT(message, HasSubstr("field 'Sweep.from'"));
+  EXPECT_THAT(message, Not(HasSubstr("unknown key"))) << message;
+}
+
+// A tiled noise texture continues across its edges as smoothly as inside: no seam.
+TEST(ProceduralTest, NoiseTexturesTileWithoutASeam) {
+  for (int size : {16, 64, 128}) {
+    const auto texture = procedural::noise("N", size, Color::black(), Color::white(), 5);
+    const auto red = [&](int x, int y) {
+      const int wx = (x + size) % size, wy = (y + size) % size;
+      return static_cast<int>(
+          texture
+              ->rgba()[(static_cast<std::size_t>(wy) * static_cast<std::size_t>(size) + static_cast<std::size_t>(wx)) *
+                       4]);
+    };
+    int inside = 0, across = 0;
+    for (int i = 0; i < size; ++i) {
+      for (int j = 1; j < size; ++j)
+        inside = std::max({inside, std::abs(red(j, i) - red(j - 1, i)), std::abs(red(i, j) - red(i, j - 1))});
+      across = std::max({across, std::abs(red(0, i) - red(size - 1, i)), std::abs(red(i, 0) - red(i, size - 1))});
+    }
+    EXPECT_LE(across, inside) << "size " << size;
+  }
+}
+
 }  // namespace fernway::testing
 
 namespace fernway::testing {

@@ -3,7 +3,9 @@
 
 #include "platform/core/scene_object.hpp"
 #include "platform/render/overlay.hpp"
+#include "platform/ui/canvas.hpp"
 #include "platform/xr/screen_fade.hpp"
+#include "shell/load_failure_notice.hpp"
 #include "shell/world_loader.hpp"
 #include "testing/case_name.hpp"
 #include "testing/engine_fixture.hpp"
@@ -166,6 +168,63 @@ TEST_F(WorldLoaderTest, ButtonsReachTheEntriesByName) {
   EXPECT_EQ(loader->object().sendMessage("LoadLevel5"), 1);
   runUntilLoaded();
   EXPECT_EQ(scene().name(), "Lake");
+}
+
+}  // namespace
+}  // namespace fernway::testing
+
+namespace fernway::testing {
+namespace {
+
+// A world whose file is broken: the menu fades back in, takes presses again, and says why.
+using ::testing::HasSubstr;
+
+class BrokenWorldTest : public WorldLoaderTest {
+ protected:
+  void SetUp() override {
+    WorldLoaderTest::SetUp();
+    engine.install<LoadFailureNotice>();
+    engine.sceneList().add("Broken", [](Scene&) -> Result<void> {
+      return Failure{"scenes/broken.yaml:7: object 'Sun', field 'Light.color': [9, 93, 100] is out of range: 0 to 1"};
+    });
+  }
+  const Text* notice() {
+    SceneObject* object = scene().findPath(LoadFailureNotice::kObjectName);
+    return object ? object->getComponentInChildren<Text>() : nullptr;
+  }
+};
+
+TEST_F(BrokenWorldTest, TheMenuFadesBackInAndSaysWhatFailed) {
+  fadeTime = 1.0f;
+  openMenu();
+  loader->SceneName4 = "Broken";
+  {
+    ExpectLog expect(engine, LogLevel::Error, "Scene 'Broken' couldn't be loaded: scenes/broken.yaml:7:");
+    loader->LoadLevel4();
+    runFor(2.1);
+  }
+  EXPECT_EQ(scene().name(), "Menu");
+  ASSERT_NE(notice(), nullptr);
+  EXPECT_THAT(notice()->text, HasSubstr("'Broken' could not be loaded"));
+  EXPECT_THAT(notice()->text, HasSubstr("field 'Light.color': [9, 93, 100] is out of range"));
+  EXPECT_FALSE(loader->loading);
+  runFor(1.1);
+  EXPECT_EQ(fade->alpha(), 0.0f) << "the view is clear again";
+  runFor(LoadFailureNotice::kShowSeconds);
+  EXPECT_EQ(notice(), nullptr) << "the notice goes after a few seconds";
+  loader->LoadLevel3();
+  runUntilLoaded();
+  EXPECT_EQ(scene().name(), "Forest") << "the menu takes presses again";
+}
+
+TEST(LoadFailureNoticeTest, SaysTheReasonWithoutFileAndLine) {
+  EXPECT_EQ(LoadFailureNotice::noticeText("Meadow",
+                                          "Scene 'Meadow' couldn't be loaded: scenes/meadow.yaml:12: object "
+                                          "'Rig', field 'VRFadeScript.fadeTime': expected a number\nmore"),
+            "'Meadow' could not be loaded\nobject 'Rig', field 'VRFadeScript.fadeTime': expected a number\n(the log "
+            "has the details)");
+  EXPECT_EQ(LoadFailureNotice::noticeText("Lake", "Scene 'Lake' couldn't be loaded: build failed"),
+            "'Lake' could not be loaded\nbuild failed\n(the log has the details)");
 }
 
 }  // namespace

@@ -249,7 +249,9 @@ std::string DesktopControls::helpText() const {
       "Left mouse / F: index trigger    Middle mouse / G: hand trigger\n";
   if (go) {
     text += "W A S D: touchpad position    Space / T: touchpad click\n";
+    text += "To move and turn: the touchpad (W A S D) and its click    Look: right mouse drag\n";
   } else {
+    text += "Walk: hold G / middle mouse (towards the cursor)    Turn: Left / Right arrows    Look: right mouse drag\n";
     text +=
         "1 / 2: button One / Two    W A S D: thumbstick    Space: thumbstick click\n"
         "Other hand: arrows thumbstick, E index trigger, Q hand trigger, 3 / 4 One / Two\n"

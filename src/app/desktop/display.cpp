@@ -78,17 +78,17 @@ bool Display::beforeFrame() {
   return open;
 }
 
-void Display::finish() {
-  if (options_.screenshot.empty()) return;
-  if (!renderer_) {
-    engine_.log().warning("No picture to write to " + options_.screenshot + ": there is no OpenGL context");
-    return;
-  }
-  if (auto saved = renderer_->saveLastFrame(options_.screenshot)) {
+Result<void> Display::finish() {
+  if (options_.screenshot.empty()) return {};
+  Result<void> saved = renderer_
+                           ? renderer_->saveLastFrame(options_.screenshot)
+                           : Failure{"No picture to write to " + options_.screenshot + ": there is no OpenGL context"};
+  if (saved) {
     engine_.log().info("Screenshot written to " + options_.screenshot);
   } else {
     engine_.log().error(saved.error());
   }
+  return saved;
 }
 
 }  // namespace fernway::desktop

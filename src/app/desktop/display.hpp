@@ -36,7 +36,7 @@ class Display {
   // screenshot due this frame. False once the window is closed.
   bool beforeFrame();
   // At the end of the run: the last frame to --screenshot, if asked.
-  void finish();
+  Result<void> finish();
   gl::GlRenderer* renderer() const { return renderer_; }
 
  private:

@@ -32,16 +32,24 @@ class AudioSource : public Component {
 
   template <class D>
   static void describe(D& d) {
-    d.field("clip", &AudioSource::clip)
+    d.summary("Plays a sound clip from its object's position")
+        .field("clip", &AudioSource::clip)
         .field("outputAudioMixerGroup", &AudioSource::outputAudioMixerGroup)
         .field("volume", &AudioSource::volume)
+        .range(0, 1)
         .field("pitch", &AudioSource::pitch)
         .field("mute", &AudioSource::mute)
         .field("loop", &AudioSource::loop)
         .field("playOnCreation", &AudioSource::playOnCreation)
         .field("spatialBlend", &AudioSource::spatialBlend)
+        .range(0, 1)
+        .doc("0: heard the same everywhere; 1: from its position in the world")
         .field("minDistance", &AudioSource::minDistance)
+        .range(0)
+        .doc("full volume up to this many metres")
         .field("maxDistance", &AudioSource::maxDistance)
+        .range(0)
+        .doc("falling off with distance up to this many metres")
         .method("play", &AudioSource::play)
         .method("stop", &AudioSource::stop)
         .method("pause", &AudioSource::pause)
@@ -94,6 +102,9 @@ class AudioListener : public Component {
   FERNWAY_COMPONENT(AudioListener)
 
  public:
+  static void describe(Describer<AudioListener>& d) {
+    d.summary("Where sound is heard from: put one on the player rig's CenterEyeAnchor");
+  }
   void onEnable() override;
   void onDisable() override;
 };

@@ -6,8 +6,11 @@
 #include <sndfile.h>
 
 #include <fmt/format.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <unordered_set>
 
 namespace fernway {
@@ -95,9 +98,43 @@ OpenAlBackend::~OpenAlBackend() {
   for (auto& [clip, buffer] : buffers_) alDeleteBuffers(1, &buffer.id);
 }
 
+namespace {
+
+// Sound libraries write their probing (a dozen "ALSA lib ..." lines on a machine without a
+// sound card) straight to standard error. While a device opens, that goes to a scratch file
+// instead; the caller says in one line whether there is sound.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    scratch_ = std::tmpfile();
+    saved_ = scratch_ ? ::dup(STDERR_FILENO) : -1;
+    if (saved_ >= 0) ::dup2(::fileno(scratch_), STDERR_FILENO);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+    }
+    if (scratch_) std::fclose(scratch_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  std::FILE* scratch_ = nullptr;
+  int saved_ = -1;
+};
+
+}  // namespace
+
 Result<std::unique_ptr<OpenAlBackend>> OpenAlBackend::openDevice(const std::string& deviceName) {
   auto device = std::make_unique<Device>();
-  device->device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
+  {
+    const QuietStderr quiet;
+    device->device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
+  }
   if (!device->device) {
     return fail(fmt::format("The sound device '{}' couldn't be opened", deviceName.empty() ? "default" : deviceName));
   }

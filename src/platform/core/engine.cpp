@@ -23,8 +23,8 @@ struct PhaseEntry {
 };
 
 constexpr std::string_view kServiceNames[] = {
-    "headset", "physics world", "tweens",   "pointer", "overlay", "renderer",
-    "audio",   "asset library", "timeline", "spare 1", "spare 2", "spare 3",
+    "headset",       "physics world", "tweens",      "pointer", "overlay", "renderer", "audio",
+    "asset library", "timeline",      "load notice", "spare 1", "spare 2", "spare 3",
 };
 static_assert(std::size(kServiceNames) == kServiceCount);
 
@@ -199,7 +199,11 @@ void Engine::phaseTeardown() {
   if (pendingLoad_) {
     const SceneList::Entry* entry = pendingLoad_;
     pendingLoad_ = nullptr;
-    if (auto built = buildScene(*entry); !built) log_.error(built.error());
+    if (auto built = buildScene(*entry); !built) {
+      log_.error(built.error());
+      forEachSystem("scene load failed",
+                    [&](EngineSystem& s) { s.sceneLoadFailed(*this, entry->name, built.error()); });
+    }
   }
   if (deadSequences_ > 0 && runningSlot_ < 0) {
     std::erase_if(sequences_, [](const SequenceSlot& s) { return !s.handle; });

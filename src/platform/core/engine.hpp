@@ -49,6 +49,7 @@ enum class ServiceId : std::uint8_t {
   Audio,
   Assets,
   Timeline,
+  LoadNotice,
   Spare1,
   Spare2,
   Spare3,
@@ -73,6 +74,9 @@ class EngineSystem {
   // The active scene is about to be torn down / a new one has just been awakened.
   virtual void sceneUnloading(Engine&, Scene&) {}
   virtual void sceneLoaded(Engine&, Scene&) {}
+  // A scene asked for during play could not be built; the current scene stays. `message`
+  // is the full one, also in the log.
+  virtual void sceneLoadFailed(Engine&, std::string_view /*scene*/, const std::string& /*message*/) {}
 };
 
 // Asked for a service that was not installed when the engine was set up.

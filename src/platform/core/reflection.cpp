@@ -1,5 +1,9 @@
 #include "platform/core/reflection.hpp"
 
+#include <cmath>
+
+#include <fmt/format.h>
+
 #include "platform/core/engine.hpp"
 #include "platform/core/event.hpp"
 #include "platform/core/scene_object.hpp"
@@ -39,6 +43,26 @@ EnumInfo makeEnumInfo(std::string_view name, std::string_view memberList, const 
     memberList = comma == std::string_view::npos ? std::string_view{} : memberList.substr(comma + 1);
   }
   return info;
+}
+
+std::string FieldRange::text() const {
+  const auto number = [](double v) { return fmt::format("{}", v); };
+  const bool low = std::isfinite(min), high = std::isfinite(max);
+  if (low && high) return number(min) + " to " + number(max);
+  if (low) return "at least " + number(min);
+  if (high) return "at most " + number(max);
+  return "any";
+}
+
+std::optional<FieldRange> rangeOf(const FieldInfo& field) {
+  if (field.range) return field.range;
+  switch (field.type->kind) {
+    case FieldKind::Color: return FieldRange{0.0, 1.0};
+    case FieldKind::Vector2:
+    case FieldKind::Vector3:
+    case FieldKind::Vector4: return FieldRange{-kWorldLimit, kWorldLimit};
+    default: return std::nullopt;
+  }
 }
 
 const FieldInfo* TypeInfo::findField(std::string_view field) const {

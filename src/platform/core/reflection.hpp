@@ -6,8 +6,10 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -97,10 +99,25 @@ struct FieldType {
   EventBase* (*asEvent)(void*) = nullptr;
 };
 
+// The values a number field (or each part of a vector or colour) may take, both ends included.
+struct FieldRange {
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+
+  bool contains(double v) const { return v >= min && v <= max; }
+  // "0 to 1", "at least 0", "at most 5".
+  std::string text() const;
+};
+
+// Coordinates beyond this many metres from the origin are a mistake, not a place.
+inline constexpr double kWorldLimit = 100000.0;
+
 struct FieldInfo {
   std::string name;
   const FieldType* type = nullptr;
   std::function<void*(Component&)> address;
+  std::optional<FieldRange> range;  // as described; see rangeOf for what is checked
+  std::string doc;                  // one line of meaning, for the component catalogue
 
   void* in(Component& c) const { return address(c); }
   const void* in(const Component& c) const { return address(const_cast<Component&>(c)); }
@@ -113,8 +130,13 @@ struct MethodInfo {
   std::function<void(Component&, const Value&)> invoke;
 };
 
+// The range a scene file's value for `field` is checked against: the described one, else
+// 0 to 1 for colours and the world's size for vectors; none for other fields.
+std::optional<FieldRange> rangeOf(const FieldInfo& field);
+
 struct TypeInfo {
   std::string name;
+  std::string summary;  // one line of what the component does, for the catalogue
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
@@ -169,8 +191,25 @@ class Describer {
 
   template <class F>
   Describer& field(std::string name, F C::*member) {
-    info_.fields.push_back({std::move(name), &fieldTypeOf<F>(),
-                            [member](Component& c) -> void* { return &(static_cast<C&>(c).*member); }});
+    FieldInfo& f = info_.fields.emplace_back();
+    f.name = std::move(name);
+    f.type = &fieldTypeOf<F>();
+    f.address = [member](Component& c) -> void* { return &(static_cast<C&>(c).*member); };
+    return *this;
+  }
+  // The values the field just described may take (numbers; each part of a vector or colour).
+  Describer& range(double min, double max = std::numeric_limits<double>::infinity()) {
+    info_.fields.back().range = FieldRange{min, max};
+    return *this;
+  }
+  // One line of meaning for the field just described.
+  Describer& doc(std::string text) {
+    info_.fields.back().doc = std::move(text);
+    return *this;
+  }
+  // One line of what the component does.
+  Describer& summary(std::string text) {
+    info_.summary = std::move(text);
     return *this;
   }
 

@@ -55,6 +55,7 @@ CharacterController::CharacterController() { character_ = true; }
 CharacterController::~CharacterController() { leaveWorld(); }
 
 void CharacterController::describe(Describer<CharacterController>& d) {
+  d.summary("A capsule that walks: slides along walls, climbs steps, stays on the ground");
   d.field("height", &CharacterController::height)
       .field("radius", &CharacterController::radius)
       .field("center", &CharacterController::center)

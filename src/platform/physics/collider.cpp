@@ -53,6 +53,7 @@ BoxCollider::BoxCollider() = default;
 BoxCollider::~BoxCollider() { leaveWorld(); }
 
 void BoxCollider::describe(Describer<BoxCollider>& d) {
+  d.summary("A solid (or trigger) box for physics and ray casts");
   describeCollider(d);
   d.field("center", &BoxCollider::center).field("size", &BoxCollider::size);
 }
@@ -75,6 +76,7 @@ SphereCollider::SphereCollider() = default;
 SphereCollider::~SphereCollider() { leaveWorld(); }
 
 void SphereCollider::describe(Describer<SphereCollider>& d) {
+  d.summary("A solid (or trigger) sphere for physics and ray casts");
   describeCollider(d);
   d.field("center", &SphereCollider::center).field("radius", &SphereCollider::radius);
 }
@@ -93,6 +95,7 @@ CapsuleCollider::CapsuleCollider() = default;
 CapsuleCollider::~CapsuleCollider() { leaveWorld(); }
 
 void CapsuleCollider::describe(Describer<CapsuleCollider>& d) {
+  d.summary("A solid (or trigger) capsule for physics and ray casts");
   describeCollider(d);
   d.field("center", &CapsuleCollider::center)
       .field("radius", &CapsuleCollider::radius)
@@ -130,6 +133,7 @@ MeshCollider::MeshCollider() = default;
 MeshCollider::~MeshCollider() { leaveWorld(); }
 
 void MeshCollider::describe(Describer<MeshCollider>& d) {
+  d.summary("Static ground or walls from a mesh, for physics and ray casts");
   describeCollider(d);
   d.field("sharedMesh", &MeshCollider::sharedMesh)
       .field("vertices", &MeshCollider::vertices)

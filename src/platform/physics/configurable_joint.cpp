@@ -17,6 +17,7 @@ ConfigurableJoint::~ConfigurableJoint() {
 }
 
 void ConfigurableJoint::describe(Describer<ConfigurableJoint>& d) {
+  d.summary("Holds its body to another along one axis, within a linear limit");
   d.field("connectedBody", &ConfigurableJoint::connectedBody)
       .field("anchor", &ConfigurableJoint::anchor)
       .field("xMotion", &ConfigurableJoint::xMotion)

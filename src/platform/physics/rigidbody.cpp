@@ -34,6 +34,7 @@ Rigidbody::~Rigidbody() {
 }
 
 void Rigidbody::describe(Describer<Rigidbody>& d) {
+  d.summary("Makes its object move under gravity, forces and collisions");
   d.field("mass", &Rigidbody::mass)
       .field("drag", &Rigidbody::drag)
       .field("angularDrag", &Rigidbody::angularDrag)

@@ -8,13 +8,25 @@
 namespace fernway {
 
 void Camera::describe(Describer<Camera>& d) {
-  d.field("fieldOfView", &Camera::fieldOfView)
+  d.summary("The view the scene is drawn from: on the player rig's CenterEyeAnchor")
+      .field("fieldOfView", &Camera::fieldOfView)
+      .range(1, 179)
+      .doc("vertical field of view in degrees")
       .field("nearClipPlane", &Camera::nearClipPlane)
+      .range(0.001, kWorldLimit)
+      .doc("nearest distance drawn, in metres")
       .field("farClipPlane", &Camera::farClipPlane)
+      .range(0.01, kWorldLimit)
+      .doc("farthest distance drawn, in metres")
       .field("clearFlags", &Camera::clearFlags)
+      .doc("what fills the background: the sky or backgroundColor")
       .field("backgroundColor", &Camera::backgroundColor)
+      .doc("background with clearFlags: SolidColor")
       .field("cullingMask", &Camera::cullingMask)
-      .field("layerCullDistances", &Camera::layerCullDistances);
+      .doc("the layers this camera draws")
+      .field("layerCullDistances", &Camera::layerCullDistances)
+      .range(0, kWorldLimit)
+      .doc("per layer (0-31), the distance beyond which its objects are not drawn; 0: the far plane");
 }
 
 void Camera::setLayerCullDistances(const std::array<float, kLayerCount>& distances) {
@@ -28,20 +40,38 @@ float Camera::cullDistance(int layer) const {
   return d > 0.0f ? std::min(d, far) : far;
 }
 
-void ColorGrading::describe(Describer<ColorGrading>& d) { d.field("lookupTexture", &ColorGrading::lookupTexture); }
+void ColorGrading::describe(Describer<ColorGrading>& d) {
+  d.summary("A colour look-up applied to the camera's picture")
+      .field("lookupTexture", &ColorGrading::lookupTexture)
+      .doc("the look-up texture; none: no grading");
+}
 
 void Light::describe(Describer<Light>& d) {
-  d.field("color", &Light::color).field("intensity", &Light::intensity).field("flare", &Light::flare);
+  d.summary("The sun: a directional light shining along its object's forward (+Z) axis")
+      .field("color", &Light::color)
+      .doc("the light's colour")
+      .field("intensity", &Light::intensity)
+      .range(0, 8)
+      .doc("brightness; 1 is full daylight")
+      .field("flare", &Light::flare)
+      .doc("a lens flare drawn where the sun is in view (none: no flare)");
 }
 
 Vec3 Light::direction() const { return transform().forward(); }
 
 void RenderSettings::describe(Describer<RenderSettings>& d) {
-  d.field("skybox", &RenderSettings::skybox)
+  d.summary("The scene's sky, fog and ambient light (one per scene)")
+      .field("skybox", &RenderSettings::skybox)
+      .doc("the sky's material, e.g. one with the Skybox/Gradient shader")
       .field("fog", &RenderSettings::fog)
+      .doc("whether distant things fade into fogColor")
       .field("fogColor", &RenderSettings::fogColor)
+      .doc("the colour of the fog")
       .field("fogDensity", &RenderSettings::fogDensity)
-      .field("ambientLight", &RenderSettings::ambientLight);
+      .range(0)
+      .doc("exponential fog: visibility falls as e^(-density x distance); 0.01 is a light haze")
+      .field("ambientLight", &RenderSettings::ambientLight)
+      .doc("light that reaches every surface from all sides");
 }
 
 RenderSettings* RenderSettings::find(const Scene& scene) { return scene.findFirst<RenderSettings>(); }

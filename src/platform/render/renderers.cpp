@@ -18,7 +18,10 @@ void Renderer::setMaterial(AssetRef<Material> material) {
   instance_ = std::move(material);
 }
 
-void MeshFilter::describe(Describer<MeshFilter>& d) { d.field("sharedMesh", &MeshFilter::sharedMesh); }
+void MeshFilter::describe(Describer<MeshFilter>& d) {
+  d.summary("The mesh its object shows (drawn by a MeshRenderer beside it)");
+  d.field("sharedMesh", &MeshFilter::sharedMesh);
+}
 
 Mesh& MeshFilter::mesh() {
   if (!own_ || sharedMesh != own_) {
@@ -36,6 +39,7 @@ void MeshFilter::setVertices(std::vector<Vec3> vertices) {
 }
 
 void LineRenderer::describe(Describer<LineRenderer>& d) {
+  d.summary("A line through a list of points, drawn with a material");
   describeMaterial(d);
   d.field("positions", &LineRenderer::positions)
       .field("width", &LineRenderer::width)

@@ -56,7 +56,10 @@ class MeshRenderer : public Renderer {
   FERNWAY_COMPONENT(MeshRenderer)
 
  public:
-  static void describe(Describer<MeshRenderer>& d) { describeMaterial(d); }
+  static void describe(Describer<MeshRenderer>& d) {
+    d.summary("Draws its object's MeshFilter mesh with a material");
+    describeMaterial(d);
+  }
 };
 
 // A polyline of `positions` drawn as a camera-facing ribbon `width` metres wide, in its material's

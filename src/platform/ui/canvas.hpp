@@ -11,6 +11,11 @@ namespace fernway {
 // one canvas unit is one unit of that transform (a scale of 0.001 makes units millimetres).
 class Canvas : public Component {
   FERNWAY_COMPONENT(Canvas)
+
+ public:
+  static void describe(Describer<Canvas>& d) {
+    d.summary("A surface in the world for Text on its children; its object's scale sets the units");
+  }
 };
 
 enum class TextAnchor { UpperLeft = 0, UpperCenter, MiddleLeft, MiddleCenter, LowerLeft, LowerCenter };

@@ -10,6 +10,7 @@
 namespace fernway {
 
 void WorldButton::describe(Describer<WorldButton>& d) {
+  d.summary("A box in the world that a hand controller clicks: point at it and pull the index trigger");
   d.field("size", &WorldButton::size)
       .field("label", &WorldButton::label)
       .field("onClick", &WorldButton::onClick)

@@ -7,6 +7,7 @@
 namespace fernway {
 
 void CameraRig::describe(Describer<CameraRig>& d) {
+  d.summary("Poses the tracking space, the eye and the hand anchors from the headset every frame");
   d.field("trackingSpace", &CameraRig::trackingSpace)
       .field("centerEyeAnchor", &CameraRig::centerEyeAnchor)
       .field("leftHandAnchor", &CameraRig::leftHandAnchor)

@@ -8,6 +8,7 @@
 namespace fernway {
 
 void ScreenFade::describe(Describer<ScreenFade>& d) {
+  d.summary("A fade of the whole view to a colour and back, used by the world loader");
   d.field("fadeColor", &ScreenFade::fadeColor)
       .field("fadeTime", &ScreenFade::fadeTime)
       .method("fadeOut", &ScreenFade::fadeOut)

@@ -59,7 +59,7 @@ TEST_F(DisplayTest, TheLastFrameIsWrittenWhenTheRunEnds) {
     display->beforeFrame();
     engine.runFrame(kDt);
   }
-  display->finish();
+  EXPECT_TRUE(display->finish());
   EXPECT_TRUE(fs::exists(o.screenshot));
   EXPECT_FALSE(engine.log().contains("No display found"));  // headless was asked for
 }

@@ -234,5 +234,17 @@ TEST(OpenAlOpen, FailuresSayWhat) {
   EXPECT_NE(device.error().find("'no such sound device'"), std::string::npos) << device.error();
 }
 
+// Whether or not there is a sound card, opening the default device writes nothing to standard
+// error: the app says in one line whether there is sound.
+TEST(OpenAlOpen, TheDefaultDeviceOpensQuietly) {
+  ::testing::internal::CaptureStderr();
+  const auto device = OpenAlBackend::openDevice("");
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(printed, "");
+  if (!device.ok()) {
+    EXPECT_EQ(device.error().find('\n'), std::string::npos) << device.error();
+  }
+}
+
 }  // namespace
 }  // namespace fernway::testing
