@@ -34,9 +34,8 @@ struct Timeline::GrabWatch {
 
   void grabbed() {
     const VRSimpleGrabSystem* hand = object->grabScript.get();
-    timeline->add(*timeline->clock_, TimelineKind::Grab,
-                  fmt::format("GrabE '{}' by {}", object->object().path(),
-                              hand ? "'" + hand->object().path() + "'" : std::string("a holder without a hand")));
+    const std::string by = hand ? fmt::format("'{}'", hand->object().path()) : "a holder without a hand";
+    timeline->add(*timeline->clock_, TimelineKind::Grab, fmt::format("GrabE '{}' by {}", object->object().path(), by));
     flying = false;
   }
   void dropped() {
