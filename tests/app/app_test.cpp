@@ -189,6 +189,20 @@ TEST_F(ContentCopy, AScriptDrivesTheSimulatedControllers) {
   EXPECT_THAT(r.out, HasSubstr("scenes Menu;"));
 }
 
+TEST_F(ContentCopy, AScriptPlacesTheHead) {
+  write("look.yaml", R"(steps:
+  - {at: 0.1, head: {position: [0, 1.6, 0], rotation: [40, 10, 0]}}
+  - at: 0.2
+    head:
+      aim: [0, 0, 5]
+      position: [0, 1.5, 0]
+)");
+  const RunResult r = run({"--headless", "--script", (dir / "look.yaml").string(), "--seconds", "0.5"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.timeOf("head at (0.00, 1.60, 0.00) turned (40.00, 10.00, 0.00)")) << r.out;
+  EXPECT_TRUE(r.timeOf("head at (0.00, 1.50, 0.00) aiming at (0.00, 0.00, 5.00)")) << r.out;
+}
+
 struct BadScript {
   const char* name;
   std::string text;
