@@ -74,12 +74,15 @@ struct Timeline::GrabWatch {
 
 Timeline::Timeline(std::ostream* out, const double* clock) : out_(out), clock_(clock) {}
 
-Timeline::~Timeline() {
+Timeline::~Timeline() { forgetGrabbables(); }
+
+void Timeline::forgetGrabbables() {
   for (auto& [component, watch] : grabbables_) {
     if (!watch->object) continue;
     watch->object->GrabE.unsubscribe(watch.get(), &GrabWatch::grabbed);
     watch->object->DropE.unsubscribe(watch.get(), &GrabWatch::dropped);
   }
+  grabbables_.clear();
 }
 
 void Timeline::add(double time, TimelineKind kind, std::string text) {
@@ -143,7 +146,7 @@ void Timeline::poll(Engine& engine, double frameStart) {
 
 void Timeline::sceneUnloading(Engine&, Scene&) {
   fading_.clear();
-  grabbables_.clear();  // their objects go with the scene, and the lists with them
+  forgetGrabbables();  // a grabbable torn down with the scene may still raise its events
 }
 
 void Timeline::sceneLoaded(Engine& engine, Scene& scene) {

@@ -53,6 +53,7 @@ class Timeline : public EngineSystem {
   std::vector<std::string> scenes_;
   std::map<const Component*, bool> fading_;  // by fade component, as last seen
   struct GrabWatch;
+  void forgetGrabbables();
   std::map<const Component*, std::unique_ptr<GrabWatch>> grabbables_;
   bool vibrating_[2] = {false, false};  // left, right, as last seen
 };
