@@ -169,6 +169,36 @@ TEST_F(GrabTest, TheOtherHandTakesTheObjectOverWithDropThenGrab) {
   EXPECT_TRUE(ball.isGrabbed);
 }
 
+// Listens to GrabE once: it unsubscribes itself while the event is raised.
+struct OneShot {
+  VRGrabObject* object = nullptr;
+  int calls = 0;
+  void grabbed() {
+    ++calls;
+    object->GrabE.unsubscribe(this, &OneShot::grabbed);
+  }
+};
+
+TEST_F(GrabTest, ACallbackThatUnsubscribesItselfDuringGrabEIsNotCalledAgain) {
+  VRGrabObject& ball = addBall("Ball", right.transform().position());
+  OneShot once{&ball};
+  EventRecorder events;
+  ball.GrabE.subscribe(&once, &OneShot::grabbed);
+  events.watch(ball);  // after the one-shot: still called in the raise it leaves
+  settle();
+  for (int i = 0; i < 2; ++i) {
+    press(right);
+    runFrames(1);
+    release(right);
+    runFrames(2);
+    ball.transform().setPosition(right.transform().position());
+    ball.yourBody->setVelocity(Vec3(0.0f));
+    settle();
+  }
+  EXPECT_EQ(once.calls, 1);
+  EXPECT_THAT(events.seen, ElementsAre("GrabE", "DropE", "GrabE", "DropE"));
+}
+
 TEST_F(GrabTest, LeavingTheVolumeEmptyHandedForgetsTheObjectWhileAHeldOneIsKept) {
   VRGrabObject& ball = addBall("Ball", right.transform().position());
   settle();
@@ -357,6 +387,23 @@ TEST_F(RangedTest, NoRangeKeepsTheSelectionAndHandlesNeedRangedOnHandles) {
   right.rangedOnHandles = true;
   runFrames(1);
   EXPECT_EQ(right.pickedObject.get(), &shy);
+}
+
+TEST_F(RangedTest, ThePickMarkerSitsAtTheHitPointWithTheGuideShown) {
+  SceneObject& marker = scene().createObject("Marker");
+  SceneObject& guide = scene().createObject("Guide");
+  right.pickVisual = marker;
+  right.grabTrackingVisual = guide;
+  addBall("Ball", ahead(3.0f));
+  runFrames(1);
+  EXPECT_TRUE(marker.activeSelf());
+  EXPECT_TRUE(guide.activeSelf());
+  EXPECT_NEAR(glm::distance(marker.transform().position(), ahead(3.0f - 0.05f)), 0.0f, 1e-3f);
+  right.transform().setRotation(fromEuler(Vec3(0.0f, 90.0f, 0.0f)));  // pointing at nothing
+  runFrames(1);
+  EXPECT_FALSE(marker.activeSelf());
+  EXPECT_FALSE(guide.activeSelf());
+  EXPECT_FALSE(right.pickedObject);
 }
 
 TEST_F(RangedTest, ARangedGrabKeepsItsDistanceUnlessAlwaysTeleportedToTheHand) {
