@@ -1,6 +1,7 @@
 #include "content/modules.hpp"
 
 #include "environment/environment.hpp"
+#include "hands/hands.hpp"
 #include "locomotion/locomotion.hpp"
 #include "platform/anim/anim.hpp"
 #include "platform/audio/audio.hpp"
@@ -26,6 +27,7 @@ constexpr ComponentModule kModules[] = {
     {"anim", registerAnimComponents},
     {"environment", registerEnvironmentComponents},
     {"seeds", registerSeedsComponents},
+    {"hands", registerHandsComponents},
 };
 
 }  // namespace

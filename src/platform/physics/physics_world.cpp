@@ -565,7 +565,7 @@ struct TriggerQuery : btCollisionWorld::ContactResultCallback {
 }  // namespace
 
 void PhysicsWorld::findTriggerContacts(std::vector<Pair>& out) {
-  std::vector<Collider*> found;
+  std::vector<Collider*>& found = triggerFound_;  // kept, so that steady steps allocate nothing
   for (Collider* trigger : triggers_) {
     found.clear();
     TriggerQuery query(trigger->object_.get(), trigger->body_ != nullptr, &found);

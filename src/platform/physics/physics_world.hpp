@@ -194,6 +194,7 @@ class PhysicsWorld : public EngineSystem {
   std::vector<Pair> triggerPairs_;  // touching after the last step, sorted
   std::vector<Pair> contactPairs_;  // touching after the last step, sorted
   std::vector<Pair> scratchPairs_;
+  std::vector<Collider*> triggerFound_;  // what one trigger touches, reused each step
   std::vector<Touch> touches_;
   std::vector<Event> events_;
 };

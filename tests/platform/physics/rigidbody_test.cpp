@@ -77,6 +77,19 @@ TEST_F(RigidbodyTest, DragSlowsByOneOverOnePlusDragTimesStep) {
   EXPECT_NEAR(body.velocity().x, 1.0f / (1.0f + 1.0f * kStep), 1e-5f);
 }
 
+TEST_F(RigidbodyTest, ABodyJustMadeDynamicTakesAnImpulseAtOnce) {
+  Rigidbody& ball = sphereBody("Ball", Vec3(0.0f, 3.0f, 0.0f), 0.5f, 2.0f);
+  ball.isKinematic = true;
+  ball.useGravity = false;
+  steps(2);
+  ball.isKinematic = false;  // between steps, as a hand lets go
+  ball.addForce(Vec3(4.0f, 0.0f, 0.0f), ForceMode::Impulse);
+  EXPECT_NEAR(ball.velocity().x, 2.0f, 1e-5f);
+  steps(1);
+  EXPECT_NEAR(ball.velocity().x, 2.0f, 1e-5f);
+  EXPECT_NEAR(ball.transform().position().x, 2.0f * kStep, 1e-4f);
+}
+
 TEST_F(RigidbodyTest, MovingTheTransformTeleportsADynamicBody) {
   Rigidbody& body = sphereBody("Body", Vec3(0.0f));
   body.useGravity = false;

@@ -389,7 +389,7 @@ class SessionDevice : public HeadsetDevice {
     for (std::uint8_t s : samples) sum += s;
     const float amplitude =
         samples.empty() ? 0.0f : static_cast<float>(sum / (255.0 * static_cast<double>(samples.size())));
-    const auto duration = static_cast<std::int64_t>(samples.size()) * 1'000'000'000 / Headset::kHapticSampleRate;
+    const auto duration = static_cast<std::int64_t>(samples.size()) * 1'000'000'000 / kHapticsSampleRate;
     session_.vibrate(right, amplitude, duration);
   }
 

@@ -240,21 +240,21 @@ TEST_F(OpenXrSessionTest, HapticSamplesReachTheRuntimeAsAmplitudeAndDuration) {
   runtime.use_profile(kTouchProfile);
   start();
   frame();
-  // Three frames of a clip: four samples each at 320 a second, 12.5 ms a frame.
-  const std::vector<std::vector<std::uint8_t>> clip = {{255, 255, 255, 255}, {0, 64, 128, 192}, {51, 51, 51, 51}};
-  for (const auto& samples : clip) {
-    headset.playHaptics(Controller::RightTouch, samples);
-    frame();
-  }
+  // Three frames of a clip on the right hand's channel: frames of 1/64 s play five samples each
+  // at 320 a second.
+  HapticsClip clip;
+  clip.samples = {255, 255, 255, 255, 255, 0, 64, 128, 192, 255, 51, 51, 51, 51, 51};
+  headset.haptics(false).preempt(clip);
+  for (int i = 0; i < 3; ++i) frame();
   ASSERT_EQ(runtime.haptic_count("/user/hand/right"), 3);
   EXPECT_EQ(runtime.haptic_count("/user/hand/left"), 0);
-  const float expected[] = {1.0f, 96.0f / 255.0f, 0.2f};
+  const float expected[] = {1.0f, 639.0f / 5.0f / 255.0f, 0.2f};
   for (int i = 0; i < 3; ++i) {
     float amplitude = 0.0f;
     std::int64_t duration = 0;
     ASSERT_TRUE(runtime.haptic("/user/hand/right", i, &amplitude, &duration));
     EXPECT_NEAR(amplitude, expected[i], 1e-5f) << "vibration " << i;
-    EXPECT_EQ(duration, 12'500'000) << "vibration " << i;
+    EXPECT_EQ(duration, 15'625'000) << "vibration " << i;
   }
 }
 
