@@ -7,6 +7,8 @@ namespace fernway {
 void registerLocomotionComponents(ComponentRegistry& registry) {
   registry.add<VRMovementOculus>();
   registry.add<VROculusRotate>();
+  registry.add<LineArcSystem>();
+  registry.add<VROculusTeleport>();
 }
 
 }  // namespace fernway

@@ -1,6 +1,8 @@
 #pragma once
 // The locomotion module: the movement core, rotation, and the player rig built in code.
 
+#include "locomotion/arc_teleport.hpp"
+#include "locomotion/line_arc.hpp"
 #include "locomotion/movement_core.hpp"
 #include "locomotion/player_rig.hpp"
 #include "locomotion/rotation.hpp"
