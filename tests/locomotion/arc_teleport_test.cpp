@@ -104,7 +104,9 @@ TEST_P(TeleportRuleTest, JudgesTheHitByTheMode) {
   teleport.TeleportMode = GetParam().mode;
   teleport.theTag = "Floor";
   ground.object().setTag(GetParam().groundTag);
-  if (GetParam().mode == TeleportType::NavMesh) ASSERT_TRUE(nav.build(scene()));
+  if (GetParam().mode == TeleportType::NavMesh) {
+    ASSERT_TRUE(nav.build(scene()));
+  }
   startUp();
   aim(Controller::RightTouch, 30.0f);
   press();
