@@ -1,0 +1,61 @@
+// The shipped scripts, played on the shipped content as the program plays them.
+#include <gtest/gtest.h>
+
+#include "app/frame_driver.hpp"
+#include "app/input_script.hpp"
+#include "content/content.hpp"
+#include "locomotion/arc_teleport.hpp"
+#include "platform/core/scene_object.hpp"
+#include "shell/fader/screen_fader.hpp"
+
+namespace fernway {
+namespace {
+
+class ScriptedRun : public ::testing::Test {
+ protected:
+  FrameDriver driver{1, 72, nullptr};
+  Engine& engine = driver.engine();
+
+  void start(const std::string& sceneName, const std::string& script) {
+    const auto loaded = loadContent(engine, FERNWAY_SOURCE_DIR "/content");
+    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_TRUE(engine.loadSceneNow(sceneName));
+    YAML::Node document;
+    ContentProblems problems;
+    const std::string path = std::string(FERNWAY_SOURCE_DIR "/content/scripts/") + script;
+    ASSERT_TRUE(readYamlFile(path, script, document, problems)) << problems.message();
+    std::vector<ScriptStep> steps;
+    ASSERT_TRUE(readInputScript(document, script, eHMD::Rift, steps, problems)) << problems.message();
+    for (ScriptStep& step : steps) driver.script().add(std::move(step));
+  }
+  void runUntil(double seconds) {
+    driver.run([seconds](FrameDriver& d) { return d.now() >= seconds - 1e-9; });
+  }
+  SceneObject& rig() { return *engine.scene().findWithTag("Player"); }
+};
+
+TEST_F(ScriptedRun, TheMeadowTeleportLandsTheRigOnTheMarkerBehindAFade) {
+  start("Meadow", "meadow-teleport.yaml");
+  const Vec3 start = rig().transform().position();
+  auto* teleport = rig().getComponent<VROculusTeleport>();
+  ASSERT_NE(teleport, nullptr);
+  runUntil(3.25);
+  ASSERT_TRUE(teleport->aiming());
+  Transform& marker = *teleport->teleportPoint;
+  ASSERT_TRUE(marker.object().activeSelf()) << "the arc shows a valid spot on the meadow's mesh";
+  const Vec3 landing = marker.position();
+  EXPECT_GT(landing.z, start.z + 3.0f);
+
+  runUntil(3.52);
+  const auto* movement = rig().getComponent<VRMovementOculus>();
+  EXPECT_TRUE(movement->myFade->fading());
+  const Vec3 placed = rig().transform().position();
+  EXPECT_NEAR(placed.x, landing.x, 0.05f);
+  EXPECT_NEAR(placed.z, landing.z, 0.05f);
+  EXPECT_NEAR(placed.y, landing.y + movement->GetHeight(), 0.05f);
+  EXPECT_FALSE(marker.object().activeSelf());
+  EXPECT_EQ(engine.log().count(LogLevel::Error), 0u);
+}
+
+}  // namespace
+}  // namespace fernway
