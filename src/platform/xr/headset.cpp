@@ -186,6 +186,11 @@ void Headset::recenterTracking() {
   recenter();
 }
 
+bool Headset::requestRoomScale() {
+  roomScale_ = roomScaleSupported_;
+  return roomScale_;
+}
+
 // ---- Render settings ----
 
 bool Headset::setEyeTextureResolutionScale(float scale) {
