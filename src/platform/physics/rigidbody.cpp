@@ -67,6 +67,8 @@ void Rigidbody::setAngularVelocity(const Vec3& w) {
 }
 
 void Rigidbody::addForce(const Vec3& force, ForceMode mode) {
+  // A body just made dynamic takes the change now, so a push given with it is not lost.
+  if (body_ && inWorld_ && world_ && isKinematic != appliedKinematic_) applyFields(world_->fixedDeltaTime());
   if (!body_ || !inWorld_ || isKinematic || !finite(force)) return;
   btRigidBody& b = *body_;
   switch (mode) {
