@@ -316,7 +316,9 @@ TEST_F(ThrowTest, FewerSamplesAreStillDividedByNine) {
   runFrames(1);
   trigger(Controller::RightTouch, 1.0f);
   runFrames(1);
-  TeleportThrower& marker = *teleporter.marker(false);
+  TeleportThrower* held = teleporter.marker(false);
+  ASSERT_NE(held, nullptr);
+  TeleportThrower& marker = *held;
   runFrames(4);
   ASSERT_LT(marker.sampleCount(), 9u);
   ASSERT_GE(marker.sampleCount(), 2u);
@@ -333,7 +335,9 @@ TEST_F(ThrowTest, AZeroThrowGainThrowsWithTheUnscaledVelocity) {
   startUp();
   trigger(Controller::RightTouch, 1.0f);
   runFrames(1);
-  TeleportThrower& marker = *teleporter.marker(false);
+  TeleportThrower* held = teleporter.marker(false);
+  ASSERT_NE(held, nullptr);
+  TeleportThrower& marker = *held;
   marker.addedThrowForce = 0.0f;
   runFrames(3);
   handAt(Controller::RightTouch, Vec3(0.2f, 1.1f, 1.1f));
@@ -341,7 +345,9 @@ TEST_F(ThrowTest, AZeroThrowGainThrowsWithTheUnscaledVelocity) {
   const Vec3 v = marker.GetWorldVelocity();
   ASSERT_GT(v.z, 0.0f);
   marker.Drop();
-  Rigidbody& body = *marker.getComponent<Rigidbody>();
+  Rigidbody* rigidbody = marker.getComponent<Rigidbody>();
+  ASSERT_NE(rigidbody, nullptr);
+  Rigidbody& body = *rigidbody;
   EXPECT_FALSE(body.isKinematic);
   // The first of the two equal impulses: v per step (unscaled), with a mass of 1.
   EXPECT_NEAR(body.velocity().z, v.z / engine.time().fixedDeltaTime, 1e-3f);
@@ -353,7 +359,9 @@ TEST_F(ThrowTest, TheNextPressTeleportsToTheMarkerAndRemovesIt) {
   startUp();
   trigger(Controller::RightTouch, 1.0f);
   runFrames(1);
-  TeleportThrower& marker = *teleporter.marker(false);
+  TeleportThrower* held = teleporter.marker(false);
+  ASSERT_NE(held, nullptr);
+  TeleportThrower& marker = *held;
   marker.stayKinematic = true;
   trigger(Controller::RightTouch, 0.0f);
   runFrames(1);
