@@ -5,6 +5,7 @@
 #include "app/input_script.hpp"
 #include "content/content.hpp"
 #include "locomotion/arc_teleport.hpp"
+#include "locomotion/rotation.hpp"
 #include "platform/core/scene_object.hpp"
 #include "shell/fader/screen_fader.hpp"
 
@@ -54,6 +55,33 @@ TEST_F(ScriptedRun, TheMeadowTeleportLandsTheRigOnTheMarkerBehindAFade) {
   EXPECT_NEAR(placed.z, landing.z, 0.05f);
   EXPECT_NEAR(placed.y, landing.y + movement->GetHeight(), 0.05f);
   EXPECT_FALSE(marker.object().activeSelf());
+  EXPECT_EQ(engine.log().count(LogLevel::Error), 0u);
+}
+
+TEST_F(ScriptedRun, TheMovementLabSwitchesFromWalkingToTeleportingAndJumps) {
+  start("MovementLab", "movement-lab-switch.yaml");
+  SceneObject* free = engine.scene().findPath("PlayerRig/FreeMovement");
+  SceneObject* teleporting = engine.scene().findPath("PlayerRig/TeleportMovement");
+  ASSERT_TRUE(free && teleporting);
+  auto* teleport = teleporting->getComponent<VROculusTeleport>();
+  ASSERT_NE(teleport, nullptr);
+  const Vec3 start = rig().transform().position();
+  runUntil(0.9);
+  EXPECT_TRUE(free->getComponent<VRMovementOculus>()->enabled());
+  EXPECT_FALSE(teleport->enabled());
+
+  runUntil(1.2);
+  EXPECT_FALSE(free->getComponent<VRMovementOculus>()->enabled());
+  EXPECT_FALSE(free->getComponent<VROculusRotate>()->enabled());
+  EXPECT_TRUE(teleporting->getComponent<VRMovementOculus>()->enabled());
+  EXPECT_TRUE(teleport->enabled());
+
+  runUntil(2.25);
+  ASSERT_TRUE(teleport->teleportPoint->object().activeSelf());
+  const Vec3 landing = teleport->teleportPoint->position();
+  runUntil(2.52);
+  EXPECT_NEAR(rig().transform().position().z, landing.z, 0.05f);
+  EXPECT_GT(rig().transform().position().z, start.z + 3.0f);
   EXPECT_EQ(engine.log().count(LogLevel::Error), 0u);
 }
 
