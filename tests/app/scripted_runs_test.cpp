@@ -1,5 +1,11 @@
 // The shipped scripts, played on the shipped content as the program plays them.
+#include <filesystem>
+#include <sstream>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "app/app.hpp"
 
 #include "app/frame_driver.hpp"
 #include "app/input_script.hpp"
@@ -83,6 +89,30 @@ TEST_F(ScriptedRun, TheMovementLabSwitchesFromWalkingToTeleportingAndJumps) {
   EXPECT_NEAR(rig().transform().position().z, landing.z, 0.05f);
   EXPECT_GT(rig().transform().position().z, start.z + 3.0f);
   EXPECT_EQ(engine.log().count(LogLevel::Error), 0u);
+}
+
+// The README's two commands, as the program runs them.
+TEST(ScriptedRunCommands, TheReadmesMovementCommandsRunCleanly) {
+  namespace fs = std::filesystem;
+  const fs::path shot = fs::temp_directory_path() / "fernway-aim.png";
+  fs::remove(shot);
+  const std::string dir = FERNWAY_SOURCE_DIR;
+  const std::vector<std::vector<std::string>> commands = {
+      {"fernway", "--scene", "Meadow", "--headless", "--script", dir + "/content/scripts/meadow-teleport.yaml",
+       "--screenshot", shot.string(), "--seconds", "3.3"},
+      {"fernway", "--scene", "MovementLab", "--headless", "--script", dir + "/content/scripts/movement-lab-switch.yaml"},
+  };
+  for (const auto& args : commands) {
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    EXPECT_EQ(runFernway(static_cast<int>(argv.size()), argv.data(), out, err), 0) << err.str();
+    EXPECT_THAT(out.str(), ::testing::HasSubstr("0 warnings, 0 errors"));
+    if (out.str().find("No OpenGL context") == std::string::npos && args[2] == "Meadow") {
+      EXPECT_TRUE(fs::exists(shot));
+    }
+  }
+  fs::remove(shot);
 }
 
 }  // namespace
