@@ -49,7 +49,8 @@ void BM_WorstCaseArc(benchmark::State& state) {
   VROculusTeleport& teleport = *meadow.teleport;
   teleport.myLayers = LayerMask::of(4);
   for (auto _ : state) teleport.CastArc(meadow.hand);
-  if (teleport.arcPoints().size() != VROculusTeleport::kMaxArcSegments + 1) state.SkipWithError("the arc hit something");
+  if (teleport.arcPoints().size() != VROculusTeleport::kMaxArcSegments + 1)
+    state.SkipWithError("the arc hit something");
   state.counters["segments"] = static_cast<double>(teleport.arcPoints().size() - 1);
 }
 BENCHMARK(BM_WorstCaseArc)->Unit(benchmark::kMicrosecond);

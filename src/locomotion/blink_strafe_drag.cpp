@@ -102,7 +102,9 @@ void VROculusBlink::BumpMe() { refSystem->yourRig->move(Vec3(0.0f, 0.01f, 0.0f))
 
 // ---- Strafe ----
 
-void VROculusStrafe::describe(Describer<VROculusStrafe>& d) { d.field("useController", &VROculusStrafe::useController); }
+void VROculusStrafe::describe(Describer<VROculusStrafe>& d) {
+  d.field("useController", &VROculusStrafe::useController);
+}
 
 void VROculusStrafe::onStart() {
   refSystem = getComponent<VRMovementOculus>();
@@ -128,7 +130,7 @@ void VROculusStrafe::FPSMove(Controller controller) {
   VRMovementOculus& core = *refSystem;
   const Vec2 stick = engine().system<Headset>().axis(Axis2D::PrimaryThumbstick, controller);
   Vec3 v = Vec3(stick.x, 0.0f, stick.y) * core.moveSpeed * engine().time().deltaTime;
-  const Ref<Transform>& reference = !useController                            ? core.headRig
+  const Ref<Transform>& reference = !useController                             ? core.headRig
                                     : core.ControlsOn == eControllerType::Left ? core.leftController
                                                                                : core.rightController;
   v = reference->rotation() * v;

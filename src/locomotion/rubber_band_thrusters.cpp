@@ -75,8 +75,8 @@ void VROculusRubberBand::bandMove(bool left) {
   const float length = glm::length(offset);
   const float pull = std::min(length, half);
   const Vec3 direction = length > 0.0f ? offset / length : Vec3(0.0f);
-  Vec3 v = direction * ConvertRange(0.0f, half, 0.0f, 1.0f, pull) * core.moveSpeed *
-           (invertDirection ? -0.5f : 0.5f) * engine().time().deltaTime;
+  Vec3 v = direction * ConvertRange(0.0f, half, 0.0f, 1.0f, pull) * core.moveSpeed * (invertDirection ? -0.5f : 0.5f) *
+           engine().time().deltaTime;
   if (core.MovementMode == eMovementMode::Grounded) v.y = 0.0f;
   core.yourRig->move(v);
   if (left ? up.isLeft : up.isRight) {

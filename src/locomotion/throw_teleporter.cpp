@@ -151,7 +151,8 @@ void VROculusThrowTeleporter::thrower(bool left) {
       porter->DeleteThrower();
       porter.reset();
     } else {
-      if (!TeleportThrower) throw std::runtime_error("VROculusThrowTeleporter: TeleportThrower (the marker template) is not set");
+      if (!TeleportThrower)
+        throw std::runtime_error("VROculusThrowTeleporter: TeleportThrower (the marker template) is not set");
       Transform& hand = *(left ? core.leftController : core.rightController);
       SceneObject& copy = engine().instantiate(TeleportThrower->root(), hand.position(),
                                                TeleportThrower->root().transform().rotation());

@@ -100,7 +100,8 @@ TEST(ScriptedRunCommands, TheReadmesMovementCommandsRunCleanly) {
   const std::vector<std::vector<std::string>> commands = {
       {"fernway", "--scene", "Meadow", "--headless", "--script", dir + "/content/scripts/meadow-teleport.yaml",
        "--screenshot", shot.string(), "--seconds", "3.3"},
-      {"fernway", "--scene", "MovementLab", "--headless", "--script", dir + "/content/scripts/movement-lab-switch.yaml"},
+      {"fernway", "--scene", "MovementLab", "--headless", "--script",
+       dir + "/content/scripts/movement-lab-switch.yaml"},
   };
   for (const auto& args : commands) {
     std::vector<const char*> argv;

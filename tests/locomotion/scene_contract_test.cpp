@@ -45,14 +45,12 @@ TEST(LocomotionSceneContract, TheSchemesDescribeEveryFieldByItsSceneName) {
   EXPECT_EQ(fieldNames(typeInfoOf<VROculusRubberBand>()),
             (Names{"DragPointL", "DragPointR", "RubberBandLineL", "RubberBandLineR", "maxRadius", "showLines",
                    "invertDirection"}));
-  EXPECT_EQ(fieldNames(typeInfoOf<VROculusThrusters>()),
-            (Names{"brakeButton", "speedAdd", "maxSpeedMulti", "drag", "brakePower", "inverted",
-                   "reduceVelocityOnContact"}));
+  EXPECT_EQ(fieldNames(typeInfoOf<VROculusThrusters>()), (Names{"brakeButton", "speedAdd", "maxSpeedMulti", "drag",
+                                                                "brakePower", "inverted", "reduceVelocityOnContact"}));
   EXPECT_EQ(fieldNames(typeInfoOf<VROculusThrowTeleporter>()),
             (Names{"TeleportButton", "CancelButton", "fadeTeleport", "teleportTime", "TeleportThrower"}));
-  EXPECT_EQ(fieldNames(typeInfoOf<TeleportThrower>()),
-            (Names{"isSelected", "addedThrowForce", "stayKinematic", "TeleportOnContact", "sticksToObjects",
-                   "myTeleporter"}));
+  EXPECT_EQ(fieldNames(typeInfoOf<TeleportThrower>()), (Names{"isSelected", "addedThrowForce", "stayKinematic",
+                                                              "TeleportOnContact", "sticksToObjects", "myTeleporter"}));
   EXPECT_EQ(fieldNames(typeInfoOf<KOVA_LocomotionSwitch>()),
             (Names{"toggleButton", "MovementFree", "MovementTeleport"}));
   EXPECT_EQ(fieldNames(typeInfoOf<KOVA_TeleportCheckerMessage>()),
@@ -60,9 +58,8 @@ TEST(LocomotionSceneContract, TheSchemesDescribeEveryFieldByItsSceneName) {
   EXPECT_EQ(fieldNames(typeInfoOf<SetCorrectCameraHeight>()),
             (Names{"m_TrackingSpace", "m_StationaryCameraYOffset", "m_CameraFloorOffsetObject"}));
   EXPECT_EQ(fieldNames(typeInfoOf<PlayerRespawnManager>()), (Names{"respawnArea"}));
-  EXPECT_EQ(fieldNames(typeInfoOf<MovementSFX>()),
-            (Names{"amount", "timeScale", "rotateSpeed", "ShouldRotate", "RandomRotation", "randomTimeScale",
-                   "rotationDirection"}));
+  EXPECT_EQ(fieldNames(typeInfoOf<MovementSFX>()), (Names{"amount", "timeScale", "rotateSpeed", "ShouldRotate",
+                                                          "RandomRotation", "randomTimeScale", "rotationDirection"}));
 }
 
 TEST(LocomotionSceneContract, ScenesKnowTheComponentsByClassName) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "locomotion/arc_teleport.hpp"
 #include "locomotion/blink_strafe_drag.hpp"
 #include "locomotion/rig_helpers.hpp"
 #include "locomotion/rubber_band_thrusters.hpp"
@@ -7,7 +8,6 @@
 #include "platform/core/template.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "rig_fixture.hpp"
-#include "locomotion/arc_teleport.hpp"
 #include "testing/case_name.hpp"
 
 namespace fernway::testing {
@@ -88,7 +88,8 @@ TEST_F(BlinkTest, HoldModeRefusesABlockerAndShowsTheBadColour) {
   runFrames(3);
   EXPECT_TRUE(blink.noBlinking);
   EXPECT_FALSE(marker.activeSelf());
-  EXPECT_EQ(lineRenderer.material().color(), Color(1.0f, 0.0f, 0.0f, 0.0f)) << "blinkLineBad's rgb with the line's alpha";
+  EXPECT_EQ(lineRenderer.material().color(), Color(1.0f, 0.0f, 0.0f, 0.0f))
+      << "blinkLineBad's rgb with the line's alpha";
   device.setButton(Controller::RightTouch, Button::One, false);
   runFor(0.6);
   EXPECT_NEAR(player.position().z, start.z, 0.01f);
@@ -227,7 +228,9 @@ TEST_F(RubberBandTest, APullOfAQuarterOfTheRadiusMovesAtAQuarterOfTheMoveSpeed) 
   EXPECT_FALSE(anchorL.activeSelf());
 }
 
-TEST_F(RubberBandTest, PullsBeyondHalfTheRadiusGoNoFaster) { EXPECT_NEAR(travelled(0.3f), core.moveSpeed / 2.0f, 0.05f); }
+TEST_F(RubberBandTest, PullsBeyondHalfTheRadiusGoNoFaster) {
+  EXPECT_NEAR(travelled(0.3f), core.moveSpeed / 2.0f, 0.05f);
+}
 
 TEST_F(RubberBandTest, InGroundedModeOnlyGravityMovesVertically) {
   core.MovementMode = eMovementMode::Grounded;
@@ -475,7 +478,8 @@ TEST_P(CameraHeightTest, LiftsTheContainer) {
 INSTANTIATE_TEST_SUITE_P(Cases, CameraHeightTest,
                          ::testing::Values(HeightCase{"Stationary", TrackingSpace::Stationary, true, 1.36144f, 1},
                                            HeightCase{"RoomScale", TrackingSpace::RoomScale, true, 0.0f, 0},
-                                           HeightCase{"RoomScaleRefused", TrackingSpace::RoomScale, false, 1.36144f, 0}),
+                                           HeightCase{"RoomScaleRefused", TrackingSpace::RoomScale, false, 1.36144f,
+                                                      0}),
                          byName);
 
 TEST_F(SchemeTest, CameraHeightWithoutAContainerUsesItsOwnObject) {

@@ -178,8 +178,7 @@ Result<void> NavMesh::build(const NavGeometry& geometry) {
     return buildFailure("build regions");
   }
   b.contours = rcAllocContourSet();
-  if (!b.contours ||
-      !rcBuildContours(&context, *b.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *b.contours)) {
+  if (!b.contours || !rcBuildContours(&context, *b.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *b.contours)) {
     return buildFailure("trace contours");
   }
   b.polys = rcAllocPolyMesh();
