@@ -490,5 +490,66 @@ TEST_F(SchemeTest, CameraHeightWithoutAContainerUsesItsOwnObject) {
   EXPECT_FLOAT_EQ(holder.transform().localPosition().y, 1.36144f);
 }
 
+struct CheckerCase {
+  const char* name;
+  bool teleportEnabled;
+  const char* line;
+};
+
+class TeleportCheckerTest : public SchemeTest, public ::testing::WithParamInterface<CheckerCase> {};
+
+TEST_P(TeleportCheckerTest, ShowsTheHelpOnlyWhenTheTeleportIsOn) {
+  SceneObject& setUp = scene().createObject("TeleportSetUp");
+  auto& teleport = setUp.addComponent<VROculusTeleport>();
+  teleport.canTeleport = false;
+  teleport.setEnabled(GetParam().teleportEnabled);
+  SceneObject& help = scene().createObject("Help");
+  help.setActive(false);
+  SceneObject& pointer = scene().createObject("Pointer");
+  pointer.setActive(false);
+  auto& checker = scene().createObject("Checker").addComponent<KOVA_TeleportCheckerMessage>();
+  checker.MovementTeleport = setUp;
+  checker.teleportHelp = help.transform();
+  checker.pointer = pointer;
+  runFrames(1);
+  EXPECT_TRUE(engine.log().contains(GetParam().line));
+  EXPECT_EQ(help.activeSelf(), GetParam().teleportEnabled);
+  EXPECT_EQ(pointer.activeSelf(), GetParam().teleportEnabled);
+  checker.TeleportMessageOff();
+  EXPECT_FALSE(help.activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TeleportCheckerTest,
+                         ::testing::Values(CheckerCase{"On", true, "Teleport active need message"},
+                                           CheckerCase{"Off", false, "Teleport is not active its OK"}),
+                         byName);
+
+TEST_F(SchemeTest, DeveloperKeysQuitRecentreAndReload) {
+  scene().createObject("Keys").addComponent<EscapeAndRecenter>();
+  runFrames(1);
+  const int before = headset.trackingRecenterCount();
+  engine.keyboard().setHeld(Key::Space, true);
+  runFrames(1);
+  EXPECT_EQ(headset.trackingRecenterCount(), before + 1);
+  EXPECT_FALSE(engine.quitRequested());
+  engine.keyboard().setHeld(Key::Escape, true);
+  runFrames(1);
+  EXPECT_TRUE(engine.quitRequested());
+}
+
+TEST_F(SchemeTest, MovementSFXBobsWithAnAmplitudeOfAmountOverTimeScaleAndStep) {
+  SceneObject& bobber = scene().createObject("Bobber");
+  auto& sfx = bobber.addComponent<MovementSFX>();
+  sfx.amount = 0.01f;
+  float low = 0.0f, high = 0.0f;
+  for (int i = 0; i < 200; ++i) {
+    runFrames(1);
+    low = std::min(low, bobber.transform().position().y);
+    high = std::max(high, bobber.transform().position().y);
+  }
+  // amount / (timeScale × step) = 0.01 / (5 × 0.02) = 0.1 either side of the middle.
+  EXPECT_NEAR(high - low, 0.2f, 0.03f);
+}
+
 }  // namespace
 }  // namespace fernway::testing
