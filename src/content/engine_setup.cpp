@@ -3,6 +3,7 @@
 #include "content/asset_library.hpp"
 #include "content/modules.hpp"
 #include "platform/audio/audio_system.hpp"
+#include "platform/nav/nav_mesh.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/render/overlay.hpp"
 #include "platform/tween/tweens.hpp"
@@ -15,6 +16,7 @@ namespace fernway {
 void setUpEngine(Engine& engine) {
   engine.install<Headset>();
   engine.install<PhysicsWorld>();
+  engine.install<NavMesh>();
   engine.install<Tweens>();
   engine.install<WorldPointer>();
   engine.install<Overlay>();
