@@ -6,6 +6,8 @@
 #include <optional>
 #include <sstream>
 
+#include <unistd.h>
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -40,6 +42,19 @@ struct RunResult {
     return std::nullopt;
   }
 };
+
+// Runs keep their preferences and analytics in a folder of the tests, not the user's.
+class UserFolders : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    fs::remove_all(root);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+  }
+  void TearDown() override { fs::remove_all(root); }
+  static inline const fs::path root = fs::temp_directory_path() / ("fernway-app-user-" + std::to_string(getpid()));
+};
+[[maybe_unused]] ::testing::Environment* const userFolders = ::testing::AddGlobalTestEnvironment(new UserFolders);
 
 RunResult run(std::vector<std::string> args) {
   args.insert(args.begin(), "fernway");

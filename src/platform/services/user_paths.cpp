@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+#include "platform/core/log.hpp"
+#include "platform/services/analytics.hpp"
+#include "platform/services/preferences.hpp"
+
 namespace fernway {
 
 namespace {
@@ -20,5 +24,24 @@ Result<std::filesystem::path> userDir(const char* variable, const char* underHom
 
 Result<std::filesystem::path> userConfigDir() { return userDir("XDG_CONFIG_HOME", ".config"); }
 Result<std::filesystem::path> userStateDir() { return userDir("XDG_STATE_HOME", ".local/state"); }
+
+}  // namespace fernway
+
+namespace fernway {
+
+void useUserFiles(Preferences& preferences, Analytics& analytics, Log& log) {
+  if (const auto config = userConfigDir(); !config) {
+    log.error("No place for the preferences (" + config.error() + "); they will not be kept");
+  } else if (auto store = openSqliteStore(config.value() / "preferences.db", log); !store) {
+    log.error(store.error() + "; the preferences will not be kept");
+  } else {
+    preferences.useStore(std::move(store.value()));
+  }
+  if (const auto state = userStateDir(); !state) {
+    log.error("No place for the analytics events (" + state.error() + ")");
+  } else if (auto opened = analytics.writeTo(state.value() / "analytics.jsonl", preferences); !opened) {
+    log.error(opened.error());
+  }
+}
 
 }  // namespace fernway

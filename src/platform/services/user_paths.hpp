@@ -14,3 +14,16 @@ Result<std::filesystem::path> userConfigDir();
 Result<std::filesystem::path> userStateDir();
 
 }  // namespace fernway
+
+namespace fernway {
+
+class Log;
+class Preferences;
+class Analytics;
+
+// Points the preferences at preferences.db in the user's configuration folder and the analytics
+// client at analytics.jsonl in the state folder. What cannot be opened is logged, and that
+// service keeps working in memory, so the run goes on with defaults.
+void useUserFiles(Preferences& preferences, Analytics& analytics, Log& log);
+
+}  // namespace fernway
