@@ -97,7 +97,7 @@ TEST(TourTest, HeadlessRunPlaysTheTourFromTheMenuIntoTheWorld) {
   const RunResult r = run({"--headless", "--seed", "5"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const auto menu = r.timeOf("'Menu' loaded");
-  const auto click = r.timeOf("World button 'Panel/MeadowButton' clicked");
+  const auto click = r.timeOf("Button 'Panel/Canvas/MeadowButton' clicked");
   const auto fadeOut = r.timeOf("screen fade-out started on 'Fade'");
   const auto world = r.timeOf("'Meadow' loaded");
   const auto fadeInStart = r.timeOf("VRFadeScript fade started on 'PlayerRig/TrackingSpace/CenterEyeAnchor'");
@@ -180,8 +180,9 @@ TEST_F(ContentCopy, ATourThatReachesNoWorldFails) {
   replaceIn("scenes/menu.yaml", "SceneName1: Meadow", "SceneName1: Nowhere");
   const RunResult r = run({"--headless", "--content", dir.string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_THAT(r.out, HasSubstr("warning 'Panel/MeadowButton' (WorldButton.onClick) is bound to LoadLevel1, whose scene "
-                               "'Nowhere' is not in the scene list"));
+  EXPECT_THAT(r.out,
+              HasSubstr("warning 'Panel/Canvas/MeadowButton' (UiButton.onClick) is bound to LoadLevel1, whose scene "
+                        "'Nowhere' is not in the scene list"));
   EXPECT_THAT(r.err, HasSubstr("the tour did not reach a world"));
 }
 
@@ -194,8 +195,10 @@ TEST_F(ContentCopy, AScriptDrivesTheSimulatedControllers) {
 )");
   const RunResult r = run({"--headless", "--script", (dir / "walk.yaml").string()});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.timeOf("press PrimaryIndexTrigger on RightTouch"), r.timeOf("World button 'Panel/MeadowButton' clicked"));
-  EXPECT_TRUE(r.timeOf("release PrimaryIndexTrigger on RightTouch"));
+  // A canvas button clicks when the trigger that pressed it is released over it.
+  EXPECT_TRUE(r.timeOf("press PrimaryIndexTrigger on RightTouch"));
+  EXPECT_EQ(r.timeOf("release PrimaryIndexTrigger on RightTouch"),
+            r.timeOf("Button 'Panel/Canvas/MeadowButton' clicked"));
   EXPECT_TRUE(r.timeOf("set PrimaryThumbstick to (0.00, 1.00)"));
   // The run ends a second after the last step, before the world loads.
   EXPECT_TRUE(r.timeOf("press buttons 0x3 on LeftTouch"));

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
+#include "platform/core/engine.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/ui/canvas.hpp"
@@ -46,7 +49,10 @@ void UiButton::describe(Describer<UiButton>& d) {
   d.field("onClick", &UiButton::onClick).method("Click", &UiButton::Click);
 }
 
-void UiButton::Click() { onClick.invoke(); }
+void UiButton::Click() {
+  engine().log().info(fmt::format("Button '{}' clicked", object().path()));
+  onClick.invoke();
+}
 
 void UiButton::pointerUp(Vec2 local, bool over) {
   const bool wasPressed = pressed();

@@ -17,6 +17,7 @@ namespace fernway {
 class UiControl : public Component {
  public:
   Vec2 size{160.0f, 30.0f};
+  Color color{0.86f, 0.84f, 0.78f, 1.0f};  // the face; lighter while hovered, darker while pressed
   bool interactable = true;
   Event<> onPointerEnter;
   Event<> onPointerExit;
@@ -45,6 +46,7 @@ class UiControl : public Component {
   template <class C>
   static void describeControl(Describer<C>& d) {
     d.field("size", static_cast<Vec2 C::*>(&UiControl::size))
+        .field("color", static_cast<Color C::*>(&UiControl::color))
         .field("interactable", static_cast<bool C::*>(&UiControl::interactable))
         .field("onPointerEnter", static_cast<Event<> C::*>(&UiControl::onPointerEnter))
         .field("onPointerExit", static_cast<Event<> C::*>(&UiControl::onPointerExit));
