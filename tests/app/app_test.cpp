@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "app/app.hpp"
+#include "platform/core/log.hpp"
+#include "platform/services/preferences.hpp"
 #include "testing/case_name.hpp"
 
 namespace fernway {
@@ -320,6 +322,59 @@ TEST(AudioOutTest, AnUnwritableFileIsRefusedAtStartUp) {
   const RunResult r = run({"--headless", "--audio-out", "/nonexistent-folder/out.wav"});
   EXPECT_EQ(r.status, 2);
   EXPECT_THAT(r.err, HasSubstr("/nonexistent-folder/out.wav"));
+}
+
+// The run's stored preferences, read back from the user's folder.
+std::unique_ptr<Preferences> storedPreferences() {
+  Log log;
+  auto store = openSqliteStore(UserFolders::root / "config" / "fernway" / "preferences.db", log);
+  return store ? std::make_unique<Preferences>(std::move(store.value())) : nullptr;
+}
+
+// The keys of the one preference table, and the analytics client's own.
+const std::vector<std::string> kKnownKeys = {"Movement",     "music-volume", "vis",  "lotus", "difficulty",
+                                             "sound-volume", "voice-volume", "tips", "bloom", "analytics.session"};
+
+TEST(PreferencesRunTest, TheMusicSliderSetInThePauseMenuIsStoredAndTheMenuComesBack) {
+  fs::remove_all(UserFolders::root);
+  const std::string script = std::string(FERNWAY_SOURCE_DIR) + "/content/scripts/pause-music.yaml";
+  const RunResult r = run({"--headless", "--scene", "Meadow", "--script", script});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("scenes Meadow -> Menu;"));
+  EXPECT_THAT(r.out, HasSubstr("0 warnings, 0 errors"));
+  auto prefs = storedPreferences();
+  ASSERT_TRUE(prefs);
+  EXPECT_NEAR(prefs->getFloat("music-volume", -1.0f), 0.25f, 0.01f);
+  EXPECT_EQ(prefs->getString("Movement"), "Right");
+  for (const std::string& key : prefs->keys()) {
+    EXPECT_NE(std::find(kKnownKeys.begin(), kKnownKeys.end(), key), kKnownKeys.end()) << "unknown key " << key;
+  }
+  std::ifstream analytics(UserFolders::root / "state" / "fernway" / "analytics.jsonl");
+  std::string line;
+  ASSERT_TRUE(std::getline(analytics, line));
+  EXPECT_THAT(line, HasSubstr(R"("event":"TLevel1","parameters":{"TimeSpent":0})"));
+
+  // The next run starts from the stored value: the world's start-up leaves it as it is.
+  const RunResult again = run({"--headless", "--scene", "Meadow", "--frames", "10"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NEAR(storedPreferences()->getFloat("music-volume", -1.0f), 0.25f, 0.01f);
+  EXPECT_EQ(storedPreferences()->getInt("analytics.session"), 2);
+}
+
+TEST(PreferencesRunTest, ADamagedStoreIsReportedSetAsideAndTheRunGoesOnWithDefaults) {
+  fs::remove_all(UserFolders::root);
+  const fs::path file = UserFolders::root / "config" / "fernway" / "preferences.db";
+  fs::create_directories(file.parent_path());
+  { std::ofstream(file) << "not a database"; }
+  const RunResult r = run({"--headless", "--scene", "Meadow", "--frames", "10"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("is damaged"));
+  int aside = 0;
+  for (const auto& e : fs::directory_iterator(file.parent_path())) {
+    aside += e.path().filename().string().starts_with("preferences.db.damaged-");
+  }
+  EXPECT_EQ(aside, 1);
+  EXPECT_EQ(storedPreferences()->getString("Movement"), "Right");
 }
 
 }  // namespace
