@@ -104,8 +104,9 @@ void SettingsManager::OnToggleTips(bool state) {
 }
 
 void SettingsManager::OnToggleBloom(bool state) {
-  Renderer* renderer = Cube2->getComponent<Renderer>();
-  Ref<Renderer>(renderer)->setEnabled(!renderer->enabled());
+  // A cube without a renderer is the designer's error: the dereference ends the handler.
+  Renderer& renderer = *Ref<Renderer>(Cube2->getComponent<Renderer>());
+  renderer.setEnabled(!renderer.enabled());
   SetPref(BLOOM_PREF, state);
 }
 

@@ -41,10 +41,11 @@ TEST_F(WorldShellTest, TheStoredValuesShowOnTheSettingsPageAndTheHandsFollowThem
   EXPECT_TRUE(movement->isOn);
   EXPECT_TRUE(lotus->isOn);
   EXPECT_TRUE(scene().findPath("Lotus")->activeSelf());
-  const auto cores = scene().findPath("PlayerRig/Movement")->getComponents<VRMovementOculus>();
-  ASSERT_EQ(cores.size(), 2u);
-  EXPECT_EQ(cores[0]->ControlsOn, eControllerType::Left);
-  EXPECT_EQ(cores[1]->ControlsOn, eControllerType::Right);
+  const auto* teleport = find<VRMovementOculus>("PlayerRig/Movement");
+  const auto* strafe = find<VRMovementOculus>("PlayerRig/Movement/Strafe");
+  ASSERT_TRUE(teleport && strafe);
+  EXPECT_EQ(teleport->ControlsOn, eControllerType::Left);
+  EXPECT_EQ(strafe->ControlsOn, eControllerType::Right);
   EXPECT_EQ(prefs.getString("Movement"), "Left");
   EXPECT_EQ(engine.log().count(LogLevel::Error), 0u);
   EXPECT_EQ(engine.log().count(LogLevel::Warning), 0u);

@@ -146,7 +146,9 @@ TEST_F(SettingsManagerTest, TipsFlipTheFirstCubeAndBloomTheSecondCubesRenderer) 
   EXPECT_FALSE(cube1.activeSelf());
   EXPECT_EQ(prefs.getInt("tips", 1), 0);
   manager->OnToggleBloom(false);
-  EXPECT_FALSE(cube2.getComponent<MeshRenderer>()->enabled());
+  const Ref<MeshRenderer> renderer = cube2.getComponent<MeshRenderer>();
+  ASSERT_TRUE(renderer);
+  EXPECT_FALSE(renderer->enabled());
   EXPECT_EQ(prefs.getInt("bloom", 1), 0);
 }
 
