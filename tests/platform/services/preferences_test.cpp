@@ -89,18 +89,26 @@ TEST_F(PreferenceFileTest, AKeyThatLooksLikeSqlIsStoredAsItIs) {
   EXPECT_EQ(p.getInt("tips", 1), 0);
 }
 
+// Writes a key in its frame hook.
+class FrameWriter : public Component {
+  FERNWAY_COMPONENT(FrameWriter)
+
+ public:
+  int frames = 0;
+  void onFrame() override { engine().system<Preferences>().setInt("vis", ++frames); }
+};
+
 TEST_F(PreferenceFileTest, TheEngineCommitsTheFramesWritesAtItsEnd) {
   auto store = openSqliteStore(file, engine.log());
   ASSERT_TRUE(store);
   Preferences& p = engine.install<Preferences>(std::move(store.value()));
-  p.setInt("vis", 1);
-  EXPECT_EQ(p.pendingChanges(), 1u);
-  runFrames(1);
+  scene().createObject("Writer").addComponent<FrameWriter>();
+  runFrames(3);
   EXPECT_EQ(p.pendingChanges(), 0u);
-  // A second connection sees the committed frame.
+  // A second connection sees the last frame's write.
   auto other = openSqliteStore(file, engine.log());
   ASSERT_TRUE(other);
-  EXPECT_EQ(Preferences(std::move(other.value())).getInt("vis"), 1);
+  EXPECT_EQ(Preferences(std::move(other.value())).getInt("vis"), 3);
 }
 
 struct DamagedCase {
