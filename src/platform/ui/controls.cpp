@@ -157,24 +157,38 @@ void ScrollList::describe(Describer<ScrollList>& d) {
   d.field("spacing", &ScrollList::spacing).field("scroll", &ScrollList::scroll);
 }
 
-namespace {
-
-// The rect size of a child's own control, text or image.
-Vec2* childSize(SceneObject& child) {
-  if (auto* c = child.getComponent<UiControl>()) return &c->size;
-  if (auto* t = child.getComponent<Text>()) return &t->size;
-  if (auto* i = child.getComponent<Image>()) return &i->size;
+Vec2* rectSizeOf(SceneObject& object) {
+  if (auto* c = object.getComponent<UiControl>()) return &c->size;
+  if (auto* t = object.getComponent<Text>()) return &t->size;
+  if (auto* i = object.getComponent<Image>()) return &i->size;
   return nullptr;
 }
 
-}  // namespace
+void RectTransform::describe(Describer<RectTransform>& d) {
+  d.field("anchorMin", &RectTransform::anchorMin)
+      .field("anchorMax", &RectTransform::anchorMax)
+      .field("anchoredPosition", &RectTransform::anchoredPosition)
+      .field("sizeDelta", &RectTransform::sizeDelta);
+}
+
+void RectTransform::apply() {
+  Transform* parent = transform().parent();
+  const Vec2* parentSize = parent ? rectSizeOf(parent->object()) : nullptr;
+  Vec2* size = rectSizeOf(object());
+  if (!parentSize || !size) return;
+  const Vec2 p = glm::abs(*parentSize);
+  const Vec2 lo = -p * 0.5f + anchorMin * p, hi = -p * 0.5f + anchorMax * p;
+  *size = glm::max(hi - lo + sizeDelta, Vec2(0.0f));
+  const Vec2 centre = (lo + hi) * 0.5f + anchoredPosition;
+  transform().setLocalPosition(Vec3(centre, transform().localPosition().z));
+}
 
 float ScrollList::layout() {
   float y = size.y * 0.5f - scroll;
   float content = 0.0f;
   for (Transform* t : transform().children()) {
     SceneObject& child = t->object();
-    Vec2* rect = childSize(child);
+    Vec2* rect = rectSizeOf(child);
     if (!rect || !child.activeSelf()) continue;
     rect->x = size.x;
     const Vec3 at = t->localPosition();

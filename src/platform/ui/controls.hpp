@@ -142,6 +142,31 @@ class Slider : public UiControl {
   bool dragging_ = false;
 };
 
+// The rect size of an object's control, image or text; null when it has none.
+Vec2* rectSizeOf(SceneObject& object);
+
+// Places its object's rect within the parent's rect. The anchors are fractions of the parent's
+// rect ((0, 0) its lower left corner, (1, 1) its upper right). Along an axis whose two anchors
+// differ the rect stretches with the parent, plus `sizeDelta`; where they are equal its size
+// is `sizeDelta` (so anchors stretched across keep the height set here). `anchoredPosition`
+// moves the rect's centre from the middle of its anchors. Applied before the first frame and
+// after every frame's updates; without a parent rect it does nothing.
+class RectTransform : public Component {
+  FERNWAY_COMPONENT(RectTransform)
+
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 anchoredPosition{0.0f};
+  Vec2 sizeDelta{100.0f, 100.0f};
+
+  static void describe(Describer<RectTransform>& d);
+
+  void apply();
+  void onStart() override { apply(); }
+  void onLateFrame() override { apply(); }
+};
+
 // A vertical list: its active children are laid out top to bottom from the list's top edge,
 // `spacing` apart, each keeping its own height and stretched to the list's width; a vertical
 // drag scrolls them.

@@ -15,6 +15,7 @@ void registerUiComponents(ComponentRegistry& registry) {
   registry.add<Toggle>();
   registry.add<Slider>();
   registry.add<ScrollList>();
+  registry.add<RectTransform>();
 }
 
 }  // namespace fernway

@@ -5,6 +5,7 @@
 #include "platform/ui/controls.hpp"
 #include "platform/ui/world_button.hpp"
 #include "platform/xr/headset.hpp"
+#include "testing/case_name.hpp"
 #include "testing/engine_fixture.hpp"
 
 namespace fernway::testing {
@@ -47,6 +48,47 @@ TEST(ToggleTest, SwitchingOnInAnExclusiveGroupSwitchesTheOthersOff) {
   EXPECT_FALSE(toggles[0]->isOn);
   EXPECT_TRUE(toggles[1]->isOn);
 }
+
+struct RectCase {
+  std::string name;
+  Vec2 anchorMin, anchorMax, anchoredPosition, sizeDelta;
+  Vec2 size, centre;
+};
+
+class RectTransformTest : public EngineFixture, public ::testing::WithParamInterface<RectCase> {};
+
+// In a parent rect of 400 x 200 centred on its object.
+TEST_P(RectTransformTest, PlacesAndSizesTheRectFromTheParentsRect) {
+  SceneObject& parent = scene().createObject("Panel");
+  parent.addComponent<Image>().size = Vec2(400.0f, 200.0f);
+  SceneObject& child = scene().createObject("Child", &parent.transform());
+  Image& image = child.addComponent<Image>();
+  RectTransform& rect = child.addComponent<RectTransform>();
+  rect.anchorMin = GetParam().anchorMin;
+  rect.anchorMax = GetParam().anchorMax;
+  rect.anchoredPosition = GetParam().anchoredPosition;
+  rect.sizeDelta = GetParam().sizeDelta;
+  runFrames(1);
+  EXPECT_EQ(image.size, GetParam().size);
+  EXPECT_EQ(Vec2(child.transform().localPosition()), GetParam().centre);
+  parent.getComponent<Image>()->size = Vec2(800.0f, 200.0f);
+  runFrames(1);
+  if (GetParam().anchorMin.x != GetParam().anchorMax.x) {
+    EXPECT_EQ(image.size.x, GetParam().size.x + 400.0f * (GetParam().anchorMax.x - GetParam().anchorMin.x));
+  } else {
+    EXPECT_EQ(image.size.x, GetParam().size.x);
+  }
+  EXPECT_EQ(image.size.y, GetParam().size.y) << "the height does not follow a wider parent";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Anchors, RectTransformTest,
+    ::testing::Values(RectCase{"Centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {100, 50}, {0, 0}},
+                      RectCase{"TopLeftCorner", {0, 1}, {0, 1}, {60, -30}, {100, 40}, {100, 40}, {-140, 70}},
+                      RectCase{
+                          "StretchedAcrossKeepsItsHeight", {0, 1}, {1, 1}, {0, -20}, {-20, 40}, {380, 40}, {0, 80}},
+                      RectCase{"FillsTheParent", {0, 0}, {1, 1}, {0, 0}, {0, 0}, {400, 200}, {0, 0}}),
+    byName);
 
 // A canvas 2 m ahead, facing the viewer, with a button, a toggle and a slider on it; the right
 // hand points from the origin along +z, offset sideways to aim.
