@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include "platform/audio/audio_system.hpp"
+#include "platform/audio/clip_synth.hpp"
 #include "platform/render/overlay.hpp"
 #include "platform/xr/screen_fade.hpp"
 #include "shell/panels.hpp"
@@ -125,6 +127,20 @@ TEST_F(ShellFixture, TheHelpPanelFlipsOnEachRelease) {
   EXPECT_TRUE(help.activeSelf());
   click(Button::One);
   EXPECT_FALSE(help.activeSelf());
+}
+
+TEST_F(ShellFixture, HoverAndClickEachPlayTheirClipOverWhatPlays) {
+  engine.install<AudioSystem>();
+  SceneObject& o = scene().createObject("UiSounds");
+  AudioSource& source = o.addComponent<AudioSource>();
+  KOVA_UI_SoundFX& fx = o.addComponent<KOVA_UI_SoundFX>();
+  fx.SoundsSourceUI = source;
+  fx.hover = makeTone("Hover", 880.0f, 0.5f, 0.1f);
+  fx.click = makeTone("Click", 440.0f, 0.5f, 0.1f);
+  fx.OnHover();
+  fx.OnClick();
+  fx.OnHover();
+  EXPECT_EQ(source.oneShotsPlaying(), 3u);
 }
 
 }  // namespace
