@@ -60,7 +60,8 @@ class RectTransformTest : public EngineFixture, public ::testing::WithParamInter
 // In a parent rect of 400 x 200 centred on its object.
 TEST_P(RectTransformTest, PlacesAndSizesTheRectFromTheParentsRect) {
   SceneObject& parent = scene().createObject("Panel");
-  parent.addComponent<Image>().size = Vec2(400.0f, 200.0f);
+  Image& panel = parent.addComponent<Image>();
+  panel.size = Vec2(400.0f, 200.0f);
   SceneObject& child = scene().createObject("Child", &parent.transform());
   Image& image = child.addComponent<Image>();
   RectTransform& rect = child.addComponent<RectTransform>();
@@ -71,7 +72,7 @@ TEST_P(RectTransformTest, PlacesAndSizesTheRectFromTheParentsRect) {
   runFrames(1);
   EXPECT_EQ(image.size, GetParam().size);
   EXPECT_EQ(Vec2(child.transform().localPosition()), GetParam().centre);
-  parent.getComponent<Image>()->size = Vec2(800.0f, 200.0f);
+  panel.size = Vec2(800.0f, 200.0f);
   runFrames(1);
   if (GetParam().anchorMin.x != GetParam().anchorMax.x) {
     EXPECT_EQ(image.size.x, GetParam().size.x + 400.0f * (GetParam().anchorMax.x - GetParam().anchorMin.x));
