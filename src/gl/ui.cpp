@@ -84,14 +84,18 @@ void drawPointer(PassContext& context, const UiPointer& pointer, std::vector<Ver
     out.push_back({p, kUp, {0.0f, 0.0f}, c});
   }
   if (pointer.hit) {
+    // A light square in a dark rim, so that it shows on light and dark faces alike.
     const Vec3 toEye = glm::normalize(context.frame.cameraPosition - to);
     Vec3 right = glm::cross(kUp, toEye);
-    right = glm::length(right) > 1e-6f ? glm::normalize(right) * 0.012f : kRight * 0.012f;
-    const Vec3 up = glm::normalize(glm::cross(toEye, right)) * 0.012f;
+    right = glm::length(right) > 1e-6f ? glm::normalize(right) : kRight;
+    const Vec3 up = glm::normalize(glm::cross(toEye, right));
     const Vec3 at = to + toEye * 0.002f;
-    for (const Vec3& p :
-         {at - right - up, at + right - up, at + right + up, at - right - up, at + right + up, at - right + up}) {
-      out.push_back({p, kUp, {0.0f, 0.0f}, pointer.color});
+    const Color rim{0.08f, 0.10f, 0.08f, 0.9f};
+    for (const auto& [half, color] : {std::pair{0.014f, rim}, std::pair{0.008f, pointer.color}}) {
+      const Vec3 r = right * half, u = up * half, c = at + toEye * (0.014f - half) * 0.1f;
+      for (const Vec3& p : {c - r - u, c + r - u, c + r + u, c - r - u, c + r + u, c - r + u}) {
+        out.push_back({p, kUp, {0.0f, 0.0f}, color});
+      }
     }
   }
   context.shader.setModel(Mat4(1.0f));
@@ -111,10 +115,6 @@ void UiPass::draw(PassContext& context) {
   context.shader.setColor(Color::white());
   for (Component* c : context.scene.components()) {
     if (!c->isActiveAndEnabled()) continue;
-    if (auto* pointer = dynamic_cast<UiPointer*>(c)) {
-      if (camera.cullingMask.contains(c->object().layer())) drawPointer(context, *pointer, quads_);
-      continue;
-    }
     if (!dynamic_cast<Image*>(c) && !dynamic_cast<UiControl*>(c)) continue;
     const Canvas* canvas = c->object().getComponentInParent<Canvas>();
     if (!canvas || !canvas->isActiveAndEnabled()) continue;
@@ -128,6 +128,13 @@ void UiPass::draw(PassContext& context) {
     if (quads_.empty()) continue;
     context.shader.setModel(c->transform().localToWorldMatrix());
     context.stream.draw(StreamBuffer::Primitive::Triangles, quads_.data(), quads_.size());
+  }
+  // Without depth writes the later draw wins: pointers go over the panels they point at.
+  for (Component* c : context.scene.components()) {
+    auto* pointer = dynamic_cast<UiPointer*>(c);
+    if (pointer && pointer->isActiveAndEnabled() && camera.cullingMask.contains(c->object().layer())) {
+      drawPointer(context, *pointer, quads_);
+    }
   }
   glUniform1f(u.depthBias, 0.0f);
 }
