@@ -77,9 +77,12 @@ void WorldPointer::update(Engine& engine) {
   const std::vector<UiPointer*> shown = engine.scene().findAll<UiPointer>();
   if (!shown.empty()) {
     for (UiPointer* p : shown) {
-      if (!any(headset->connectedControllers(), p->hand)) continue;
-      handRay(engine.scene(), *headset, p->hand, p->origin, p->direction);
-      point(engine, p->hand, p->origin, p->direction, p);
+      // A side's touch controller stands for the one-touchpad controller held in that hand.
+      Controller hand = p->hand;
+      if (!any(headset->connectedControllers(), hand)) hand = isLeft(hand) ? Controller::LeftPad : Controller::RightPad;
+      if (!any(headset->connectedControllers(), hand)) continue;
+      handRay(engine.scene(), *headset, hand, p->origin, p->direction);
+      point(engine, hand, p->origin, p->direction, p);
     }
     return;
   }

@@ -198,5 +198,13 @@ TEST_F(PointerTest, AShownPointerWorksWithItsOwnHandOnlyAndMarksItsHit) {
   EXPECT_NEAR(glm::distance(shown.hitPoint, Vec3(0.0f, 0.2f, 2.0f)), 0.0f, 1e-4f);
 }
 
+TEST_F(PointerTest, AShownTouchPointerIsWorkedByTheTouchpadControllerInThatHand) {
+  scene().createObject("Pointer").addComponent<UiPointer>().hand = Controller::RightTouch;
+  device.setConnected(Controller::RightPad);
+  device.setHandPose(Controller::RightPad, Vec3(0.0f), lookRotation(Vec3(0.0f, 0.2f, 2.0f)));
+  runFrames(1);
+  EXPECT_TRUE(button.hovered());
+}
+
 }  // namespace
 }  // namespace fernway::testing
