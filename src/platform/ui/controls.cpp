@@ -184,20 +184,22 @@ void RectTransform::apply() {
 }
 
 float ScrollList::layout() {
-  float y = size.y * 0.5f - scroll;
+  std::vector<std::pair<Transform*, Vec2*>> rows;
   float content = 0.0f;
   for (Transform* t : transform().children()) {
-    SceneObject& child = t->object();
-    Vec2* rect = rectSizeOf(child);
-    if (!rect || !child.activeSelf()) continue;
-    rect->x = size.x;
-    const Vec3 at = t->localPosition();
-    t->setLocalPosition(Vec3(0.0f, y - rect->y * 0.5f, at.z));
-    y -= rect->y + spacing;
-    content += rect->y + spacing;
+    Vec2* rect = rectSizeOf(t->object());
+    if (!rect || !t->object().activeSelf()) continue;
+    rows.emplace_back(t, rect);
+    content += rect->y + (rows.size() > 1 ? spacing : 0.0f);
   }
-  const float longest = std::max(0.0f, content - spacing - size.y);
+  const float longest = std::max(0.0f, content - size.y);
   scroll = std::clamp(scroll, 0.0f, longest);
+  float y = size.y * 0.5f + scroll;  // scrolled down: the content moves up
+  for (auto& [t, rect] : rows) {
+    rect->x = size.x;
+    t->setLocalPosition(Vec3(0.0f, y - rect->y * 0.5f, t->localPosition().z));
+    y -= rect->y + spacing;
+  }
   return longest;
 }
 

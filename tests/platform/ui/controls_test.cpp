@@ -49,6 +49,35 @@ TEST(ToggleTest, SwitchingOnInAnExclusiveGroupSwitchesTheOthersOff) {
   EXPECT_TRUE(toggles[1]->isOn);
 }
 
+TEST(ScrollListTest, LaysItsChildrenOutFromTheTopAndScrollsWithinItsContent) {
+  Engine engine;
+  SceneObject& o = engine.scene().createObject("List");
+  ScrollList& list = o.addComponent<ScrollList>();
+  list.size = Vec2(200.0f, 100.0f);
+  list.spacing = 10.0f;
+  std::vector<Image*> rows;
+  for (float height : {40.0f, 60.0f, 30.0f}) {
+    Image& row = engine.scene().createObject("Row", &o.transform()).addComponent<Image>();
+    row.size = Vec2(50.0f, height);
+    rows.push_back(&row);
+  }
+  // 40 + 60 + 30 and two gaps of 10 make 150 in a list 100 high.
+  EXPECT_EQ(list.layout(), 50.0f);
+  EXPECT_EQ(rows[0]->size, Vec2(200.0f, 40.0f)) << "stretched to the list's width, keeping its height";
+  EXPECT_EQ(rows[0]->transform().localPosition().y, 30.0f);
+  EXPECT_EQ(rows[1]->transform().localPosition().y, -30.0f);
+  EXPECT_EQ(rows[2]->transform().localPosition().y, -85.0f);
+  list.pointerDown(Vec2(0.0f, -40.0f));
+  list.pointerDrag(Vec2(0.0f, 0.0f));  // dragged 40 up
+  EXPECT_EQ(list.scroll, 40.0f);
+  EXPECT_EQ(rows[0]->transform().localPosition().y, 70.0f);
+  list.pointerDrag(Vec2(0.0f, 500.0f));
+  EXPECT_EQ(list.scroll, 50.0f) << "no further than the last row";
+  EXPECT_EQ(rows[2]->transform().localPosition().y, -35.0f) << "the last row at the bottom edge";
+  list.pointerDrag(Vec2(0.0f, -500.0f));
+  EXPECT_EQ(list.scroll, 0.0f);
+}
+
 struct RectCase {
   std::string name;
   Vec2 anchorMin, anchorMax, anchoredPosition, sizeDelta;
