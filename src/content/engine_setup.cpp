@@ -6,6 +6,8 @@
 #include "platform/nav/nav_mesh.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/render/overlay.hpp"
+#include "platform/services/analytics.hpp"
+#include "platform/services/preferences.hpp"
 #include "platform/tween/tweens.hpp"
 #include "platform/ui/world_button.hpp"
 #include "platform/xr/headset.hpp"
@@ -23,6 +25,8 @@ void setUpEngine(Engine& engine) {
   engine.install<AudioSystem>();
   engine.install<AssetLibrary>();
   engine.install<LoadFailureNotice>();
+  engine.install<Preferences>();
+  engine.install<Analytics>();
   registerAllComponents(engine.registry());
 }
 

@@ -39,12 +39,14 @@ class ScriptedRun : public ::testing::Test {
     driver.run([seconds](FrameDriver& d) { return d.now() >= seconds - 1e-9; });
   }
   SceneObject& rig() { return *engine.scene().findWithTag("Player"); }
+  // The meadow's walking and teleporting core, which the pause menu switches off.
+  SceneObject& movement() { return *engine.scene().findPath("PlayerRig/Movement"); }
 };
 
 TEST_F(ScriptedRun, TheMeadowTeleportLandsTheRigOnTheMarkerBehindAFade) {
   start("Meadow", "meadow-teleport.yaml");
   const Vec3 start = rig().transform().position();
-  auto* teleport = rig().getComponent<VROculusTeleport>();
+  auto* teleport = movement().getComponent<VROculusTeleport>();
   ASSERT_NE(teleport, nullptr);
   runUntil(3.25);
   ASSERT_TRUE(teleport->aiming());
@@ -54,12 +56,12 @@ TEST_F(ScriptedRun, TheMeadowTeleportLandsTheRigOnTheMarkerBehindAFade) {
   EXPECT_GT(landing.z, start.z + 3.0f);
 
   runUntil(3.52);
-  const auto* movement = rig().getComponent<VRMovementOculus>();
-  EXPECT_TRUE(movement->myFade->fading());
+  const auto* core = movement().getComponent<VRMovementOculus>();
+  EXPECT_TRUE(core->myFade->fading());
   const Vec3 placed = rig().transform().position();
   EXPECT_NEAR(placed.x, landing.x, 0.05f);
   EXPECT_NEAR(placed.z, landing.z, 0.05f);
-  EXPECT_NEAR(placed.y, landing.y + movement->GetHeight(), 0.05f);
+  EXPECT_NEAR(placed.y, landing.y + core->GetHeight(), 0.05f);
   EXPECT_FALSE(marker.object().activeSelf());
   EXPECT_EQ(engine.log().count(LogLevel::Error), 0u);
 }

@@ -40,6 +40,8 @@ class Engine;
 //   Assets    no frame work: the asset library
 //   Timeline  scene loaded / unloading: the run's record
 //   LoadNotice scene load failed: fades the view back in on the current scene and says why
+//   Preferences  input and after render: commits the writes of the frame just run
+//   Analytics    no frame work: hands sent events to its writer thread
 //   Spare...  for services that exist only in tests of the engine itself
 enum class ServiceId : std::uint8_t {
   Headset,
@@ -53,6 +55,8 @@ enum class ServiceId : std::uint8_t {
   Assets,
   Timeline,
   LoadNotice,
+  Preferences,
+  Analytics,
   Spare1,
   Spare2,
   Spare3,
