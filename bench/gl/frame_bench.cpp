@@ -5,7 +5,9 @@
 // for the driver's rasteriser threads is not CPU time of this thread and is not counted.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <ctime>
+#include <fstream>
 
 #include "content/content.hpp"
 #include "content/engine_setup.hpp"
@@ -74,20 +76,48 @@ BENCHMARK(BM_FirstWorldFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Min
 void BM_RendererCpuPerFrame(benchmark::State& state) {
   Rig rig;
   if (!rig.open(state)) return;
-  long allocations = 0;
+  bench::Allocations allocations;
   for (auto _ : state) {
     gl::glFinish();
-    const long allocationsBefore = fernway::bench::allocationCount.load();
+    const auto allocationsBefore = bench::Allocations::now();
     const double start = threadSeconds();
     rig.renderer->render(rig.engine);
     rig.renderer->afterRender(rig.engine);
     state.SetIterationTime(threadSeconds() - start);
-    allocations += fernway::bench::allocationCount.load() - allocationsBefore;
+    const auto made = bench::Allocations::now() - allocationsBefore;
+    allocations.news += made.news;
+    allocations.mallocs += made.mallocs;
   }
-  state.counters["allocs/frame"] = static_cast<double>(allocations) /
-                                   static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  const auto frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["news/frame"] = static_cast<double>(allocations.news) / frames;
+  state.counters["mallocs/frame"] = static_cast<double>(allocations.mallocs) / frames;
 }
 BENCHMARK(BM_RendererCpuPerFrame)->Unit(benchmark::kMicrosecond)->UseManualTime()->MinTime(3.0);
+
+double residentMegabytes() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Resident memory after 200 and after 2,000 rendered and presented frames: a surface that
+// queues frames without bound grows between the two.
+void BM_ResidentMemoryOverFrames(benchmark::State& state) {
+  Rig rig;
+  if (!rig.open(state)) return;
+  for (auto _ : state) {
+    const auto frame = [&] { rig.engine.runFrame(1.0f / 60.0f); };
+    for (int i = 0; i < 200; ++i) frame();
+    const double after200 = residentMegabytes();
+    for (int i = 200; i < 2000; ++i) frame();
+    const double after2000 = residentMegabytes();
+    state.counters["rss_200_MB"] = after200;
+    state.counters["rss_2000_MB"] = after2000;
+    state.counters["growth"] = after2000 / after200;
+  }
+}
+BENCHMARK(BM_ResidentMemoryOverFrames)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace fernway::bench
