@@ -1,6 +1,7 @@
 #include "app/timeline.hpp"
 
 #include <fmt/format.h>
+#include <algorithm>
 
 #include "platform/core/scene_object.hpp"
 #include "platform/xr/screen_fade.hpp"
@@ -24,8 +25,16 @@ std::size_t Timeline::count(TimelineKind kind) const {
   return n;
 }
 
-void Timeline::poll(Engine& engine, double frameStart) {
-  for (Component* c : engine.scene().components()) {
+void Timeline::fadeChanged(Component& fade) {
+  if (std::none_of(changed_.begin(), changed_.end(), [&](const Ref<Component>& c) { return c.get() == &fade; })) {
+    changed_.emplace_back(&fade);
+  }
+}
+
+void Timeline::poll(Engine&, double frameStart) {
+  for (const Ref<Component>& changed : changed_) {
+    Component* c = changed.get();
+    if (!c) continue;  // destroyed since
     const auto* screen = dynamic_cast<const ScreenFade*>(c);
     const auto* fader = dynamic_cast<const VRFadeScript*>(c);
     if (!screen && !fader) continue;
@@ -47,9 +56,13 @@ void Timeline::poll(Engine& engine, double frameStart) {
                  : fmt::format("VRFadeScript fade-in ended on '{}'", where));
     }
   }
+  changed_.clear();
 }
 
-void Timeline::sceneUnloading(Engine&, Scene&) { fading_.clear(); }
+void Timeline::sceneUnloading(Engine&, Scene&) {
+  fading_.clear();
+  changed_.clear();
+}
 
 void Timeline::sceneLoaded(Engine& engine, Scene& scene) {
   scenes_.push_back(scene.name());

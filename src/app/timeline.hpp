@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "platform/core/engine.hpp"
+#include "platform/core/fade_listener.hpp"
+#include "platform/core/ref.hpp"
 
 namespace fernway {
 
 enum class TimelineKind { Scene, Fade, Script, Log, Warning, Error };
 std::string_view toString(TimelineKind kind);
 
-class Timeline : public EngineSystem {
+class Timeline : public FadeListener {
  public:
   static constexpr ServiceId kService = ServiceId::Timeline;
 
@@ -29,8 +31,10 @@ class Timeline : public EngineSystem {
   Timeline(std::ostream* out, const double* clock) : out_(out), clock_(clock) {}
 
   void add(double time, TimelineKind kind, std::string text);
-  // Looks for fades that began or ended in the frame that started at `frameStart`.
+  // Records the fades that began or ended in the frame that started at `frameStart`: those that
+  // told it so, as they stand at the end of the frame.
   void poll(Engine& engine, double frameStart);
+  void fadeChanged(Component& fade) override;
 
   void sceneUnloading(Engine& engine, Scene& scene) override;
   void sceneLoaded(Engine& engine, Scene& scene) override;
@@ -44,7 +48,8 @@ class Timeline : public EngineSystem {
   const double* clock_;
   std::vector<Entry> entries_;
   std::vector<std::string> scenes_;
-  std::map<const Component*, bool> fading_;  // by fade component, as last seen
+  std::map<const Component*, bool> fading_;  // by fade component, as last recorded
+  std::vector<Ref<Component>> changed_;      // fades that told of a change since the last poll
 };
 
 }  // namespace fernway
