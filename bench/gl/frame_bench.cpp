@@ -87,10 +87,13 @@ void BM_RendererCpuPerFrame(benchmark::State& state) {
     const auto made = bench::Allocations::now() - allocationsBefore;
     allocations.news += made.news;
     allocations.mallocs += made.mallocs;
+    allocations.ownMallocs += made.ownMallocs;
   }
   const auto frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["news/frame"] = static_cast<double>(allocations.news) / frames;
   state.counters["mallocs/frame"] = static_cast<double>(allocations.mallocs) / frames;
+  // Of those, the ones fernway itself asked for; the rest are the GL driver's own.
+  state.counters["own_mallocs/frame"] = static_cast<double>(allocations.ownMallocs) / frames;
 }
 BENCHMARK(BM_RendererCpuPerFrame)->Unit(benchmark::kMicrosecond)->UseManualTime()->MinTime(3.0);
 
