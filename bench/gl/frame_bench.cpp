@@ -1,4 +1,6 @@
-// Frames per second of the first world (content/) at 1280×720 on the headless software renderer, and the
+// Frames per second of the first world (content/) at 1280×720 on the headless software renderer,
+// with the process CPU time per frame (every thread: the software rasteriser's too), the wall
+// time, draw counts and the fragments that passed the depth test; and the
 // CPU time of the renderer's own work per frame: the main thread's CPU time inside render and
 // afterRender (walking the scene, uniforms, draw calls, and the part of the software driver that
 // runs on the calling thread), with the GPU queue drained before each frame. Time spent waiting
@@ -20,11 +22,12 @@
 namespace fernway::bench {
 namespace {
 
-double threadSeconds() {
+double clockSeconds(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
+double threadSeconds() { return clockSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
 struct Rig {
   Engine engine{7};
@@ -64,12 +67,30 @@ struct Rig {
 void BM_FirstWorldFrame(benchmark::State& state) {
   Rig rig;
   if (!rig.open(state)) return;
+  unsigned query = 0;
+  gl::glGenQueries(1, &query);
+  double cpu = 0.0, wall = 0.0;
+  std::uint64_t fragments = 0;
   for (auto _ : state) {
+    const double cpuStart = clockSeconds(CLOCK_PROCESS_CPUTIME_ID), wallStart = clockSeconds(CLOCK_MONOTONIC);
+    gl::glBeginQuery(GL_SAMPLES_PASSED, query);
     rig.engine.runFrame(1.0f / 60.0f);
+    gl::glEndQuery(GL_SAMPLES_PASSED);
     gl::glFinish();
+    cpu += clockSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+    wall += clockSeconds(CLOCK_MONOTONIC) - wallStart;
+    std::uint64_t passed = 0;
+    gl::glGetQueryObjectui64v(query, GL_QUERY_RESULT, &passed);
+    fragments += passed;
   }
+  gl::glDeleteQueries(1, &query);
+  const auto frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["process_cpu_ms"] = 1e3 * cpu / frames;
+  state.counters["wall_ms"] = 1e3 * wall / frames;
+  state.counters["fragments"] = static_cast<double>(fragments) / frames;
   state.counters["meshes"] = rig.renderer->stats().meshesDrawn;
+  state.counters["triangles"] = rig.renderer->stats().meshTriangles;
 }
 BENCHMARK(BM_FirstWorldFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
