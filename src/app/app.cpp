@@ -15,6 +15,7 @@
 
 #include "app/frame_driver.hpp"
 #include "app/input_script.hpp"
+#include "app/run_stats.hpp"
 #include "app/tour.hpp"
 #include "app/window_backend.hpp"
 #include "content/content.hpp"
@@ -45,6 +46,7 @@ struct Options {
   bool check = false;
   std::string screenshot;
   std::vector<std::string> screenshotEvery;  // SECONDS DIR
+  bool stats = false;
 };
 
 std::string defaultContentDir() {
@@ -107,6 +109,7 @@ std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostre
   cli.add_option("--audio-out", o.audioOut, "Write the run's sound to this WAV file (game time, any speed)");
   cli.add_flag("--check", o.check, "Load every scene of the scene list once, report and exit");
   cli.add_option("--screenshot", o.screenshot, "Write the last frame as a PNG to this file");
+  cli.add_flag("--stats", o.stats, "At exit, print frame times by phase, peak memory, objects and voices");
   cli.add_option("--screenshot-every", o.screenshotEvery, "Write a PNG every SECONDS into DIR")
       ->expected(2)
       ->type_name("SECONDS DIR");
@@ -234,7 +237,10 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
   }
 
+  std::optional<RunStats> stats;
+  if (o.stats) stats.emplace(engine);
   const std::uint64_t frames = driver.run([&](FrameDriver& d) {
+    if (stats) stats->afterFrame(d.engine());
     if (progress) progress->afterFrame(d.engine(), d.lastFrameStart());
     const double now = d.now();
     if (o.frames > 0) return d.engine().time().frameCount >= o.frames;
@@ -248,6 +254,7 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
   });
 
   printSummary(driver, frames, p, out);
+  if (stats) stats->print(engine, out);
   const bool limited = o.frames > 0 || o.seconds > 0.0;
   if (progress && !limited) {
     if (!progress->arrival()) {

@@ -1,6 +1,7 @@
 #include "platform/core/engine.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <deque>
 #include <unordered_set>
@@ -78,9 +79,17 @@ void Engine::runFrame(float dt) {
   const float realDt = std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
   time_.deltaTime = realDt * std::max(time_.timeScale, 0.0f);
   realDt_ = realDt;
+  if (timePhases_) phaseSeconds_.fill(0.0);
   for (const PhaseEntry& p : kPhases) {
     phase_ = p.phase;
+    if (!timePhases_) {
+      (this->*p.run)();
+      continue;
+    }
+    const auto start = std::chrono::steady_clock::now();
     (this->*p.run)();
+    phaseSeconds_[static_cast<std::size_t>(p.phase)] +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   phase_ = FramePhase::Idle;
 }

@@ -114,6 +114,9 @@ class Engine {
   SceneList& sceneList() { return sceneList_; }
   ComponentRegistry& registry() { return registry_; }
   FramePhase phase() const { return phase_; }
+  // When on, each frame records the wall seconds each of its phases took (for --stats).
+  void timePhases(bool on) { timePhases_ = on; }
+  double phaseSeconds(FramePhase phase) const { return phaseSeconds_[static_cast<std::size_t>(phase)]; }
 
   Scene& scene() { return *scene_; }
   // Replaces the scene at the end of this frame. An unknown name logs an error and loads nothing.
@@ -266,6 +269,8 @@ class Engine {
   FramePhase phase_ = FramePhase::Idle;
   double physicsAccumulator_ = 0.0;
   float realDt_ = 0.0f;
+  bool timePhases_ = false;
+  std::array<double, static_cast<std::size_t>(FramePhase::AdvanceTime) + 1> phaseSeconds_{};
   bool sceneJustLoaded_ = false;
   bool quitRequested_ = false;
 
