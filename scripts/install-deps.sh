@@ -8,6 +8,7 @@ packages=(
   libegl-mesa0 libgl1-mesa-dri libstb-dev fonts-dejavu-core libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth clang libclang-rt-14-dev clang-format-14 python3
+  time
 )
 missing=()
 for p in "${packages[@]}"; do
