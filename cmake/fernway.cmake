@@ -7,10 +7,12 @@ target_compile_options(fernway_options INTERFACE -Wall -Wextra -Wpedantic -Werro
 target_compile_definitions(fernway_options INTERFACE GLM_FORCE_CTOR_INIT GLM_ENABLE_EXPERIMENTAL
   FERNWAY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 
+# float-cast-overflow is not part of "undefined" (in g++ or clang): named on its own, it checks
+# the float-to-integer conversions of input, audio and pixel code in the same build.
 if(FERNWAY_SANITIZE)
-  target_compile_options(fernway_options INTERFACE -fsanitize=address,undefined
-    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(fernway_options INTERFACE -fsanitize=address,undefined)
+  target_compile_options(fernway_options INTERFACE -fsanitize=address,undefined,float-cast-overflow
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
+  target_link_options(fernway_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # Records that the headers under FOLDER (relative to src/, or "testing") belong to TARGET, which

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libopenxr-dev libopenxr-loader1
   xvfb xauth clang libclang-rt-14-dev clang-format-14 python3
+  time
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up (Debian packages), builds the sanitizer and release presets and runs every test in each,
-# builds the program in the other build types, then checks the formatting.
+# soaks the release program briefly, builds the program in the other build types, then checks
+# the formatting.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" = 0 ]; then bash scripts/install-deps.sh; fi
@@ -10,6 +11,8 @@ for preset in dev release; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+# A short soak of the release program: memory and logged problems must not grow with time.
+bash scripts/soak.sh 20
 for preset in relwithdebinfo minsizerel; do
   cmake --preset "$preset"
   cmake --build --preset "$preset" -j "$jobs"

@@ -1,5 +1,6 @@
 // CPU time per frame for 64 positional sources playing around a moving listener: the model alone
-// (null backend) and rendered through OpenAL Soft into a WAV file.
+// (null backend) and rendered through OpenAL Soft into a WAV file, with the heap allocations
+// (operator new and malloc) of steady frames.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include "platform/audio/clip_synth.hpp"
 #include "platform/audio/openal_backend.hpp"
 #include "platform/core/scene_object.hpp"
+#include "support/allocation_counter.hpp"
 
 namespace fernway {
 namespace {
@@ -56,10 +58,22 @@ struct World {
   }
 };
 
+// Both allocation counters over steady frames (after every voice has its source and buffer).
+void countAllocations(benchmark::State& state, World& world) {
+  for (int i = 0; i < 20; ++i) world.frame();
+  constexpr int kFrames = 200;
+  const auto before = bench::Allocations::now();
+  for (int i = 0; i < kFrames; ++i) world.frame();
+  const auto made = bench::Allocations::now() - before;
+  state.counters["news/frame"] = static_cast<double>(made.news) / kFrames;
+  state.counters["mallocs/frame"] = static_cast<double>(made.mallocs) / kFrames;
+}
+
 void ModelOnly(benchmark::State& state) {
   World world;
   for (auto _ : state) world.frame();
   state.counters["voices"] = static_cast<double>(world.engine.system<AudioSystem>().voices().size());
+  countAllocations(state, world);
 }
 BENCHMARK(ModelOnly)->Unit(benchmark::kMicrosecond);
 
@@ -75,6 +89,7 @@ void ThroughOpenAlToWav(benchmark::State& state) {
     }
     for (auto _ : state) world.frame();
     state.counters["voices"] = static_cast<double>(world.engine.system<AudioSystem>().voices().size());
+    countAllocations(state, world);
     state.counters["dropped"] = static_cast<double>(opened.value()->droppedVoices());
   }
   std::filesystem::remove(out);

@@ -26,10 +26,12 @@ class Waiter : public Component {
 
 void reportAllocations(benchmark::State& state, Engine& engine) {
   for (int i = 0; i < 10; ++i) engine.runFrame(1.0f / 72.0f);  // settle
-  const long before = fernway::bench::allocationCount.load();
+  const auto before = bench::Allocations::now();
   constexpr int kFrames = 100;
   for (int i = 0; i < kFrames; ++i) engine.runFrame(1.0f / 72.0f);
-  state.counters["allocs/frame"] = static_cast<double>(fernway::bench::allocationCount.load() - before) / kFrames;
+  const auto made = bench::Allocations::now() - before;
+  state.counters["news/frame"] = static_cast<double>(made.news) / kFrames;
+  state.counters["mallocs/frame"] = static_cast<double>(made.mallocs) / kFrames;
 }
 
 void BM_FrameOverIdleComponents(benchmark::State& state) {

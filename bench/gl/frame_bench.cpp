@@ -1,11 +1,15 @@
-// Frames per second of the first world (content/) at 1280×720 on the headless software renderer, and the
+// Frames per second of the first world (content/) at 1280×720 on the headless software renderer,
+// with the process CPU time per frame (every thread: the software rasteriser's too), the wall
+// time, draw counts and the fragments that passed the depth test; and the
 // CPU time of the renderer's own work per frame: the main thread's CPU time inside render and
 // afterRender (walking the scene, uniforms, draw calls, and the part of the software driver that
 // runs on the calling thread), with the GPU queue drained before each frame. Time spent waiting
 // for the driver's rasteriser threads is not CPU time of this thread and is not counted.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <ctime>
+#include <fstream>
 
 #include "content/content.hpp"
 #include "content/engine_setup.hpp"
@@ -18,11 +22,12 @@
 namespace fernway::bench {
 namespace {
 
-double threadSeconds() {
+double clockSeconds(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
+double threadSeconds() { return clockSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
 struct Rig {
   Engine engine{7};
@@ -62,32 +67,81 @@ struct Rig {
 void BM_FirstWorldFrame(benchmark::State& state) {
   Rig rig;
   if (!rig.open(state)) return;
+  unsigned query = 0;
+  gl::glGenQueries(1, &query);
+  double cpu = 0.0, wall = 0.0;
+  std::uint64_t fragments = 0;
   for (auto _ : state) {
+    const double cpuStart = clockSeconds(CLOCK_PROCESS_CPUTIME_ID), wallStart = clockSeconds(CLOCK_MONOTONIC);
+    gl::glBeginQuery(GL_SAMPLES_PASSED, query);
     rig.engine.runFrame(1.0f / 60.0f);
+    gl::glEndQuery(GL_SAMPLES_PASSED);
     gl::glFinish();
+    cpu += clockSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+    wall += clockSeconds(CLOCK_MONOTONIC) - wallStart;
+    std::uint64_t passed = 0;
+    gl::glGetQueryObjectui64v(query, GL_QUERY_RESULT, &passed);
+    fragments += passed;
   }
+  gl::glDeleteQueries(1, &query);
+  const auto frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["process_cpu_ms"] = 1e3 * cpu / frames;
+  state.counters["wall_ms"] = 1e3 * wall / frames;
+  state.counters["fragments"] = static_cast<double>(fragments) / frames;
   state.counters["meshes"] = rig.renderer->stats().meshesDrawn;
+  state.counters["triangles"] = rig.renderer->stats().meshTriangles;
 }
 BENCHMARK(BM_FirstWorldFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_RendererCpuPerFrame(benchmark::State& state) {
   Rig rig;
   if (!rig.open(state)) return;
-  long allocations = 0;
+  bench::Allocations allocations;
   for (auto _ : state) {
     gl::glFinish();
-    const long allocationsBefore = fernway::bench::allocationCount.load();
+    const auto allocationsBefore = bench::Allocations::now();
     const double start = threadSeconds();
     rig.renderer->render(rig.engine);
     rig.renderer->afterRender(rig.engine);
     state.SetIterationTime(threadSeconds() - start);
-    allocations += fernway::bench::allocationCount.load() - allocationsBefore;
+    const auto made = bench::Allocations::now() - allocationsBefore;
+    allocations.news += made.news;
+    allocations.mallocs += made.mallocs;
+    allocations.ownMallocs += made.ownMallocs;
   }
-  state.counters["allocs/frame"] = static_cast<double>(allocations) /
-                                   static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  const auto frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["news/frame"] = static_cast<double>(allocations.news) / frames;
+  state.counters["mallocs/frame"] = static_cast<double>(allocations.mallocs) / frames;
+  // Of those, the ones fernway itself asked for; the rest are the GL driver's own.
+  state.counters["own_mallocs/frame"] = static_cast<double>(allocations.ownMallocs) / frames;
 }
 BENCHMARK(BM_RendererCpuPerFrame)->Unit(benchmark::kMicrosecond)->UseManualTime()->MinTime(3.0);
+
+double residentMegabytes() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Resident memory after 200 and after 2,000 rendered and presented frames: a surface that
+// queues frames without bound grows between the two.
+void BM_ResidentMemoryOverFrames(benchmark::State& state) {
+  Rig rig;
+  if (!rig.open(state)) return;
+  for (auto _ : state) {
+    const auto frame = [&] { rig.engine.runFrame(1.0f / 60.0f); };
+    for (int i = 0; i < 200; ++i) frame();
+    const double after200 = residentMegabytes();
+    for (int i = 200; i < 2000; ++i) frame();
+    const double after2000 = residentMegabytes();
+    state.counters["rss_200_MB"] = after200;
+    state.counters["rss_2000_MB"] = after2000;
+    state.counters["growth"] = after2000 / after200;
+  }
+}
+BENCHMARK(BM_ResidentMemoryOverFrames)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace fernway::bench

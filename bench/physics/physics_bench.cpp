@@ -1,5 +1,6 @@
 // The physics layer against raw Bullet on one scene: a 32,000-triangle terrain, 1,000 static
-// capsules and 50 dynamic spheres. Measures one fixed step, and 1,000 ray casts.
+// capsules and 50 dynamic spheres (1,000 and 10,000 in the paired step, spread wider). Measures
+// one fixed step, and 1,000 ray casts.
 //
 // BM_StepPaired and BM_RaysPaired alternate the two sides within each iteration and report
 // their ratio: the figure to read on a loaded machine.
@@ -7,8 +8,10 @@
 // Raw Bullet is built twice: with the configuration the layer uses (static objects asleep and
 // kept out of the broadphase pairs among themselves, only active bounds updated each step), which
 // isolates what the layer itself costs; and with Bullet's defaults, for reference.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "platform/core/random.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/physics.hpp"
+#include "support/allocation_counter.hpp"
 
 namespace fernway {
 namespace {
@@ -47,40 +51,47 @@ struct SceneLayout {
   std::vector<Vec3> rayDirections;
 };
 
-const SceneLayout& layout() {
-  static const SceneLayout s = [] {
-    SceneLayout out;
-    for (int i = 0; i <= kCellsX; ++i) {
-      for (int j = 0; j <= kCellsZ; ++j) {
-        const float x = static_cast<float>(i - kCellsX / 2);
-        const float z = static_cast<float>(j - kCellsZ / 2);
-        out.vertices.push_back({x, terrainHeight(x, z), z});
-      }
+SceneLayout makeLayout(int sphereCount) {
+  SceneLayout out;
+  for (int i = 0; i <= kCellsX; ++i) {
+    for (int j = 0; j <= kCellsZ; ++j) {
+      const float x = static_cast<float>(i - kCellsX / 2);
+      const float z = static_cast<float>(j - kCellsZ / 2);
+      out.vertices.push_back({x, terrainHeight(x, z), z});
     }
-    const auto at = [](int i, int j) { return i * (kCellsZ + 1) + j; };
-    for (int i = 0; i < kCellsX; ++i) {
-      for (int j = 0; j < kCellsZ; ++j) {
-        // Both faces up: cross(b - a, c - a) points along +y.
-        out.triangles.insert(out.triangles.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1)});
-        out.triangles.insert(out.triangles.end(), {at(i, j), at(i + 1, j + 1), at(i + 1, j)});
-      }
+  }
+  const auto at = [](int i, int j) { return i * (kCellsZ + 1) + j; };
+  for (int i = 0; i < kCellsX; ++i) {
+    for (int j = 0; j < kCellsZ; ++j) {
+      // Both faces up: cross(b - a, c - a) points along +y.
+      out.triangles.insert(out.triangles.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1)});
+      out.triangles.insert(out.triangles.end(), {at(i, j), at(i + 1, j + 1), at(i + 1, j)});
     }
-    Random random(2024);
-    for (int k = 0; k < kCapsules; ++k) {
-      const float x = random.range(-78.0f, 78.0f), z = random.range(-48.0f, 48.0f);
-      out.capsules.push_back({x, terrainHeight(x, z) + kCapsuleHeight / 2, z});
-    }
-    for (int k = 0; k < kSpheres; ++k) {
-      const float x = random.range(-15.0f, 15.0f), z = random.range(-15.0f, 15.0f);
-      out.spheres.push_back({x, terrainHeight(x, z) + random.range(2.0f, 8.0f), z});
-    }
-    for (int k = 0; k < kRays; ++k) {
-      out.rayOrigins.push_back({random.range(-70.0f, 70.0f), random.range(5.0f, 20.0f), random.range(-40.0f, 40.0f)});
-      out.rayDirections.push_back(glm::normalize(Vec3(random.range(-1.0f, 1.0f), -1.0f, random.range(-1.0f, 1.0f))));
-    }
-    return out;
-  }();
-  return s;
+  }
+  Random random(2024);
+  for (int k = 0; k < kCapsules; ++k) {
+    const float x = random.range(-78.0f, 78.0f), z = random.range(-48.0f, 48.0f);
+    out.capsules.push_back({x, terrainHeight(x, z) + kCapsuleHeight / 2, z});
+  }
+  // The drop area grows with the count, so that density (and each sphere's contacts) stays alike.
+  const float spread = 15.0f * std::sqrt(static_cast<float>(sphereCount) / kSpheres);
+  const float halfX = std::min(spread, 78.0f), halfZ = std::min(spread, 48.0f);
+  for (int k = 0; k < sphereCount; ++k) {
+    const float x = random.range(-halfX, halfX), z = random.range(-halfZ, halfZ);
+    out.spheres.push_back({x, terrainHeight(x, z) + random.range(2.0f, 8.0f), z});
+  }
+  for (int k = 0; k < kRays; ++k) {
+    out.rayOrigins.push_back({random.range(-70.0f, 70.0f), random.range(5.0f, 20.0f), random.range(-40.0f, 40.0f)});
+    out.rayDirections.push_back(glm::normalize(Vec3(random.range(-1.0f, 1.0f), -1.0f, random.range(-1.0f, 1.0f))));
+  }
+  return out;
+}
+
+const SceneLayout& layout(int sphereCount = kSpheres) {
+  static std::map<int, SceneLayout> layouts;
+  auto it = layouts.find(sphereCount);
+  if (it == layouts.end()) it = layouts.emplace(sphereCount, makeLayout(sphereCount)).first;
+  return it->second;
 }
 
 constexpr float kRayLength = 200.0f;
@@ -91,9 +102,10 @@ struct FernwayScene {
   Engine engine{1};
   PhysicsWorld& world = engine.install<PhysicsWorld>();
   std::vector<Rigidbody*> spheres;
+  const SceneLayout& places;
   int steps = 0;
 
-  FernwayScene() {
+  explicit FernwayScene(int sphereCount = kSpheres) : places(layout(sphereCount)) {
     engine.time().fixedDeltaTime = kStep;
     Scene& scene = engine.scene();
     auto& terrain = scene.createObject("Terrain").addComponent<MeshCollider>();
@@ -108,7 +120,7 @@ struct FernwayScene {
       capsule.height = kCapsuleHeight;
       capsule.refresh();
     }
-    for (const Vec3& p : layout().spheres) {
+    for (const Vec3& p : places.spheres) {
       SceneObject& o = scene.createObject("Ball");
       o.transform().setPosition(p);
       o.addComponent<SphereCollider>().radius = kSphereRadius;
@@ -128,7 +140,7 @@ struct FernwayScene {
   }
   void drop() {
     for (std::size_t k = 0; k < spheres.size(); ++k) {
-      spheres[k]->transform().setPositionAndRotation(layout().spheres[k], Quat(1.0f, 0.0f, 0.0f, 0.0f));
+      spheres[k]->transform().setPositionAndRotation(places.spheres[k], Quat(1.0f, 0.0f, 0.0f, 0.0f));
       spheres[k]->setVelocity(Vec3(0.0f));
       spheres[k]->setAngularVelocity(Vec3(0.0f));
       spheres[k]->wakeUp();
@@ -152,9 +164,10 @@ struct RawScene {
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btCollisionObject>> statics;
   std::vector<std::unique_ptr<btRigidBody>> spheres;
+  const SceneLayout& places;
   int steps = 0;
 
-  explicit RawScene(bool layerConfiguration) {
+  explicit RawScene(bool layerConfiguration, int sphereCount = kSpheres) : places(layout(sphereCount)) {
     world.setGravity(btVector3(0, -9.81f, 0));
     const auto addStatic = [&](btCollisionShape* shape, const btVector3& at) {
       std::unique_ptr<btCollisionObject> o;
@@ -179,7 +192,7 @@ struct RawScene {
       shapes.push_back(std::make_unique<btCapsuleShape>(kCapsuleRadius, kCapsuleHeight - 2 * kCapsuleRadius));
       addStatic(shapes.back().get(), btVector3(p.x, p.y, p.z));
     }
-    for (const Vec3& p : layout().spheres) {
+    for (const Vec3& p : places.spheres) {
       shapes.push_back(std::make_unique<btSphereShape>(kSphereRadius));
       btVector3 inertia(0, 0, 0);
       shapes.back()->calculateLocalInertia(1.0f, inertia);
@@ -202,7 +215,7 @@ struct RawScene {
   }
   void drop() {
     for (std::size_t k = 0; k < spheres.size(); ++k) {
-      const Vec3& p = layout().spheres[k];
+      const Vec3& p = places.spheres[k];
       const btTransform pose(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z));
       spheres[k]->setWorldTransform(pose);
       spheres[k]->setInterpolationWorldTransform(pose);
@@ -221,18 +234,24 @@ void settle(S& scene) {
 }
 
 void BM_StepFernway(benchmark::State& state) {
-  FernwayScene scene;
+  FernwayScene scene(static_cast<int>(state.range(0)));
   settle(scene);
   for (auto _ : state) scene.step();
+  // Heap allocations of steady steps, over a whole drop cycle (the spheres fall, meet, settle).
+  const auto before = bench::Allocations::now();
+  for (int i = 0; i < kStepsPerDrop; ++i) scene.step();
+  const auto made = bench::Allocations::now() - before;
+  state.counters["news/step"] = static_cast<double>(made.news) / kStepsPerDrop;
+  state.counters["mallocs/step"] = static_cast<double>(made.mallocs) / kStepsPerDrop;
 }
-BENCHMARK(BM_StepFernway)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepFernway)->Arg(kSpheres)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_StepRawSameConfiguration(benchmark::State& state) {
-  RawScene scene(true);
+  RawScene scene(true, static_cast<int>(state.range(0)));
   settle(scene);
   for (auto _ : state) scene.step();
 }
-BENCHMARK(BM_StepRawSameConfiguration)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepRawSameConfiguration)->Arg(kSpheres)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_StepRawBulletDefaults(benchmark::State& state) {
   RawScene scene(false);
@@ -295,8 +314,9 @@ double micros(Clock::time_point from, Clock::time_point to) {
 }
 
 void BM_StepPaired(benchmark::State& state) {
-  FernwayScene ours;
-  RawScene raw(true);
+  const auto count = static_cast<int>(state.range(0));
+  FernwayScene ours(count);
+  RawScene raw(true, count);
   settle(ours);
   settle(raw);
   double oursTime = 0.0, rawTime = 0.0;
@@ -314,7 +334,7 @@ void BM_StepPaired(benchmark::State& state) {
   state.counters["raw_us"] = rawTime / n;
   state.counters["ratio"] = oursTime / rawTime;
 }
-BENCHMARK(BM_StepPaired)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepPaired)->Arg(kSpheres)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_RaysPaired(benchmark::State& state) {
   FernwayScene ours;

@@ -30,15 +30,16 @@ void advanceTweens(benchmark::State& state, Kind kind) {
     }
   }
   tweens.update(engine);  // every tween has taken its start value
-  const long before = fernway::bench::allocationCount.load();
+  const auto before = bench::Allocations::now();
   long updates = 0;
   for (auto _ : state) {
     engine.time().time += 1.0 / 72.0;
     tweens.update(engine);
     ++updates;
   }
-  state.counters["allocs_per_update"] = benchmark::Counter(
-      static_cast<double>(fernway::bench::allocationCount.load() - before) / static_cast<double>(updates));
+  const auto made = bench::Allocations::now() - before;
+  state.counters["news_per_update"] = static_cast<double>(made.news) / static_cast<double>(updates);
+  state.counters["mallocs_per_update"] = static_cast<double>(made.mallocs) / static_cast<double>(updates);
   state.SetItemsProcessed(state.iterations() * count);
 }
 

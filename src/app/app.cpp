@@ -20,6 +20,7 @@
 #include "app/input_script.hpp"
 #include "app/interrupt.hpp"
 #include "app/recorder.hpp"
+#include "app/run_stats.hpp"
 #include "app/tour.hpp"
 #include "app/window_backend.hpp"
 #include "content/catalogue.hpp"
@@ -81,6 +82,7 @@ struct Options {
   std::string record;
   std::optional<std::string> components;  // "": every component
   bool markdown = false;
+  bool stats = false;
 };
 
 std::string defaultContentDir() {
@@ -205,6 +207,7 @@ std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostre
   cli.add_option("--audio-out", o.audioOut, "Write the run's sound to this WAV file (game time, any speed)");
   cli.add_flag("--check", o.check, "Load every scene of the scene list once, report and exit");
   cli.add_option("--screenshot", o.screenshot, "Write the last frame as a PNG to this file");
+  cli.add_flag("--stats", o.stats, "At exit, print frame times by phase, peak memory, objects and voices");
   cli.add_option("--screenshot-every", o.screenshotEvery, "Write a PNG every SECONDS into DIR")
       ->expected(2)
       ->type_name("SECONDS DIR");
@@ -402,7 +405,10 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
   std::optional<InputRecorder> recorder;
   if (!o.record.empty()) recorder.emplace(engine.system<Headset>().simulated().state(), p.headset);
   const InterruptWatch interrupts;
+  std::optional<RunStats> stats;
+  if (o.stats) stats.emplace(engine);
   const std::uint64_t frames = driver.run([&](FrameDriver& d) {
+    if (stats) stats->afterFrame(d.engine());
     if (progress) progress->afterFrame(d.engine(), d.lastFrameStart());
     if (recorder) recorder->sample(d.lastFrameStart(), d.engine().system<Headset>().simulated().state());
     const double now = d.now();
@@ -433,6 +439,7 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
   }
   printSummary(driver, frames, p, out);
+  if (stats) stats->print(engine, out);
   if (outputsFailed) return kOutputFailed;
   const bool limited = o.frames > 0 || o.seconds > 0.0 || interrupted;
   if (progress && !limited) {

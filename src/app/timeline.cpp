@@ -1,6 +1,7 @@
 #include "app/timeline.hpp"
 
 #include <fmt/format.h>
+#include <algorithm>
 
 #include "hands/grab_object.hpp"
 #include "hands/grab_system.hpp"
@@ -96,6 +97,27 @@ std::size_t Timeline::count(TimelineKind kind) const {
   return n;
 }
 
+void Timeline::fadeChanged(Component& fade) {
+  if (std::none_of(changed_.begin(), changed_.end(), [&](const Ref<Component>& c) { return c.get() == &fade; })) {
+    changed_.emplace_back(&fade);
+  }
+}
+
+void Timeline::watchNewGrabbables(Engine& engine) {
+  // Only when components were attached since the last look: the scene is not scanned each frame.
+  if (engine.componentsAttached() == attachedSeen_) return;
+  attachedSeen_ = engine.componentsAttached();
+  for (Component* c : engine.scene().components()) {
+    auto* grabbable = dynamic_cast<VRGrabObject*>(c);
+    if (!grabbable) continue;
+    auto& watch = grabbables_[c];
+    if (watch && watch->object) continue;
+    watch = std::make_unique<GrabWatch>(GrabWatch{this, Ref<VRGrabObject>(grabbable)});
+    grabbable->GrabE.subscribe(watch.get(), &GrabWatch::grabbed);
+    grabbable->DropE.subscribe(watch.get(), &GrabWatch::dropped);
+  }
+}
+
 void Timeline::poll(Engine& engine, double frameStart) {
   if (const Headset* headset = engine.findSystem<Headset>()) {
     for (const bool left : {true, false}) {
@@ -111,16 +133,10 @@ void Timeline::poll(Engine& engine, double frameStart) {
     }
   }
   for (auto& [component, watch] : grabbables_) watch->poll(frameStart);
-  for (Component* c : engine.scene().components()) {
-    if (auto* grabbable = dynamic_cast<VRGrabObject*>(c)) {
-      auto& watch = grabbables_[c];
-      if (!watch || !watch->object) {
-        watch = std::make_unique<GrabWatch>(GrabWatch{this, Ref<VRGrabObject>(grabbable)});
-        grabbable->GrabE.subscribe(watch.get(), &GrabWatch::grabbed);
-        grabbable->DropE.subscribe(watch.get(), &GrabWatch::dropped);
-      }
-      continue;
-    }
+  watchNewGrabbables(engine);
+  for (const Ref<Component>& changed : changed_) {
+    Component* c = changed.get();
+    if (!c) continue;  // destroyed since
     const auto* screen = dynamic_cast<const ScreenFade*>(c);
     const auto* fader = dynamic_cast<const VRFadeScript*>(c);
     if (!screen && !fader) continue;
@@ -142,11 +158,13 @@ void Timeline::poll(Engine& engine, double frameStart) {
                  : fmt::format("VRFadeScript fade-in ended on '{}'", where));
     }
   }
+  changed_.clear();
 }
 
 void Timeline::sceneUnloading(Engine&, Scene&) {
   fading_.clear();
   forgetGrabbables();  // a grabbable torn down with the scene may still raise its events
+  changed_.clear();
 }
 
 void Timeline::sceneLoaded(Engine& engine, Scene& scene) {

@@ -11,13 +11,15 @@
 #include <vector>
 
 #include "platform/core/engine.hpp"
+#include "platform/core/fade_listener.hpp"
+#include "platform/core/ref.hpp"
 
 namespace fernway {
 
 enum class TimelineKind { Scene, Fade, Script, Log, Warning, Error, Grab, Haptics };
 std::string_view toString(TimelineKind kind);
 
-class Timeline : public EngineSystem {
+class Timeline : public FadeListener {
  public:
   static constexpr ServiceId kService = ServiceId::Timeline;
 
@@ -35,9 +37,11 @@ class Timeline : public EngineSystem {
   Timeline& operator=(const Timeline&) = delete;
   ~Timeline() override;
 
-  // Looks for fades that began or ended in the frame that started at `frameStart`, vibrations
-  // that began, grabbables not yet watched and dropped objects that came to rest.
+  // Records the fades that began or ended in the frame that started at `frameStart` (those that
+  // told it so, as they stand at the end of the frame), vibrations that began, grabbables not
+  // yet watched and dropped objects that came to rest.
   void poll(Engine& engine, double frameStart);
+  void fadeChanged(Component& fade) override;
 
   void sceneUnloading(Engine& engine, Scene& scene) override;
   void sceneLoaded(Engine& engine, Scene& scene) override;
@@ -51,10 +55,13 @@ class Timeline : public EngineSystem {
   const double* clock_;
   std::vector<Entry> entries_;
   std::vector<std::string> scenes_;
-  std::map<const Component*, bool> fading_;  // by fade component, as last seen
+  std::map<const Component*, bool> fading_;  // by fade component, as last recorded
+  std::vector<Ref<Component>> changed_;      // fades that told of a change since the last poll
   struct GrabWatch;
   void forgetGrabbables();
+  void watchNewGrabbables(Engine& engine);
   std::map<const Component*, std::unique_ptr<GrabWatch>> grabbables_;
+  std::uint64_t attachedSeen_ = 0;       // the engine's count of attached components, when last looked
   bool vibrating_[2] = {false, false};  // left, right, as last seen
 };
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -418,16 +421,23 @@ class DocumentReader final : public ReferenceResolver {
   }
 
   // `base`, or "base (2)", "base (3)"... so that unnamed copies of one template have paths of
-  // their own.
-  std::string unusedName(const std::string& base, Transform* parent) const {
-    auto taken = [&](const std::string& name) {
-      if (parent) return parent->find(name) != nullptr;
-      const auto roots = store_.roots();
-      return std::any_of(roots.begin(), roots.end(), [&](const SceneObject* o) { return o->name() == name; });
-    };
-    std::string name = base;
-    for (int n = 2; taken(name); ++n) name = fmt::format("{} ({})", base, n);
-    return name;
+  // their own. The names in use are indexed as objects appear and each base's numbering goes on
+  // where it stopped, so that placing many copies stays linear.
+  std::string unusedName(const std::string& base, Transform* parent) {
+    const auto& objects = store_.objects();
+    for (; namesIndexed_ < objects.size(); ++namesIndexed_) {
+      const SceneObject& o = *objects[namesIndexed_];
+      namesInUse_[o.transform().parent()].insert(o.name());
+    }
+    const std::unordered_set<std::string>& taken = namesInUse_[parent];
+    if (!taken.contains(base)) return base;
+    // Names are only added while a file is read: a number once found taken stays taken.
+    int& next = nextNumber_[{parent, base}];
+    next = std::max(next, 2);
+    for (;; ++next) {
+      std::string name = fmt::format("{} ({})", base, next);
+      if (!taken.contains(name)) return name;
+    }
   }
 
   // Copies a template's objects into this file's store, references inside it remapped.
@@ -452,6 +462,10 @@ class DocumentReader final : public ReferenceResolver {
   const SceneFileContext& context_;
   std::string file_;
   Scene& store_;
+  // For unusedName: the names under each parent (null: the roots), indexed up to an object count.
+  std::unordered_map<const Transform*, std::unordered_set<std::string>> namesInUse_;
+  std::size_t namesIndexed_ = 0;
+  std::map<std::pair<const Transform*, std::string>, int> nextNumber_;
   ContentProblems& problems_;
   std::vector<std::string>& templateStack_;
   std::size_t problemsBefore_;

@@ -45,15 +45,17 @@ struct FrameState {
 struct RenderStats {
   int meshesDrawn = 0;
   int culled = 0;
-  int uploads = 0;  // GPU buffers or textures (re)made
+  int meshTriangles = 0;  // of the meshes drawn
+  int uploads = 0;        // GPU buffers or textures (re)made
   int particlesDrawn = 0;
   bool flareDrawn = false;
 };
 
 // Where a pass added to the renderer runs in the frame.
 enum class PassStage {
-  // After the opaque meshes, before anything transparent: the material shader is in use with
-  // the frame's uniforms, depth test and writes on, no blending.
+  // After the opaque meshes, before the sky and anything transparent: the material shader is in
+  // use with the frame's uniforms, depth test and writes on, no blending. The sky fills only the
+  // pixels left at the far depth, so what is drawn here writes depth.
   Opaque,
   // On the final image, after colour grading and the overlay: nothing is set up.
   Screen,

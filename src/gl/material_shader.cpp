@@ -6,90 +6,134 @@
 
 namespace fernway::gl {
 
-MaterialShader::~MaterialShader() { glDeleteProgram(program_.id); }
+MaterialShader::~MaterialShader() {
+  glDeleteProgram(full_.program.id);
+  glDeleteProgram(untextured_.program.id);
+}
 
-Result<void> MaterialShader::build() {
-  auto built = buildProgram(kSurfaceVertex, kSurfaceFragment);
+Result<void> MaterialShader::buildVariant(Variant& variant, const char* fragmentSource) {
+  auto built = buildProgram(kSurfaceVertex, fragmentSource);
   if (!built) return Failure{built.error()};
-  program_ = built.value();
-  const Program& p = program_;
-  u_ = {p.location("uModel"),          p.location("uNormalMatrix"),
-        p.location("uViewProjection"), p.location("uTextureScaleOffset"),
-        p.location("uDepthBias"),      p.location("uColor"),
-        p.location("uEmission"),       p.location("uTexture"),
-        p.location("uTextureMode"),    p.location("uLit"),
-        p.location("uSunDirection"),   p.location("uSunColor"),
-        p.location("uAmbient"),        p.location("uCameraPosition"),
-        p.location("uFogDensity"),     p.location("uFogColor")};
+  variant.program = built.value();
+  const Program& p = variant.program;
+  variant.u = {p.location("uModel"),          p.location("uNormalMatrix"),
+               p.location("uViewProjection"), p.location("uTextureScaleOffset"),
+               p.location("uDepthBias"),      p.location("uColor"),
+               p.location("uEmission"),       p.location("uTexture"),
+               p.location("uTextureMode"),    p.location("uLit"),
+               p.location("uSunDirection"),   p.location("uSunColor"),
+               p.location("uAmbient"),        p.location("uCameraPosition"),
+               p.location("uFogDensity"),     p.location("uFogColor")};
   return {};
 }
 
+Result<void> MaterialShader::build() {
+  if (auto built = buildVariant(full_, kSurfaceFragment); !built) return built;
+  std::string untextured = kSurfaceFragment;
+  untextured.insert(untextured.find('\n') + 1, "#define UNTEXTURED\n");
+  return buildVariant(untextured_, untextured.c_str());
+}
+
+void MaterialShader::use(Variant& variant) {
+  if (current_ == &variant) return;
+  current_ = &variant;
+  glUseProgram(variant.program.id);
+}
+
+const MaterialShader::Uniforms& MaterialShader::uniforms() {
+  use(full_);
+  return full_.u;
+}
+
+void MaterialShader::setFrameUniforms(const Uniforms& u, const FrameState& frame) {
+  glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(frame.viewProjection));
+  glUniform3f(u.sunDirection, frame.sunDirection.x, frame.sunDirection.y, frame.sunDirection.z);
+  glUniform3f(u.sunColor, frame.sunColor.x, frame.sunColor.y, frame.sunColor.z);
+  glUniform3f(u.ambient, frame.ambient.x, frame.ambient.y, frame.ambient.z);
+  glUniform3f(u.cameraPosition, frame.cameraPosition.x, frame.cameraPosition.y, frame.cameraPosition.z);
+  glUniform3f(u.fogColor, frame.fogColor.x, frame.fogColor.y, frame.fogColor.z);
+  glUniform1i(u.texture, 0);
+  glUniform1f(u.depthBias, 0.0f);
+  glUniform4f(u.textureScaleOffset, 1.0f, 1.0f, 0.0f, 0.0f);
+}
+
 void MaterialShader::beginFrame(const FrameState& frame) {
-  glUseProgram(program_.id);
-  glUniformMatrix4fv(u_.viewProjection, 1, GL_FALSE, glm::value_ptr(frame.viewProjection));
-  glUniform3f(u_.sunDirection, frame.sunDirection.x, frame.sunDirection.y, frame.sunDirection.z);
-  glUniform3f(u_.sunColor, frame.sunColor.x, frame.sunColor.y, frame.sunColor.z);
-  glUniform3f(u_.ambient, frame.ambient.x, frame.ambient.y, frame.ambient.z);
-  glUniform3f(u_.cameraPosition, frame.cameraPosition.x, frame.cameraPosition.y, frame.cameraPosition.z);
-  glUniform3f(u_.fogColor, frame.fogColor.x, frame.fogColor.y, frame.fogColor.z);
-  glUniform1i(u_.texture, 0);
-  glUniform1f(u_.depthBias, 0.0f);
-  glUniform4f(u_.textureScaleOffset, 1.0f, 1.0f, 0.0f, 0.0f);
+  // Other passes use programs of their own in between: bind afresh.
+  glUseProgram(untextured_.program.id);
+  setFrameUniforms(untextured_.u, frame);
+  glUseProgram(full_.program.id);
+  current_ = &full_;
+  setFrameUniforms(full_.u, frame);
 }
 
 void MaterialShader::beginFlat(const Mat4& viewProjection) {
-  glUseProgram(program_.id);
+  glUseProgram(full_.program.id);
+  current_ = &full_;
+  const Uniforms& u = full_.u;
   const Mat4 identity(1.0f);
-  glUniformMatrix4fv(u_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniformMatrix4fv(u_.model, 1, GL_FALSE, glm::value_ptr(identity));
-  glUniformMatrix4fv(u_.normalMatrix, 1, GL_FALSE, glm::value_ptr(identity));
-  glUniform1i(u_.lit, 0);
-  glUniform1i(u_.textureMode, kNoTexture);
-  glUniform3f(u_.emission, 0.0f, 0.0f, 0.0f);
-  glUniform1f(u_.fogDensity, 0.0f);
-  glUniform1f(u_.depthBias, 0.0f);
+  glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(identity));
+  glUniformMatrix4fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(identity));
+  glUniform1i(u.lit, 0);
+  glUniform1i(u.textureMode, kNoTexture);
+  glUniform3f(u.emission, 0.0f, 0.0f, 0.0f);
+  glUniform1f(u.fogDensity, 0.0f);
+  glUniform1f(u.depthBias, 0.0f);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void MaterialShader::setColor(const Color& color) { glUniform4f(u_.color, color.r, color.g, color.b, color.a); }
+void MaterialShader::setColor(const Color& color) {
+  glUniform4f(current_->u.color, color.r, color.g, color.b, color.a);
+}
 
-void MaterialShader::setTextureMode(TextureMode mode) { glUniform1i(u_.textureMode, mode); }
+void MaterialShader::setTextureMode(TextureMode mode) {
+  if (mode != kNoTexture) use(full_);
+  glUniform1i(current_->u.textureMode, mode);
+}
 
 void MaterialShader::useMaterial(const Material* material, bool allowLight, const FrameState& frame, GpuCache& cache) {
+  applyMaterial(material, allowLight, false, frame, cache);
+}
+
+void MaterialShader::applyMaterial(const Material* material, bool allowLight, bool mayUseUntextured,
+                                   const FrameState& frame, GpuCache& cache) {
   const Shader* shader = material ? material->shader() : nullptr;
   const bool lit = allowLight && (!shader || !shader->unlit());
   const Color color = material ? material->color() : Color(0.8f, 0.8f, 0.8f, 1.0f);
   const Color emission =
       material && material->hasColor("_EmisColor") ? material->getColor("_EmisColor") : Color::black();
-  glUniform1i(u_.lit, lit ? 1 : 0);
-  glUniform4f(u_.color, color.r, color.g, color.b, color.a);
-  glUniform3f(u_.emission, emission.r, emission.g, emission.b);
-  glUniform1f(u_.fogDensity, lit ? frame.fogDensity : 0.0f);
   const unsigned texture = material ? cache.texture(material->mainTexture()) : 0;
-  glUniform1i(u_.textureMode, texture ? kMainTexture : kNoTexture);
+  use(texture || !mayUseUntextured ? full_ : untextured_);
+  const Uniforms& u = current_->u;
+  glUniform1i(u.lit, lit ? 1 : 0);
+  glUniform4f(u.color, color.r, color.g, color.b, color.a);
+  glUniform3f(u.emission, emission.r, emission.g, emission.b);
+  glUniform1f(u.fogDensity, lit ? frame.fogDensity : 0.0f);
+  glUniform1i(u.textureMode, texture ? kMainTexture : kNoTexture);
   if (texture) {
     const Vec2 scale = material->getTextureScale("_MainTex"), offset = material->getTextureOffset("_MainTex");
-    glUniform4f(u_.textureScaleOffset, scale.x, scale.y, offset.x, offset.y);
+    glUniform4f(u.textureScaleOffset, scale.x, scale.y, offset.x, offset.y);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
   }
 }
 
 void MaterialShader::setModel(const Mat4& model) {
+  const Uniforms& u = current_->u;
   const Mat4 normalMatrix = glm::transpose(glm::inverse(model));
-  glUniformMatrix4fv(u_.model, 1, GL_FALSE, glm::value_ptr(model));
-  glUniformMatrix4fv(u_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+  glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(model));
+  glUniformMatrix4fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
 }
 
 void MaterialShader::drawMesh(const GpuMesh& mesh, const Material* material, const Mat4& model, const FrameState& frame,
                               GpuCache& cache) {
-  useMaterial(material, true, frame, cache);
+  applyMaterial(material, true, true, frame, cache);
   setModel(model);
   glBindVertexArray(mesh.vao);
   glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
   // The next material without a texture must not inherit this one's scale.
-  if (material && material->mainTexture()) glUniform4f(u_.textureScaleOffset, 1.0f, 1.0f, 0.0f, 0.0f);
+  if (material && material->mainTexture()) glUniform4f(current_->u.textureScaleOffset, 1.0f, 1.0f, 0.0f, 0.0f);
 }
 
 }  // namespace fernway::gl

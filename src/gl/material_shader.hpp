@@ -10,7 +10,9 @@
 namespace fernway::gl {
 
 // The one program that draws surfaces: meshes, lines, text and overlay quads, lit by the sun,
-// the ambient light and fog, or unlit; plain, textured or as glyph coverage.
+// the ambient light and fog, or unlit; plain, textured or as glyph coverage. Materials without a
+// texture draw their meshes through a build of it that never samples one, which costs far less
+// per fragment on a software rasteriser; everything else uses the full program.
 class MaterialShader {
  public:
   // How the texture on unit 0 is used.
@@ -28,7 +30,8 @@ class MaterialShader {
 
   // False with the compiler's message in `error`.
   Result<void> build();
-  const Uniforms& uniforms() const { return u_; }
+  // The full program's uniforms, that program in use.
+  const Uniforms& uniforms();
 
   // Uses the program with the frame's view and lighting, no depth bias and an unscaled texture.
   void beginFrame(const FrameState& frame);
@@ -46,8 +49,20 @@ class MaterialShader {
                 GpuCache& cache);
 
  private:
-  Program program_;
-  Uniforms u_{};
+  struct Variant {
+    Program program;
+    Uniforms u{};
+  };
+  Result<void> buildVariant(Variant& variant, const char* fragmentSource);
+  // useMaterial; a draw that sets its own model matrix next may go through the untextured build.
+  void applyMaterial(const Material* material, bool allowLight, bool mayUseUntextured, const FrameState& frame,
+                     GpuCache& cache);
+  void use(Variant& variant);
+  static void setFrameUniforms(const Uniforms& u, const FrameState& frame);
+
+  Variant full_;
+  Variant untextured_;
+  Variant* current_ = &full_;
 };
 
 }  // namespace fernway::gl

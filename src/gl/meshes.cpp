@@ -31,9 +31,17 @@ void MeshPass::collect(PassContext& context, RenderStats& stats) {
     const bool transparent = shader && shader->transparent();
     (transparent ? transparent_ : opaque_).push_back(item);
   }
+  // Opaque meshes near to far, so that the depth test spares the fragments behind; transparent
+  // ones far to near, so that each blends over what is behind it.
+  std::sort(opaque_.begin(), opaque_.end(),
+            [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
   std::sort(transparent_.begin(), transparent_.end(),
             [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
   stats.meshesDrawn = static_cast<int>(opaque_.size() + transparent_.size());
+  stats.meshTriangles = 0;
+  for (const auto* items : {&opaque_, &transparent_}) {
+    for (const DrawItem& item : *items) stats.meshTriangles += item.mesh->indexCount / 3;
+  }
 }
 
 void MeshPass::drawOpaque(PassContext& context) {

@@ -104,8 +104,11 @@ uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
   vec4 c = uColor * vColor;
+#ifndef UNTEXTURED
+  // The software rasteriser runs both sides of a branch: untextured draws use a build without.
   if (uTextureMode == 1) c *= texture(uTexture, vUv);
   if (uTextureMode == 2) c.a *= texture(uTexture, vUv).r;
+#endif
   if (uLit == 1) {
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uSunDirection), 0.0);

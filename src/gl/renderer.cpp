@@ -109,7 +109,6 @@ void GlRenderer::drawPasses(PassContext& pass, const Camera& camera, RenderStats
   glClearColor(bg.r, bg.g, bg.b, 1.0f);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (camera.clearFlags == CameraClear::Skybox && frame_.skybox) sky_.draw(*frame_.skybox, frame_, cache_);
 
   meshes_.collect(pass, stats);
   shader_.beginFrame(frame_);
@@ -119,6 +118,12 @@ void GlRenderer::drawPasses(PassContext& pass, const Camera& camera, RenderStats
   glDisable(GL_BLEND);
   meshes_.drawOpaque(pass);
   runPasses(PassStage::Opaque, pass);
+  if (camera.clearFlags == CameraClear::Skybox && frame_.skybox) {
+    // After everything opaque, at the far plane: the depth test leaves it only the pixels that
+    // nothing covers, instead of shading every pixel and drawing over most of them.
+    sky_.draw(*frame_.skybox, frame_, cache_);
+    shader_.beginFrame(frame_);
+  }
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

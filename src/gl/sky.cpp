@@ -58,10 +58,14 @@ void SkyPass::draw(const Material& skybox, const FrameState& frame, GpuCache& ca
     glUniform1i(u_.gradient, 0);
     glUniform1f(u_.halfTexel, 0.5f / static_cast<float>(gradientTexture->height()));
   }
-  glDisable(GL_DEPTH_TEST);
+  // At the far plane, behind all that is drawn: tested against depth, never writing it.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
 }
 
 }  // namespace fernway::gl

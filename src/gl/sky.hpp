@@ -19,7 +19,7 @@ class SkyPass {
   ~SkyPass();
 
   Result<void> build();
-  // Leaves depth testing and blending off.
+  // Draws at the far plane where the depth test passes; leaves depth testing on, blending off.
   void draw(const Material& skybox, const FrameState& frame, GpuCache& cache);
 
  private:

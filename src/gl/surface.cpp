@@ -96,12 +96,25 @@ Result<std::unique_ptr<HeadlessSurface>> HeadlessSurface::create(int width, int 
 HeadlessSurface::~HeadlessSurface() {
   auto display = static_cast<EGLDisplay>(display_);
   if (eglGetCurrentContext() == static_cast<EGLContext>(context_)) {
+    if (inFlight_) glDeleteSync(static_cast<GLsync>(inFlight_));
     glDeleteFramebuffers(1, &framebuffer_);
     glDeleteRenderbuffers(1, &color_);
     glDeleteRenderbuffers(1, &depth_);
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   }
   eglDestroyContext(display, static_cast<EGLContext>(context_));
+}
+
+void HeadlessSurface::present() {
+  // Without a window nothing ever waits for the driver, and llvmpipe queues every frame it is
+  // given (about 1 MB each). Keep one frame in flight: wait for the last one, fence this one.
+  // Cheaper than glFinish or glFlush per frame, and memory stays flat.
+  if (inFlight_) {
+    glClientWaitSync(static_cast<GLsync>(inFlight_), GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+    glDeleteSync(static_cast<GLsync>(inFlight_));
+  }
+  inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
 }
 
 Result<std::unique_ptr<WindowSurface>> WindowSurface::create(const std::string& title, int width, int height) {

@@ -39,7 +39,7 @@ class HeadlessSurface : public Surface {
   int width() const override { return width_; }
   int height() const override { return height_; }
   unsigned framebuffer() const override { return framebuffer_; }
-  void present() override {}
+  void present() override;
   // The EGL objects behind it, for a headset runtime that draws with the same context.
   void* eglDisplay() const { return display_; }
   void* eglConfig() const { return config_; }
@@ -55,6 +55,7 @@ class HeadlessSurface : public Surface {
   unsigned framebuffer_ = 0;
   unsigned color_ = 0;
   unsigned depth_ = 0;
+  void* inFlight_ = nullptr;  // the fence of the last frame presented
 };
 
 // A resizable desktop window (SDL2) with its own GL context.

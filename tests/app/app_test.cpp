@@ -370,6 +370,17 @@ std::vector<double> channelLevels(const fs::path& file, double from, double to) 
   return {};
 }
 
+TEST(StatsTest, PrintsFrameTimesByPhaseAndWhatTheRunHoldsAtExit) {
+  const RunResult r = run({"--headless", "--seed", "1", "--frames", "30", "--stats"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* phase : {"input", "physics", "frame updates", "render"}) {
+    EXPECT_THAT(r.out, HasSubstr(fmt::format("stats:   {}", phase)));
+  }
+  EXPECT_THAT(r.out, HasSubstr("stats: peak RSS"));
+  EXPECT_THAT(r.out, HasSubstr("live objects"));
+  EXPECT_THAT(run({"--headless", "--frames", "3"}).out, Not(HasSubstr("stats:")));
+}
+
 TEST(AudioOutTest, TheMenusAndTheWorldsSoundsGoIntoTheFile) {
   const fs::path file = fs::temp_directory_path() / fmt::format("fernway-app-audio-out-{}.wav", ::getpid());
   fs::remove(file);

@@ -165,6 +165,32 @@ TEST_F(SceneFileTest, PlacesTemplatesAsObjectsOfTheScene) {
   EXPECT_EQ(scene.findPath("Tree (2)")->getComponent<Probe>()->other.get(), scene.findPath("Tree (2)/Crown"));
 }
 
+TEST_F(SceneFileTest, UnnamedCopiesTakeTheFirstFreeNumberUnderTheirParent) {
+  write("templates/Rock.yaml", "components: []\n");
+  Scene scene(engine, "S", 0);
+  ASSERT_EQ(read(R"(objects:
+  - template: Rock
+  - name: Rock (3)
+  - template: Rock
+  - template: Rock
+  - template: Rock
+    name: Pebble
+  - template: Rock
+  - name: Pile
+    children:
+      - template: Rock
+      - template: Rock
+)",
+                 scene),
+            "");
+  std::vector<std::string> roots;
+  for (const SceneObject* o : scene.roots()) roots.push_back(o->name());
+  EXPECT_EQ(roots,
+            (std::vector<std::string>{"Rock", "Rock (3)", "Rock (2)", "Rock (4)", "Pebble", "Rock (5)", "Pile"}));
+  EXPECT_NE(scene.findPath("Pile/Rock"), nullptr) << "numbering is per parent";
+  EXPECT_NE(scene.findPath("Pile/Rock (2)"), nullptr);
+}
+
 struct BadContent {
   const char* name;
   std::string text;

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <unordered_set>
 
 namespace fernway {
 
@@ -236,38 +235,54 @@ bool OpenAlBackend::start(const AudioVoice& voice) {
   alSourcef(source, AL_SEC_OFFSET, static_cast<float>(offset));
   update(source, voice);
   if (!voice.paused) alSourcePlay(source);
-  playing_.emplace(voice.id, source);
+  playing_.emplace_back(voice.id, source);
   return true;
+}
+
+namespace {
+
+bool byVoice(const std::pair<std::uint64_t, unsigned int>& a, const std::pair<std::uint64_t, unsigned int>& b) {
+  return a.first < b.first;
+}
+
+}  // namespace
+
+const std::pair<std::uint64_t, unsigned int>* OpenAlBackend::findPlaying(std::uint64_t voice) const {
+  // Only the part sorted at the start of the frame: sources started this frame are for other ids.
+  const auto end = playing_.begin() + static_cast<std::ptrdiff_t>(sortedPlaying_);
+  const auto it = std::lower_bound(playing_.begin(), end, std::pair{voice, 0u}, byVoice);
+  return it != end && it->first == voice ? &*it : nullptr;
 }
 
 void OpenAlBackend::render(std::span<const AudioVoice> voices, float seconds) {
   if (!makeCurrent()) return;
+  // Sorted vectors that keep their capacity: a steady frame allocates nothing.
   // Free the sources of voices the model no longer has (stopped, ended, restarted under a new
   // id) before new voices look for one.
-  std::unordered_map<std::uint64_t, unsigned int> kept;
-  for (const AudioVoice& voice : voices) {
-    if (const auto it = playing_.find(voice.id); it != playing_.end()) kept.insert(*it);
-  }
-  for (const auto& [voice, source] : playing_) {
-    if (kept.contains(voice)) continue;
-    alSourceStop(source);
-    alSourcei(source, AL_BUFFER, 0);
-    freeSources_.push_back(source);
-  }
-  playing_.swap(kept);
+  voiceIds_.clear();
+  for (const AudioVoice& voice : voices) voiceIds_.push_back(voice.id);
+  std::sort(voiceIds_.begin(), voiceIds_.end());
+  std::erase_if(playing_, [&](const std::pair<std::uint64_t, unsigned int>& entry) {
+    if (std::binary_search(voiceIds_.begin(), voiceIds_.end(), entry.first)) return false;
+    alSourceStop(entry.second);
+    alSourcei(entry.second, AL_BUFFER, 0);
+    freeSources_.push_back(entry.second);
+    return true;
+  });
+  sortedPlaying_ = playing_.size();
 
-  std::unordered_set<std::uint64_t> wasWaiting;
-  wasWaiting.swap(waiting_);
+  wasWaiting_.swap(waiting_);
+  waiting_.clear();
   for (const AudioVoice& voice : voices) {
-    const auto it = playing_.find(voice.id);
-    if (it == playing_.end()) {
+    const auto* entry = findPlaying(voice.id);
+    if (!entry) {
       // A voice without a source tries again each frame, joining at the model's offset.
       if (start(voice)) continue;
-      waiting_.insert(voice.id);
-      if (!wasWaiting.contains(voice.id)) ++droppedVoices_;
+      waiting_.push_back(voice.id);
+      if (!std::binary_search(wasWaiting_.begin(), wasWaiting_.end(), voice.id)) ++droppedVoices_;
       continue;
     }
-    const ALuint source = it->second;
+    const ALuint source = entry->second;
     update(source, voice);
     alSourcei(source, AL_LOOPING, voice.loop ? AL_TRUE : AL_FALSE);
     ALint state = AL_STOPPED;
@@ -275,6 +290,8 @@ void OpenAlBackend::render(std::span<const AudioVoice> voices, float seconds) {
     if (voice.paused && state == AL_PLAYING) alSourcePause(source);
     if (!voice.paused && state != AL_PLAYING && state != AL_STOPPED) alSourcePlay(source);
   }
+  std::sort(playing_.begin(), playing_.end(), byVoice);
+  std::sort(waiting_.begin(), waiting_.end());
   releaseBuffers();
   alGetError();
   if (device_->loopback) writeFile(seconds);

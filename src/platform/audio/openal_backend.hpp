@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/audio_system.hpp"
@@ -55,8 +55,14 @@ class OpenAlBackend final : public AudioBackend {
 
   std::unique_ptr<Device> device_;
   std::vector<unsigned int> freeSources_;
-  std::unordered_map<std::uint64_t, unsigned int> playing_;  // voice id -> source
-  std::unordered_set<std::uint64_t> waiting_;                // voices no source was free for
+  // The entry of a voice that had a source when the frame began.
+  const std::pair<std::uint64_t, unsigned int>* findPlaying(std::uint64_t voice) const;
+
+  std::vector<std::pair<std::uint64_t, unsigned int>> playing_;  // voice id -> source, by id
+  std::size_t sortedPlaying_ = 0;
+  std::vector<std::uint64_t> waiting_;  // voices no source was free for, sorted
+  std::vector<std::uint64_t> wasWaiting_;
+  std::vector<std::uint64_t> voiceIds_;  // this frame's voices, sorted
   std::unordered_map<const AudioClip*, Buffer> buffers_;
   std::vector<float> mix_;
   double pendingFrames_ = 0.0;

@@ -1,6 +1,7 @@
 #include "platform/core/engine.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <deque>
 #include <unordered_set>
@@ -79,9 +80,17 @@ void Engine::runFrame(float dt) {
   time_.deltaTime = realDt * std::max(time_.timeScale, 0.0f);
   realDt_ = realDt;
   time_.realDeltaTime = realDt;
+  if (timePhases_) phaseSeconds_.fill(0.0);
   for (const PhaseEntry& p : kPhases) {
     phase_ = p.phase;
+    if (!timePhases_) {
+      (this->*p.run)();
+      continue;
+    }
+    const auto start = std::chrono::steady_clock::now();
     (this->*p.run)();
+    phaseSeconds_[static_cast<std::size_t>(p.phase)] +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   phase_ = FramePhase::Idle;
 }
@@ -370,6 +379,7 @@ SceneObject& Engine::instantiate(const SceneObject& original, const Vec3& positi
 // ---- Components ----
 
 void Engine::componentAttached(Component& component) {
+  ++componentsAttached_;
   if (component.object().scene().awakening()) awaken(component);
 }
 

@@ -125,6 +125,9 @@ class Engine {
   SceneList& sceneList() { return sceneList_; }
   ComponentRegistry& registry() { return registry_; }
   FramePhase phase() const { return phase_; }
+  // When on, each frame records the wall seconds each of its phases took (for --stats).
+  void timePhases(bool on) { timePhases_ = on; }
+  double phaseSeconds(FramePhase phase) const { return phaseSeconds_[static_cast<std::size_t>(phase)]; }
 
   Scene& scene() { return *scene_; }
   // Replaces the scene at the end of this frame. An unknown name logs an error and loads nothing.
@@ -211,6 +214,9 @@ class Engine {
   void cancelScheduled(const Component& owner, std::string_view name);
   bool isScheduled(const Component& owner, std::string_view name) const;
   void componentAttached(Component& component);
+  // How many components have been attached to objects so far, in any scene: a cheap way to tell
+  // that something new may have appeared.
+  std::uint64_t componentsAttached() const { return componentsAttached_; }
   void refreshEnabled(Component& component);
   std::size_t runningSequences() const;
 
@@ -277,7 +283,10 @@ class Engine {
   FramePhase phase_ = FramePhase::Idle;
   double physicsAccumulator_ = 0.0;
   float realDt_ = 0.0f;
+  bool timePhases_ = false;
+  std::array<double, static_cast<std::size_t>(FramePhase::AdvanceTime) + 1> phaseSeconds_{};
   bool sceneJustLoaded_ = false;
+  std::uint64_t componentsAttached_ = 0;
   bool quitRequested_ = false;
 
   std::vector<SequenceSlot> sequences_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/engine.hpp"
+#include "platform/core/fade_listener.hpp"
 #include "platform/render/overlay.hpp"
 
 namespace fernway {
@@ -21,19 +22,25 @@ void ScreenFade::onCreate() {
 
 void ScreenFade::fadeOut() {
   alpha_ = 0.0f;
-  direction_ = 1;
+  setDirection(1);
 }
 
 void ScreenFade::fadeIn() {
   alpha_ = 1.0f;
-  direction_ = -1;
+  setDirection(-1);
+}
+
+void ScreenFade::setDirection(int direction) {
+  const bool was = fading();
+  direction_ = direction;
+  if (fading() != was) reportFadeChange(*this);
 }
 
 void ScreenFade::onLateFrame() {
   if (direction_ == 0) return;
   const float step = fadeTime > 0.0f ? engine().time().deltaTime / fadeTime : 1.0f;
   alpha_ = std::clamp(alpha_ + static_cast<float>(direction_) * step, 0.0f, 1.0f);
-  if (alpha_ == 0.0f || alpha_ == 1.0f) direction_ = 0;
+  if (alpha_ == 0.0f || alpha_ == 1.0f) setDirection(0);
 }
 
 void ScreenFade::onAfterRender() {

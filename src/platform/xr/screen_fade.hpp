@@ -28,6 +28,8 @@ class ScreenFade : public Component {
   void onAfterRender() override;
 
  private:
+  void setDirection(int direction);
+
   std::unique_ptr<Material> material_;
   float alpha_ = 0.0f;
   int direction_ = 0;  // +1 fading out, -1 fading in

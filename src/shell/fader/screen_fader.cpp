@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/engine.hpp"
+#include "platform/core/fade_listener.hpp"
 #include "platform/render/overlay.hpp"
 
 namespace fernway {
@@ -30,7 +31,7 @@ Sequence VRFadeScript::runFadeIn(float time, bool followFadeTime) {
   float elapsed = 0.0f;
   fadeMaterial->setColor(fadeColor);
   const Color working = fadeColor;
-  isFading = true;
+  setFading(true);
   while (elapsed < (followFadeTime ? fadeTime : time)) {
     co_await fadeInstruction;
     elapsed += engine().time().deltaTime;
@@ -38,7 +39,7 @@ Sequence VRFadeScript::runFadeIn(float time, bool followFadeTime) {
     const float alpha = 1.0f - std::clamp(duration > 0.0f ? elapsed / duration : 1.0f, 0.0f, 1.0f);
     fadeMaterial->setColor(working.withAlpha(alpha));
   }
-  isFading = false;
+  setFading(false);
 }
 
 Sequence VRFadeScript::FadeOut(float time) {
@@ -46,13 +47,19 @@ Sequence VRFadeScript::FadeOut(float time) {
   fadeMaterial->setColor(fadeColor);
   fadeMaterial->setColor(fadeColor.withAlpha(0.0f));
   const Color working = fadeColor;
-  isFading = true;
+  setFading(true);
   while (elapsed < time) {
     co_await fadeInstruction;
     elapsed += engine().time().deltaTime;
     fadeMaterial->setColor(working.withAlpha(std::clamp(elapsed / time, 0.0f, 1.0f)));
   }
   // The cover stays drawn at full alpha until the next fade-in clears the flag.
+}
+
+void VRFadeScript::setFading(bool fading) {
+  if (fading == isFading) return;
+  isFading = fading;
+  reportFadeChange(*this);
 }
 
 void VRFadeScript::StartFadeIn(float time) { startSequence(FadeIn(time)); }

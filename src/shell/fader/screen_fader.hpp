@@ -37,6 +37,7 @@ class VRFadeScript : public Component {
  private:
   // A fade-in whose duration is `*duration` when given, else `fadeTime` at each step.
   Sequence runFadeIn(float time, bool followFadeTime);
+  void setFading(bool fading);
 
   std::unique_ptr<Material> fadeMaterial;
   bool isFading = false;
