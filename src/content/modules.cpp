@@ -1,5 +1,6 @@
 #include "content/modules.hpp"
 
+#include "environment/environment.hpp"
 #include "locomotion/locomotion.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/physics/physics.hpp"
@@ -20,6 +21,7 @@ constexpr ComponentModule kModules[] = {
     {"xr", registerXrComponents},
     {"shell", registerShellComponents, checkShellScene},
     {"locomotion", registerLocomotionComponents},
+    {"environment", registerEnvironmentComponents},
 };
 
 }  // namespace

@@ -36,6 +36,7 @@ struct RenderStats {
   int meshesDrawn = 0;
   int culled = 0;
   int uploads = 0;  // GPU buffers or textures (re)made
+  int projected = 0;  // meshes drawn again under a projector
 };
 
 // Where a pass added to the renderer runs in the frame.

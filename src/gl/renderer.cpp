@@ -23,6 +23,7 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Surface& surface) {
 Result<void> GlRenderer::init() {
   if (auto built = shader_.build(); !built) return built;
   if (auto built = sky_.build(); !built) return built;
+  if (auto built = projectors_.build(); !built) return built;
   if (auto built = grading_.build(); !built) return built;
   if (auto built = text_.build(); !built) return built;
   stream_.create();
@@ -114,6 +115,8 @@ void GlRenderer::drawScene(Engine& engine, const Camera& camera) {
   glDisable(GL_BLEND);
   meshes_.drawOpaque(pass);
   runPasses(PassStage::Opaque, pass);
+  projectors_.draw(pass, stats_.projected);
+  shader_.beginFrame(frame_);
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -14,6 +14,7 @@
 #include "gl/material_shader.hpp"
 #include "gl/meshes.hpp"
 #include "gl/overlay.hpp"
+#include "gl/projectors.hpp"
 #include "gl/screenshot.hpp"
 #include "gl/sky.hpp"
 #include "gl/surface.hpp"
@@ -93,6 +94,7 @@ class GlRenderer : public EngineSystem {
   StreamBuffer stream_;
   SkyPass sky_;
   MeshPass meshes_;
+  ProjectorPass projectors_;
   LinePass lines_;
   TextPass text_{stats_.uploads};
   ColorGradingPass grading_;

@@ -1,6 +1,7 @@
 #include "platform/render/render.hpp"
 
 #include "platform/core/reflection.hpp"
+#include "platform/render/projector.hpp"
 
 namespace fernway {
 
@@ -11,6 +12,7 @@ void registerRenderComponents(ComponentRegistry& registry) {
   registry.add<LineRenderer>();
   registry.add<MeshFilter>();
   registry.add<MeshRenderer>();
+  registry.add<Projector>();
   registry.add<RenderSettings>();
 }
 
