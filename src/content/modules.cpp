@@ -2,6 +2,7 @@
 
 #include "environment/environment.hpp"
 #include "locomotion/locomotion.hpp"
+#include "music/music.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
@@ -22,6 +23,7 @@ constexpr ComponentModule kModules[] = {
     {"shell", registerShellComponents, checkShellScene},
     {"locomotion", registerLocomotionComponents},
     {"environment", registerEnvironmentComponents},
+    {"music", registerMusicComponents},
 };
 
 }  // namespace
