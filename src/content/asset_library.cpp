@@ -8,7 +8,9 @@
 
 #include "content/procedural.hpp"
 #include "content/value_reader.hpp"
+#include "music/playlist.hpp"
 #include "platform/audio/clip_synth.hpp"
+#include "platform/audio/music_synth.hpp"
 #include "platform/audio/sound_cue.hpp"
 
 namespace fernway {
@@ -149,9 +151,11 @@ std::shared_ptr<Asset> readTexture(const YAML::Node& node, const std::string& na
   if (pattern == "checker") return procedural::checker(name, size, cells, a, b);
   if (pattern == "gradient") return procedural::gradient(name, size, a, b);
   if (pattern == "noise") return procedural::noise(name, size, a, b, static_cast<std::uint32_t>(seed));
+  // The seed is the frame of the caustics loop.
+  if (pattern == "caustics") return procedural::caustics(name, size, cells, seed, a, b);
   where.field += ".pattern";
   where.fail(keys.get("pattern"), fmt::format("unknown pattern '{}'; {}", pattern,
-                                              suggest(pattern, {"solid", "checker", "gradient", "noise"})));
+                                              suggest(pattern, {"solid", "checker", "gradient", "noise", "caustics"})));
   return nullptr;
 }
 
@@ -272,10 +276,21 @@ std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name,
   float seconds = 1.0f, amplitude = 0.4f, frequency = 440.0f, from = 2000.0f, to = 4000.0f, bpm = 90.0f;
   int seed = 1;
   std::vector<Vec2> notes;
-  bool ok = keys.require("sound", sound) && inRange(keys, where, "seconds", seconds, 0.01f, 60.0f) &&
-            inRange(keys, where, "amplitude", amplitude, 0.0f, 1.0f) && keys.read("seed", seed);
+  int root = 60, mood = 0, count = 3;
+  bool ok = keys.require("sound", sound);
+  // Music runs for minutes; every other sound is a short call or a loop.
+  ok = inRange(keys, where, "seconds", seconds, 0.01f, sound == "music" ? 600.0f : 60.0f) &&
+       inRange(keys, where, "amplitude", amplitude, 0.0f, 1.0f) && keys.read("seed", seed) && ok;
   std::vector<std::string> known = {"name", "sound", "seconds", "amplitude", "seed"};
-  if (sound == "tone") {
+  if (sound == "music") {
+    ok = inRange(keys, where, "bpm", bpm, 20.0f, 200.0f) && inRange(keys, where, "root", root, 24, 96) &&
+         inRange(keys, where, "mood", mood, 0, 2) && ok;
+    known.insert(known.end(), {"bpm", "root", "mood"});
+  } else if (sound == "croak" || sound == "cricket" || sound == "birdsong") {
+    ok = inRange(keys, where, "frequency", frequency, 20.0f, 12000.0f) && inRange(keys, where, "count", count, 1, 40) &&
+         ok;
+    known.insert(known.end(), {"frequency", "count"});
+  } else if (sound == "tone") {
     ok = inRange(keys, where, "frequency", frequency, 1.0f, 20000.0f) && ok;
     known.push_back("frequency");
   } else if (sound == "chirp") {
@@ -287,7 +302,8 @@ std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name,
   } else if (!sound.empty() && sound != "noise" && sound != "wind" && sound != "stream") {
     where.field += ".sound";
     where.fail(keys.get("sound"), fmt::format("unknown sound '{}'; {}", sound,
-                                              suggest(sound, {"tone", "chirp", "noise", "melody", "wind", "stream"})));
+                                              suggest(sound, {"tone", "chirp", "noise", "melody", "wind", "stream",
+                                                              "music", "croak", "cricket", "birdsong"})));
     return nullptr;
   }
   if (!keys.finish(known) || !ok) return nullptr;
@@ -297,6 +313,10 @@ std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name,
   if (sound == "noise") return makeNoiseBurst(name, seconds, amplitude, seed64);
   if (sound == "wind") return makeWind(name, seconds, amplitude, seed64);
   if (sound == "stream") return makeStream(name, seconds, amplitude, seed64);
+  if (sound == "music") return makeMusic(name, seconds, bpm, root, mood, amplitude, seed64);
+  if (sound == "croak") return makeCroak(name, frequency, count, amplitude);
+  if (sound == "cricket") return makeCricket(name, frequency, seconds, amplitude);
+  if (sound == "birdsong") return makeBirdSong(name, frequency, count, amplitude, seed64);
   // A melody's notes are [midi, beats] pairs; a midi number of -1 is a rest.
   std::vector<Note> melody;
   float beats = 0.0f;
@@ -340,6 +360,44 @@ std::shared_ptr<Asset> readCue(const YAML::Node& node, const std::string& name, 
   return cue;
 }
 
+// A playlist: its tracks, each a title and a clip of this library, played in order or shuffled.
+std::shared_ptr<Asset> readPlaylist(const YAML::Node& node, const std::string& name, ValueContext& where,
+                                    const AssetLibrary& library) {
+  MapReader keys(node, where);
+  keys.get("name");
+  auto playlist = std::make_shared<Playlist>(name);
+  bool ok = keys.read("shuffle", playlist->shuffle);
+  const YAML::Node tracks = keys.get("tracks");
+  ok = keys.finish({"name", "shuffle", "tracks"}) && ok;
+  if (!ok) return nullptr;
+  if (!tracks.IsDefined() || tracks.IsNull()) return playlist;
+  if (!tracks.IsSequence()) {
+    where.fail(tracks, "'tracks' is a list of tracks, each with a name and a clip");
+    return nullptr;
+  }
+  for (const YAML::Node& item : tracks) {
+    MapReader track(item, where);
+    if (!track.isMap()) {
+      where.fail(item, "a track is a map with a name and a clip");
+      return nullptr;
+    }
+    Track t;
+    std::string clip;
+    bool good = track.require("name", t.name) && track.read("clip", clip) && track.read("enabled", t.enabled);
+    good = track.finish({"name", "clip", "enabled"}) && good;
+    if (!good) return nullptr;
+    if (!clip.empty()) {
+      t.clip = library.get<AudioClip>(clip);
+      if (!t.clip) {
+        where.fail(track.get("clip"), fmt::format("there is no sound clip named '{}'", clip));
+        return nullptr;
+      }
+    }
+    playlist->tracks.push_back(std::move(t));
+  }
+  return playlist;
+}
+
 // Memory an asset holds, for the budget of one assets file.
 std::size_t bytesOf(const Asset& asset) {
   if (const auto* mesh = dynamic_cast<const Mesh*>(&asset)) {
@@ -358,10 +416,10 @@ bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string
   ValueContext where{file, problems};
   MapReader top(document, where);
   if (!top.isMap())
-    return where.fail(document, "an assets file is a map of meshes, textures, materials, clips and cues");
+    return where.fail(document, "an assets file is a map of meshes, textures, materials, clips, cues and playlists");
   // In this order, since materials name textures and cues name clips.
-  const std::vector<std::string> sections = {"meshes", "textures", "materials", "clips", "cues"};
-  const char* const kinds[] = {"Mesh", "Texture", "Material", "AudioClip", "SoundCue"};
+  const std::vector<std::string> sections = {"meshes", "textures", "materials", "clips", "cues", "playlists"};
+  const char* const kinds[] = {"Mesh", "Texture", "Material", "AudioClip", "SoundCue", "Playlist"};
   std::vector<YAML::Node> lists;
   for (const std::string& section : sections) lists.push_back(top.get(section));
   top.finish(sections);
@@ -389,7 +447,8 @@ bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string
         case 1: asset = readTexture(item, name, at); break;
         case 2: asset = readMaterial(item, name, at, *this); break;
         case 3: asset = readClip(item, name, at, contentDir); break;
-        default: asset = readCue(item, name, at, *this); break;
+        case 4: asset = readCue(item, name, at, *this); break;
+        default: asset = readPlaylist(item, name, at, *this); break;
       }
       if (!asset) continue;
       // Each asset is bounded by its own limits; together they must fit too.

@@ -30,5 +30,8 @@ std::shared_ptr<Texture> checker(std::string name, int size, int cells, Color a,
 // Top row `top`, bottom row `bottom`.
 std::shared_ptr<Texture> gradient(std::string name, int size, Color top, Color bottom);
 std::shared_ptr<Texture> noise(std::string name, int size, Color a, Color b, std::uint32_t seed);
+// One frame (0 to 15, then round again) of light caught by rippling water: a bright web over
+// `cells` × `cells` cells that tiles.
+std::shared_ptr<Texture> caustics(std::string name, int size, int cells, int frame, Color dark, Color light);
 
 }  // namespace fernway::procedural

@@ -61,8 +61,9 @@ void KOVA_LeafWave::onFrame() {
 }
 
 void KOVA_Caustics_Anim::describe(Describer<KOVA_Caustics_Anim>& d) {
-  d.field("fps", &KOVA_Caustics_Anim::fps).field("frames", &KOVA_Caustics_Anim::frames).method("NextFrame",
-                                                                                             &KOVA_Caustics_Anim::NextFrame);
+  d.field("fps", &KOVA_Caustics_Anim::fps)
+      .field("frames", &KOVA_Caustics_Anim::frames)
+      .method("NextFrame", &KOVA_Caustics_Anim::NextFrame);
 }
 
 void KOVA_Caustics_Anim::onStart() {
@@ -110,8 +111,8 @@ void Animate::onStart() {
 }
 
 void Animate::onFrame() {
-  static constexpr const char* kLayers[] = {"_Texture1",  "_Texture2",        "_BumpMap1",
-                                            "_BumpMap2",  "_DistortionMap1", "_DistortionMap2"};
+  static constexpr const char* kLayers[] = {"_Texture1", "_Texture2",       "_BumpMap1",
+                                            "_BumpMap2", "_DistortionMap1", "_DistortionMap2"};
   Material& material = rendererOf(*this).material();
   const float t = static_cast<float>(engine().time().time);
   for (std::size_t i = 0; i < speeds_.size(); ++i) {

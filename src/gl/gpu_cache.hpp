@@ -24,8 +24,8 @@ struct GpuMesh {
 
 // GPU copies of meshes and textures, made once per asset and remade when a mesh's version
 // changes or another asset takes the same address. When only the vertices changed (same count,
-// same triangles) the vertex buffer is rewritten in place and the index buffer kept. Copies whose asset died are dropped by
-// `purgeExpired`.
+// same triangles) the vertex buffer is rewritten in place and the index buffer kept. Copies whose asset died are
+// dropped by `purgeExpired`.
 class GpuCache {
  public:
   // Counts each buffer or texture (re)made into `uploads`.

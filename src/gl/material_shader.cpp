@@ -59,7 +59,11 @@ void MaterialShader::setTextureMode(TextureMode mode) { glUniform1i(u_.textureMo
 void MaterialShader::useMaterial(const Material* material, bool allowLight, const FrameState& frame, GpuCache& cache) {
   const Shader* shader = material ? material->shader() : nullptr;
   const bool lit = allowLight && (!shader || !shader->unlit());
-  const Color color = material ? material->color() : Color(0.8f, 0.8f, 0.8f, 1.0f);
+  // Blended shaders take their colour from a tint when they have one (glows, mist, effects).
+  const bool tinted = material && shader && shader->transparent() && material->hasColor("_TintColor");
+  const Color color = tinted     ? material->getColor("_TintColor")
+                      : material ? material->color()
+                                 : Color(0.8f, 0.8f, 0.8f, 1.0f);
   const Color emission =
       material && material->hasColor("_EmisColor") ? material->getColor("_EmisColor") : Color::black();
   glUniform1i(u_.lit, lit ? 1 : 0);

@@ -119,7 +119,8 @@ void ProjectorPass::drawProjector(const Projector& projector, PassContext& conte
     const Vec3 lo = mesh.boundsMin(), hi = mesh.boundsMax();
     const Vec3 center = Vec3(model * Vec4((lo + hi) * 0.5f, 1.0f));
     const Vec3 scaleOf = renderer->transform().lossyScale();
-    const float radius = glm::length(hi - lo) * 0.5f * std::max({std::abs(scaleOf.x), std::abs(scaleOf.y), std::abs(scaleOf.z)});
+    const float radius =
+        glm::length(hi - lo) * 0.5f * std::max({std::abs(scaleOf.x), std::abs(scaleOf.y), std::abs(scaleOf.z)});
     if (!projector.reaches(center, radius)) continue;
     const GpuMesh* gpu = context.cache.mesh(filter->sharedMesh);
     if (!gpu) continue;

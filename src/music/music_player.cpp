@@ -114,9 +114,9 @@ void MusicPlayer::Play(const AssetRef<Playlist>& playlist, int trackOverRide) {
     return;
   }
   for (Track& t : playlist->tracks) t.Plays = 0;
-  int first = playlist->shuffle ? playable_[static_cast<std::size_t>(
-                                      engine().random().range(0, static_cast<int>(playable_.size())))]
-                                : playable_.front();
+  int first = playlist->shuffle
+                  ? playable_[static_cast<std::size_t>(engine().random().range(0, static_cast<int>(playable_.size())))]
+                  : playable_.front();
   if (trackOverRide != -1) first = trackOverRide;
   if (first < 0 || static_cast<std::size_t>(first) >= playlist->tracks.size()) {
     throw std::out_of_range("Track " + std::to_string(first) + " is not in playlist " + playlist->name());

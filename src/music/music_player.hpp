@@ -73,7 +73,7 @@ class MusicPlayer : public Component {
   AssetRef<Playlist> m_CurrentPlaylist;
   bool m_IsPlaying = false;
   bool m_IsPaused = false;
-  std::vector<int> playable_;   // reused by every choice of track
+  std::vector<int> playable_;  // reused by every choice of track
   std::vector<int> candidates_;
 };
 

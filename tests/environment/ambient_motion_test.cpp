@@ -53,7 +53,8 @@ TEST_F(AmbientMotionTest, WavesOnTwoCopiesOfOneMeshMoveAsOneWithinHalfTheirHeigh
 TEST_F(AmbientMotionTest, CausticsLoopThroughTheirFramesAtFpsOnTheSharedMaterial) {
   auto material = std::make_shared<Material>();
   std::vector<AssetRef<Texture>> frames;
-  for (int i = 0; i < 3; ++i) frames.push_back(std::make_shared<Texture>("F" + std::to_string(i), 1, 1, std::vector<std::uint8_t>(4)));
+  for (const char* name : {"F0", "F1", "F2"})
+    frames.push_back(std::make_shared<Texture>(name, 1, 1, std::vector<std::uint8_t>(4)));
   SceneObject& o = scene().createObject("Caustics");
   o.addComponent<Projector>().material = material;
   auto& anim = o.addComponent<KOVA_Caustics_Anim>();

@@ -75,11 +75,12 @@ TEST_F(AmbientSoundTest, RandomAudioPlaysOneOfItsClipsAtCreation) {
   std::set<std::string> chosen;
   for (int i = 0; i < 20; ++i) {
     SceneObject& copy = engine.instantiate(ambience.root());
-    const auto& random = *copy.getComponent<KOVA_RandomAudio>();
-    ASSERT_TRUE(random.chosenClip());
-    EXPECT_EQ(copy.getComponent<AudioSource>()->clip, random.chosenClip());
-    EXPECT_TRUE(copy.getComponent<AudioSource>()->isPlaying());
-    chosen.insert(random.chosenClip()->name());
+    const auto* random = copy.getComponent<KOVA_RandomAudio>();
+    const auto* source = copy.getComponent<AudioSource>();
+    ASSERT_TRUE(random && source && random->chosenClip());
+    EXPECT_EQ(source->clip.get(), random->chosenClip().get());
+    EXPECT_TRUE(source->isPlaying());
+    chosen.insert(random->chosenClip()->name());
   }
   EXPECT_EQ(chosen.size(), 3u);
 }

@@ -30,7 +30,8 @@ class EnvironmentTest : public EngineFixture {
   static AssetRef<Mesh> grid(int n) {
     auto m = std::make_shared<Mesh>("Grid");
     for (int z = 0; z < n; ++z) {
-      for (int x = 0; x < n; ++x) m->vertices.emplace_back(0.1f * static_cast<float>(x), 5.0f, 0.1f * static_cast<float>(z));
+      for (int x = 0; x < n; ++x)
+        m->vertices.emplace_back(0.1f * static_cast<float>(x), 5.0f, 0.1f * static_cast<float>(z));
     }
     for (int z = 0; z + 1 < n; ++z) {
       for (int x = 0; x + 1 < n; ++x) {

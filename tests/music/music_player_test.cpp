@@ -1,6 +1,7 @@
 #include "music/music_player.hpp"
 
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,13 @@
 
 namespace fernway::testing {
 namespace {
+
+// The component, which the test's own set-up put there.
+template <class T>
+T& need(T* component) {
+  if (!component) throw std::logic_error("the test's object lacks a component");
+  return *component;
+}
 
 // A player on its own object with an audio source; every event it raises is written down.
 class MusicPlayerTest : public AudioTest {
@@ -34,7 +42,8 @@ class MusicPlayerTest : public AudioTest {
     mp.OnPause.addListener(note("pause"));
     mp.OnUnpause.addListener(note("unpause"));
     mp.OnTrackChange.addListener(note("track"));
-    mp.OnPlaylistChange.addListener([this](MusicPlayer& p) { events.push_back("playlist:" + p.CurrentPlaylistName()); });
+    mp.OnPlaylistChange.addListener(
+        [this](MusicPlayer& p) { events.push_back("playlist:" + p.CurrentPlaylistName()); });
   }
 
   MusicPlayer& addPlayer(std::vector<AssetRef<Playlist>> playlists) {
@@ -111,8 +120,8 @@ TEST_F(MusicPlayerTest, PreviousFromTheFirstTrackPlaysTheLastEvenWhenSwitchedOff
   mp.Play();
   mp.Previous();
   EXPECT_EQ(mp.m_CurrentTrackIdx, 2);
-  const AudioSource& source = *mp.getComponent<AudioSource>();
-  EXPECT_EQ(source.clip, mp.m_Playlists[0]->tracks[2].clip);
+  const AudioSource& source = need(mp.getComponent<AudioSource>());
+  EXPECT_EQ(source.clip.get(), mp.m_Playlists[0]->tracks[2].clip.get());
   runFrames(1);
   EXPECT_TRUE(source.isPlaying());
 }
@@ -185,7 +194,7 @@ TEST_F(MusicPlayerTest, SeekingMovesThePositionAsAFractionOfTheTrack) {
   EXPECT_FLOAT_EQ(mp.PlaytimeNormalized(), 0.5f);
   mp.m_Volume = 0.25f;
   runFrames(1);
-  EXPECT_FLOAT_EQ(mp.getComponent<AudioSource>()->volume, 0.25f);
+  EXPECT_FLOAT_EQ(need(mp.getComponent<AudioSource>()).volume, 0.25f);
 }
 
 TEST_F(MusicPlayerTest, ThePlayerChangesItsOwnCopiesOfThePlaylists) {
@@ -193,7 +202,7 @@ TEST_F(MusicPlayerTest, ThePlayerChangesItsOwnCopiesOfThePlaylists) {
   Template music(engine, "Music");
   music.root().addComponent<AudioSource>();
   music.root().addComponent<MusicPlayer>().m_Playlists = {asset};
-  MusicPlayer& mp = *engine.instantiate(music.root()).getComponent<MusicPlayer>();
+  MusicPlayer& mp = need(engine.instantiate(music.root()).getComponent<MusicPlayer>());
   mp.m_Playlists[0]->tracks[0].enabled = false;
   EXPECT_TRUE(asset->tracks[0].enabled);
 }
@@ -206,7 +215,7 @@ TEST_F(MusicPlayerTest, PlayOnAwakeStartsAtCreationAndTheForcerRestartsAtItsPlac
   design.m_PlayOnAwake = true;
   music.root().addComponent<MusicPlayerTrackForcer>().startPlace = 2;
   SceneObject& copy = engine.instantiate(music.root());
-  MusicPlayer& mp = *copy.getComponent<MusicPlayer>();
+  MusicPlayer& mp = need(copy.getComponent<MusicPlayer>());
   EXPECT_TRUE(mp.IsPlaying());
   record(mp);
   runFrames(1);
