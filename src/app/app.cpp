@@ -19,6 +19,9 @@
 #include "app/window_backend.hpp"
 #include "content/content.hpp"
 #include "platform/audio/openal_backend.hpp"
+#include "platform/services/analytics.hpp"
+#include "platform/services/preferences.hpp"
+#include "platform/services/user_paths.hpp"
 #include "platform/xr/headset.hpp"
 
 namespace fernway {
@@ -211,6 +214,7 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     return 2;
   }
   if (o.check) return checkAll(driver, out, err);
+  useUserFiles(engine.system<Preferences>(), engine.system<Analytics>(), engine.log());
   if (!o.script.empty() && !loadScript(driver, o.script, p.headset, err)) return 2;
   if (!o.audioOut.empty()) {
     auto audio = renderAudioToFile(engine, o.audioOut);

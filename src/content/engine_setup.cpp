@@ -5,6 +5,8 @@
 #include "platform/audio/audio_system.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/render/overlay.hpp"
+#include "platform/services/analytics.hpp"
+#include "platform/services/preferences.hpp"
 #include "platform/tween/tweens.hpp"
 #include "platform/ui/world_button.hpp"
 #include "platform/xr/headset.hpp"
@@ -19,6 +21,8 @@ void setUpEngine(Engine& engine) {
   engine.install<Overlay>();
   engine.install<AudioSystem>();
   engine.install<AssetLibrary>();
+  engine.install<Preferences>();
+  engine.install<Analytics>();
   registerAllComponents(engine.registry());
 }
 

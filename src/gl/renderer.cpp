@@ -123,6 +123,7 @@ void GlRenderer::drawScene(Engine& engine, const Camera& camera) {
   glDepthMask(GL_FALSE);
   meshes_.drawTransparent(pass);
   lines_.draw(pass);
+  ui_.draw(pass);
   text_.draw(pass);
   glDepthMask(GL_TRUE);
 }

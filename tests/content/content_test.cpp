@@ -140,8 +140,9 @@ TEST_F(ServiceOrderTest, ScenesThatCreateTheirObjectsInAnotherOrderRunTheSameSer
   - {name: Rock, components: [{type: BoxCollider}, {type: Rigidbody}]}
   - {name: Sound, components: [{type: AudioSource}]}
 )";
-  const std::vector<ServiceId> expected{ServiceId::Headset, ServiceId::Physics, ServiceId::Tweens, ServiceId::Pointer,
-                                        ServiceId::Overlay, ServiceId::Audio,   ServiceId::Assets};
+  const std::vector<ServiceId> expected{ServiceId::Headset, ServiceId::Physics,     ServiceId::Tweens,
+                                        ServiceId::Pointer, ServiceId::Overlay,     ServiceId::Audio,
+                                        ServiceId::Assets,  ServiceId::Preferences, ServiceId::Analytics};
   for (const std::string* text : {&soundFirst, &rigFirst}) {
     engine.sceneList().clear();
     engine.sceneList().add("S", [&](Scene& s) -> Result<void> {

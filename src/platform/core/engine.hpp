@@ -38,6 +38,8 @@ class Engine;
 //   Audio     after render: mixes and renders the frame's sound
 //   Assets    no frame work: the asset library
 //   Timeline  scene loaded / unloading: the run's record
+//   Preferences  input and after render: commits the writes of the frame just run
+//   Analytics    no frame work: hands sent events to its writer thread
 //   Spare...  for services that exist only in tests of the engine itself
 enum class ServiceId : std::uint8_t {
   Headset,
@@ -49,6 +51,8 @@ enum class ServiceId : std::uint8_t {
   Audio,
   Assets,
   Timeline,
+  Preferences,
+  Analytics,
   Spare1,
   Spare2,
   Spare3,
