@@ -135,11 +135,10 @@ bool readStep(const YAML::Node& node, ValueContext& where, eHMD kind, std::vecto
     return true;
   }
   // head or hand: a pose.
-  YAML::Node pose = node;
+  // A fresh node: assigning to one that already refers to the step would overwrite the step.
+  const YAML::Node pose = action == "head" ? keys.get("head") : node;
   Controller hand = Controller::None;
-  if (action == "head") {
-    pose = keys.get("head");
-  } else {
+  if (action != "head") {
     std::string side;
     ok = keys.require("hand", side);
     if (ok && side != "left" && side != "right") {

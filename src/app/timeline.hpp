@@ -1,8 +1,10 @@
 #pragma once
-// The run's timeline: scene loads, fades, log lines and script steps, each stamped with the
-// start time of the frame in which it happened.
+// The run's timeline: scene loads, fades, log lines, script steps, grab events, the start of each
+// vibration and where thrown objects come to rest, each stamped with the start time of the
+// frame in which it happened.
 
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -12,7 +14,7 @@
 
 namespace fernway {
 
-enum class TimelineKind { Scene, Fade, Script, Log, Warning, Error };
+enum class TimelineKind { Scene, Fade, Script, Log, Warning, Error, Grab, Haptics };
 std::string_view toString(TimelineKind kind);
 
 class Timeline : public EngineSystem {
@@ -26,10 +28,15 @@ class Timeline : public EngineSystem {
   };
 
   // Entries are printed as they come when `out` is given; `clock` is the run's time.
-  Timeline(std::ostream* out, const double* clock) : out_(out), clock_(clock) {}
+  Timeline(std::ostream* out, const double* clock);
 
   void add(double time, TimelineKind kind, std::string text);
-  // Looks for fades that began or ended in the frame that started at `frameStart`.
+  Timeline(const Timeline&) = delete;
+  Timeline& operator=(const Timeline&) = delete;
+  ~Timeline() override;
+
+  // Looks for fades that began or ended in the frame that started at `frameStart`, vibrations
+  // that began, grabbables not yet watched and dropped objects that came to rest.
   void poll(Engine& engine, double frameStart);
 
   void sceneUnloading(Engine& engine, Scene& scene) override;
@@ -45,6 +52,9 @@ class Timeline : public EngineSystem {
   std::vector<Entry> entries_;
   std::vector<std::string> scenes_;
   std::map<const Component*, bool> fading_;  // by fade component, as last seen
+  struct GrabWatch;
+  std::map<const Component*, std::unique_ptr<GrabWatch>> grabbables_;
+  bool vibrating_[2] = {false, false};  // left, right, as last seen
 };
 
 }  // namespace fernway

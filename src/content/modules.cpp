@@ -1,5 +1,6 @@
 #include "content/modules.hpp"
 
+#include "hands/hands.hpp"
 #include "environment/environment.hpp"
 #include "locomotion/locomotion.hpp"
 #include "music/music.hpp"
@@ -22,6 +23,7 @@ constexpr ComponentModule kModules[] = {
     {"xr", registerXrComponents},
     {"shell", registerShellComponents, checkShellScene},
     {"locomotion", registerLocomotionComponents},
+    {"hands", registerHandsComponents},
     {"environment", registerEnvironmentComponents},
     {"music", registerMusicComponents},
 };

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 
 #include <unistd.h>
@@ -375,6 +376,73 @@ TEST(PreferencesRunTest, ADamagedStoreIsReportedSetAsideAndTheRunGoesOnWithDefau
   }
   EXPECT_EQ(aside, 1);
   EXPECT_EQ(storedPreferences()->getString("Movement"), "Right");
+}
+
+}  // namespace
+}  // namespace fernway
+
+namespace fernway {
+namespace {
+
+std::string shippedScript(const std::string& name) {
+  return (fs::path(FERNWAY_SOURCE_DIR) / "content" / "scripts" / name).string();
+}
+
+// The numbers of the first timeline line that contains `text`, in order.
+std::vector<double> numbersOf(const RunResult& r, const std::string& text) {
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(text) == std::string::npos) continue;
+    std::vector<double> out;
+    const std::regex number(R"(-?\d+\.\d+|-?\d+)");
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), number); it != std::sregex_iterator(); ++it) {
+      out.push_back(std::stod(it->str()));
+    }
+    return out;
+  }
+  return {};
+}
+
+TEST(HandsRunTest, AThrownStoneFliesOnWithTheSwingAndLandsMetresAway) {
+  const RunResult r =
+      run({"--headless", "--scene", "Meadow", "--script", shippedScript("throw-stone.yaml"), "--seconds", "6"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto grabbed = r.timeOf("GrabE 'PlayerRig/TrackingSpace/RightHandAnchor/Stone'");
+  const auto pulse = r.timeOf("haptics right channel: 50 samples starting at 150");
+  const auto dropped = r.timeOf("DropE 'Stone'");
+  ASSERT_TRUE(grabbed && pulse && dropped) << r.out;
+  EXPECT_EQ(*grabbed, *pulse);
+  EXPECT_LT(*grabbed, *dropped);
+  EXPECT_FALSE(r.timeOf("haptics left"));
+  // The hand swung 0.06 m up and 0.1 m forward each 0.02 s: 3 and 5 m/s. The first of the two
+  // impulses gives 6/7 of that (a window of seven samples), the second as much again.
+  const std::vector<double> drop = numbersOf(r, "DropE 'Stone'");
+  ASSERT_GE(drop.size(), 8u);
+  EXPECT_NEAR(drop[4], 0.0, 0.01);
+  EXPECT_NEAR(drop[5], 3.0 * 6.0 / 7.0, 0.05);
+  EXPECT_NEAR(drop[6], 5.0 * 6.0 / 7.0, 0.05);
+  const std::vector<double> landed = numbersOf(r, "'Stone' landed at");
+  ASSERT_GE(landed.size(), 5u) << r.out;
+  EXPECT_GT(landed[4], 5.0);            // metres from the release
+  EXPECT_GT(landed[3], drop[3] + 5.0);  // ahead, along the swing
+  EXPECT_THAT(r.out, HasSubstr("0 warnings, 0 errors"));
+}
+
+TEST(HandsRunTest, TheLeftHandTakesTheStoneFromTheRight) {
+  const RunResult r =
+      run({"--headless", "--scene", "Meadow", "--script", shippedScript("hand-over.yaml"), "--seconds", "4.5"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto byRight = r.timeOf("by 'PlayerRig/TrackingSpace/RightHandAnchor'");
+  const auto dropped = r.timeOf("DropE 'Stone'");
+  const auto byLeft = r.timeOf("by 'PlayerRig/TrackingSpace/LeftHandAnchor'");
+  ASSERT_TRUE(byRight && dropped && byLeft) << r.out;
+  EXPECT_LT(*byRight, *byLeft);
+  EXPECT_EQ(*dropped, *byLeft);
+  EXPECT_LT(r.out.find("DropE 'Stone'"), r.out.find("by 'PlayerRig/TrackingSpace/LeftHandAnchor'"));
+  EXPECT_EQ(r.timeOf("haptics left channel: 50 samples starting at 150"), byLeft);
+  // The right hand's release afterwards drops nothing.
+  EXPECT_EQ(r.out.find("DropE", r.out.find("release PrimaryHandTrigger on RightTouch")), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("0 warnings, 0 errors"));
 }
 
 }  // namespace

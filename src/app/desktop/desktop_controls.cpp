@@ -19,6 +19,9 @@ constexpr Vec3 kHandOffset{0.18f, -0.22f, 0.45f};  // low in the view, still in 
 // The driven hand aims at the point this far along the view ray under the cursor, about where
 // world panels stand.
 constexpr float kAimDistance = 2.5f;
+// How far the mouse's hand moves across the view with the cursor (at the view's edges), so that
+// a quick stroke of the mouse swings what the hand holds and throws it.
+constexpr Vec2 kCursorReach{0.35f, 0.25f};
 
 Key toKey(SDL_Scancode code) {
   if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return static_cast<Key>(code - SDL_SCANCODE_A);
@@ -227,7 +230,8 @@ void DesktopControls::apply() {
   const Camera* camera = gl::GlRenderer::viewCamera(engine_.scene());
   const float tanHalf = std::tan(glm::radians((camera ? camera->fieldOfView : 60.0f) * 0.5f));
   const Vec3 cursorRay = glm::normalize(Vec3(cursor_.x * tanHalf * aspect_, cursor_.y * tanHalf, 1.0f));
-  const Vec3 hand = eye + head * Vec3(kHandOffset.x * side, kHandOffset.y, kHandOffset.z);
+  const Vec3 hand = eye + head * Vec3(kHandOffset.x * side + cursor_.x * kCursorReach.x,
+                                      kHandOffset.y + cursor_.y * kCursorReach.y, kHandOffset.z);
   const Vec3 aim = eye + head * (cursorRay * kAimDistance);
   if (posesChanged) device.setHandPose(mouseController, hand, lookRotation(aim - hand, head * kUp));
   if (mouseChanged) applyHand(mouseController, mouse);
@@ -240,13 +244,28 @@ void DesktopControls::apply() {
   }
 }
 
+void DesktopControls::rumble() {
+  if (!gamepad_) return;
+  // The left hand's channel drives the heavy (low-frequency) motor, the right hand's the light one.
+  const Headset& headset = engine_.system<Headset>();
+  const auto strength = [&](bool left) {
+    return static_cast<Uint16>(std::lround(std::clamp(headset.haptics(left).intensity(), 0.0f, 1.0f) * 65535.0f));
+  };
+  const Uint16 low = strength(true), high = strength(false);
+  if (low == rumbleLow_ && high == rumbleHigh_) return;
+  rumbleLow_ = low;
+  rumbleHigh_ = high;
+  // Held a little longer than a frame; the next frame renews or stops it.
+  SDL_GameControllerRumble(gamepad_, low, high, low || high ? 100 : 0);
+}
+
 std::string DesktopControls::helpText() const {
   const bool go = kind_ == eHMD::Go;
   std::string text = go ? "Simulated one-touchpad controller\n" : "Simulated Touch controllers\n";
   text += std::string("Mouse drives the ") + (rightHandDriven_ ? "right" : "left") + " hand (H switches)\n";
   text +=
       "Right mouse drag: turn the head    The mouse's hand points at the cursor\n"
-      "Left mouse / F: index trigger    Middle mouse / G: hand trigger\n";
+      "Left mouse / F: index trigger    Middle mouse / G: hand trigger (grab; stroke the mouse to throw)\n";
   if (go) {
     text += "W A S D: touchpad position    Space / T: touchpad click\n";
   } else {

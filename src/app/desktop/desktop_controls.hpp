@@ -25,6 +25,8 @@ class DesktopControls {
   // Writes what the desktop changed since the last call into the simulated device (before the
   // engine's frame), so that states an input script set stay until the user changes them.
   void apply();
+  // Drives a gamepad's rumble from the hands' haptics channels (after the engine's frame).
+  void rumble();
   // F1 toggles it.
   bool helpShown() const { return helpShown_; }
   std::string helpText() const;
@@ -68,6 +70,7 @@ class DesktopControls {
   // A press and release within one frame still show as held for that frame: the release waits.
   bool downUnapplied_[kInputs] = {};
   bool releaseWaiting_[kInputs] = {};
+  Uint16 rumbleLow_ = 0, rumbleHigh_ = 0;
 };
 
 }  // namespace fernway::desktop

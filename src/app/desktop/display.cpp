@@ -69,6 +69,7 @@ bool Display::beforeFrame() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) open = controls_->handle(event) && open;
     controls_->apply();
+    controls_->rumble();  // what the hands' channels played in the last frame
     if (controls_->helpRevision() != helpRevision_) {
       keyMap_->setText(controls_->helpShown() ? controls_->helpText() : std::string());
       helpRevision_ = controls_->helpRevision();

@@ -78,6 +78,7 @@ void Engine::runFrame(float dt) {
   const float realDt = std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
   time_.deltaTime = realDt * std::max(time_.timeScale, 0.0f);
   realDt_ = realDt;
+  time_.realDeltaTime = realDt;
   for (const PhaseEntry& p : kPhases) {
     phase_ = p.phase;
     (this->*p.run)();

@@ -98,21 +98,23 @@ class Event : public EventBase {
   ListenerId lastId_ = 0;
 };
 
-// A code-level callback list keyed by (owner, method). A raise calls the callbacks registered when
-// it began; a callback may unsubscribe itself or others during the raise.
+// A code-level callback list keyed by (owner, method). A raise calls every callback registered when
+// it began, also one that another callback unsubscribes during the raise; a callback may
+// unsubscribe itself or others, and one subscribed during a raise waits for the next. Raising
+// allocates nothing.
 template <class... Args>
 class Callbacks {
  public:
   template <class C>
   void subscribe(C* owner, void (C::*method)(Args...)) {
     if (isSubscribed(owner, method)) return;
-    entries_.push_back({owner, keyOf(method), [owner, method](Args... a) { (owner->*method)(a...); }, false});
+    entries_.push_back({owner, keyOf(method), &call<C>, ++clock_, 0});
   }
   template <class C>
   void unsubscribe(C* owner, void (C::*method)(Args...)) {
     const Key key = keyOf(method);
     for (auto& e : entries_) {
-      if (e.owner == owner && e.key == key) e.removed = true;
+      if (e.owner == owner && e.key == key && e.removedAt == 0) e.removedAt = ++clock_;
     }
     compact();
   }
@@ -120,22 +122,23 @@ class Callbacks {
   bool isSubscribed(C* owner, void (C::*method)(Args...)) const {
     const Key key = keyOf(method);
     return std::any_of(entries_.begin(), entries_.end(),
-                       [&](const Entry& e) { return !e.removed && e.owner == owner && e.key == key; });
+                       [&](const Entry& e) { return e.removedAt == 0 && e.owner == owner && e.key == key; });
   }
   std::size_t size() const {
     return static_cast<std::size_t>(
-        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.removed; }));
+        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.removedAt == 0; }));
   }
 
   void raise(Args... args) {
     ++raising_;
+    const std::uint64_t began = ++clock_;
     std::exception_ptr first;
     const std::size_t count = entries_.size();
     for (std::size_t i = 0; i < count; ++i) {
-      if (entries_[i].removed) continue;
-      auto fn = entries_[i].fn;  // the entry may move if a callback subscribes
+      const Entry e = entries_[i];  // the list may grow while the callback runs
+      if (e.addedAt > began || (e.removedAt != 0 && e.removedAt < began)) continue;
       try {
-        fn(args...);
+        e.invoke(const_cast<void*>(e.owner), e.key, args...);
       } catch (...) {
         if (!first) first = std::current_exception();
       }
@@ -154,16 +157,24 @@ class Callbacks {
     std::memcpy(key.data(), &method, sizeof(M));
     return key;
   }
+  template <class C>
+  static void call(void* owner, const Key& key, Args... args) {
+    void (C::*method)(Args...) = nullptr;
+    std::memcpy(&method, key.data(), sizeof(method));
+    (static_cast<C*>(owner)->*method)(args...);
+  }
   void compact() {
-    if (raising_ == 0) std::erase_if(entries_, [](const Entry& e) { return e.removed; });
+    if (raising_ == 0) std::erase_if(entries_, [](const Entry& e) { return e.removedAt != 0; });
   }
   struct Entry {
     const void* owner;
     Key key;
-    std::function<void(Args...)> fn;
-    bool removed;
+    void (*invoke)(void*, const Key&, Args...);
+    std::uint64_t addedAt;
+    std::uint64_t removedAt;  // 0 while subscribed
   };
   std::vector<Entry> entries_;
+  std::uint64_t clock_ = 0;
   int raising_ = 0;
 };
 

@@ -11,6 +11,7 @@ struct Time {
   float fixedDeltaTime = 0.02f;     // the physics step length
   double timeSinceSceneLoad = 0.0;  // game time since the current scene was loaded
   double realtimeSinceStartup = 0.0;
+  float realDeltaTime = 0.0f;  // this frame's unscaled time
   float timeScale = 1.0f;
   std::uint64_t frameCount = 0;
   int maxStepsPerFrame = 8;

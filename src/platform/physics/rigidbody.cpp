@@ -53,6 +53,7 @@ void Rigidbody::onDisable() {
 Vec3 Rigidbody::velocity() const { return body_ ? bt::toVec3(body_->getLinearVelocity()) : Vec3(0.0f); }
 
 void Rigidbody::setVelocity(const Vec3& v) {
+  applyPendingKind();
   if (!body_ || !finite(v)) return;
   body_->setLinearVelocity(bt::toBt(v));
   if (v != Vec3(0.0f)) body_->activate();
@@ -66,7 +67,13 @@ void Rigidbody::setAngularVelocity(const Vec3& w) {
   if (w != Vec3(0.0f)) body_->activate();
 }
 
+void Rigidbody::applyPendingKind() {
+  // A body just made dynamic takes forces at once, as its field now says, not from the next step.
+  if (inWorld_ && isKinematic != appliedKinematic_) applyFields(world_->fixedDeltaTime());
+}
+
 void Rigidbody::addForce(const Vec3& force, ForceMode mode) {
+  applyPendingKind();
   if (!body_ || !inWorld_ || isKinematic || !finite(force)) return;
   btRigidBody& b = *body_;
   switch (mode) {

@@ -79,6 +79,7 @@ class Rigidbody : public Component {
   // Puts changed fields into Bullet; a change of kind or mass re-adds the body.
   void applyFields(float dt);
   void clampAngularVelocity();
+  void applyPendingKind();
 
   PhysicsWorld* world_ = nullptr;
   std::unique_ptr<btRigidBody> body_;

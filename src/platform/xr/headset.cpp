@@ -77,6 +77,27 @@ void SimulatedHeadset::setHandPose(Controller hand, const Vec3& position, const 
   if (isUsable(rotation)) c.rotation = glm::normalize(rotation);
 }
 
+void SimulatedHeadset::recordHaptics(std::uint64_t frame, bool left, std::span<const std::uint8_t> samples) {
+  if (!recordHaptics_) return;
+  for (const std::uint8_t v : samples) played_.push_back({frame, left, v});
+}
+
+std::vector<std::uint8_t> SimulatedHeadset::played(bool left) const {
+  std::vector<std::uint8_t> out;
+  for (const PlayedHaptics& p : played_) {
+    if (p.left == left) out.push_back(p.value);
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> SimulatedHeadset::played(bool left, std::uint64_t frame) const {
+  std::vector<std::uint8_t> out;
+  for (const PlayedHaptics& p : played_) {
+    if (p.left == left && p.frame == frame) out.push_back(p.value);
+  }
+  return out;
+}
+
 void SimulatedHeadset::releaseAll() {
   for (auto& c : state_.controllers) {
     c.buttons = 0;
@@ -161,6 +182,17 @@ void Headset::input(Engine& engine) {
   if (current_.inputFocus != hadFocus) {
     Callbacks<>& changed = current_.inputFocus ? inputFocusAcquired : inputFocusLost;
     engine.guard("input focus", [&] { changed.raise(); });
+  }
+}
+
+void Headset::afterRender(Engine& engine) {
+  const double seconds = engine.time().realDeltaTime;
+  for (const bool left : {true, false}) {
+    HapticsChannel& channel = haptics(left);
+    channel.advance(seconds);
+    if (simulated_ && !channel.frameSamples().empty()) {
+      simulated_->recordHaptics(engine.time().frameCount, left, channel.frameSamples());
+    }
   }
 }
 

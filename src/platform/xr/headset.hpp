@@ -3,11 +3,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/core/engine.hpp"
 #include "platform/core/event.hpp"
 #include "platform/xr/controller.hpp"
+#include "platform/xr/haptics.hpp"
 
 namespace fernway {
 
@@ -63,8 +65,25 @@ class SimulatedHeadset : public HeadsetDevice {
 
   void poll(DeviceState& state) override { state = state_; }
 
+  // What the haptics channels played, sample by sample, with the frame each sample played in
+  // (the engine's frame count). Kept from the start, unless recording is turned off.
+  struct PlayedHaptics {
+    std::uint64_t frame = 0;
+    bool left = false;
+    std::uint8_t value = 0;
+  };
+  void setHapticsRecording(bool on) { recordHaptics_ = on; }
+  void recordHaptics(std::uint64_t frame, bool left, std::span<const std::uint8_t> samples);
+  const std::vector<PlayedHaptics>& playedHaptics() const { return played_; }
+  // The samples one hand's channel played, in order; in one frame only when `frame` is given.
+  std::vector<std::uint8_t> played(bool left) const;
+  std::vector<std::uint8_t> played(bool left, std::uint64_t frame) const;
+  void clearPlayedHaptics() { played_.clear(); }
+
  private:
   DeviceState state_;
+  std::vector<PlayedHaptics> played_;
+  bool recordHaptics_ = true;
 };
 
 // The headset service: per controller, buttons that went down or up this frame or are held,
@@ -129,8 +148,12 @@ class Headset : public EngineSystem {
   Callbacks<> inputFocusLost;
   Callbacks<> inputFocusAcquired;
 
-  // Per-hand haptics channels (pre-empting and queued clips of 8-bit samples at 320 Hz) belong
-  // here; they are not built yet, so nothing can play a vibration.
+  // The vibration of the left or right hand controller (see HapticsChannel). Clips played during
+  // a frame start playing in that frame; the channels advance after rendering.
+  HapticsChannel& haptics(bool left) { return left ? hapticsLeft_ : hapticsRight_; }
+  const HapticsChannel& haptics(bool left) const { return left ? hapticsLeft_ : hapticsRight_; }
+  // Builds a haptic clip from an audio clip (see hapticsClipFromAudio).
+  HapticsClip makeHapticsClip(const AudioClip& clip) const { return hapticsClipFromAudio(clip); }
 
   // Camera rigs register while enabled; each is posed every input phase and on recentring.
   void addRig(CameraRig& rig);
@@ -138,6 +161,7 @@ class Headset : public EngineSystem {
   void poseRig(CameraRig& rig) const;
 
   void input(Engine& engine) override;
+  void afterRender(Engine& engine) override;
 
  private:
   // Controllers a query names, as slots.
@@ -167,6 +191,8 @@ class Headset : public EngineSystem {
   FoveationLevel foveation_ = FoveationLevel::Off;
   int targetFrameRate_ = 0;
   std::vector<Ref<CameraRig>> rigs_;
+  HapticsChannel hapticsLeft_;
+  HapticsChannel hapticsRight_;
 };
 
 }  // namespace fernway

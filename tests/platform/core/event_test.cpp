@@ -81,6 +81,35 @@ TEST(CallbacksTest, ARaiseCallsWhatWasRegisteredWhenItBeganAndMayUnsubscribe) {
   EXPECT_TRUE(list.isSubscribed(&b, &Subscriber::onDrop));
 }
 
+struct Remover {
+  Callbacks<>* list = nullptr;
+  Remover* victim = nullptr;
+  int calls = 0;
+  void run() {
+    ++calls;
+    if (victim) list->unsubscribe(victim, &Remover::run);
+    list->subscribe(this, &Remover::late);  // waits for the next raise
+  }
+  int lateCalls = 0;
+  void late() { ++lateCalls; }
+};
+
+TEST(CallbacksTest, OneUnsubscribedByAnotherDuringARaiseIsStillCalledInIt) {
+  Callbacks<> list;
+  Remover a{&list}, b{&list};
+  a.victim = &b;
+  list.subscribe(&a, &Remover::run);
+  list.subscribe(&b, &Remover::run);
+  list.raise();
+  EXPECT_EQ(b.calls, 1);  // registered when the raise began
+  EXPECT_EQ(a.lateCalls, 0);
+  EXPECT_FALSE(list.isSubscribed(&b, &Remover::run));
+  list.raise();
+  EXPECT_EQ(a.calls, 2);
+  EXPECT_EQ(b.calls, 1);
+  EXPECT_EQ(a.lateCalls, 1);
+}
+
 class Scheduler : public Component {
   FERNWAY_COMPONENT(Scheduler)
 };

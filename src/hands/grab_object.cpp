@@ -1,0 +1,162 @@
+#include "hands/grab_object.hpp"
+
+#include <algorithm>
+
+#include "hands/grab_system.hpp"
+#include "hands/haptic_helper.hpp"
+#include "platform/audio/audio_system.hpp"
+#include "platform/core/engine.hpp"
+
+namespace fernway {
+
+namespace {
+
+// Moves `from` towards `to` by at most `maxDelta`.
+Vec3 moveTowards(const Vec3& from, const Vec3& to, float maxDelta) {
+  const Vec3 d = to - from;
+  const float length = glm::length(d);
+  if (length <= maxDelta || length == 0.0f) return to;
+  return from + d / length * maxDelta;
+}
+
+}  // namespace
+
+void VRGrabObject::describe(Describer<VRGrabObject>& d) {
+  d.field("teleportToHand", &VRGrabObject::teleportToHand)
+      .field("alwaysKinematic", &VRGrabObject::alwaysKinematic)
+      .field("isSticky", &VRGrabObject::isSticky)
+      .field("isLocked", &VRGrabObject::isLocked)
+      .field("isTool", &VRGrabObject::isTool)
+      .field("rotationOverride", &VRGrabObject::rotationOverride)
+      .field("flipInLeftHand", &VRGrabObject::flipInLeftHand)
+      .field("positionOverride", &VRGrabObject::positionOverride)
+      .field("isHandle", &VRGrabObject::isHandle)
+      .field("breakDistance", &VRGrabObject::breakDistance)
+      .field("attachedTo", &VRGrabObject::attachedTo)
+      .field("canBeThrown", &VRGrabObject::canBeThrown)
+      .field("throwForceMultiplier", &VRGrabObject::throwForceMultiplier)
+      .field("uGrabEvent", &VRGrabObject::uGrabEvent)
+      .field("uDropEvent", &VRGrabObject::uDropEvent)
+      .field("grabSound", &VRGrabObject::grabSound)
+      .field("dropSound", &VRGrabObject::dropSound)
+      .field("noRange", &VRGrabObject::noRange)
+      .method("Drop", &VRGrabObject::Drop)
+      .method("InstantDrop", &VRGrabObject::InstantDrop)
+      .method("AdjustScale", &VRGrabObject::AdjustScale);
+}
+
+void VRGrabObject::onCreate() {
+  yourBody = getComponent<Rigidbody>();
+  yourParent = transform().parent();
+  yourScale = transform().localScale();
+  positions.reserve(sampleCount);  // the window never grows past this
+}
+
+void VRGrabObject::PickUp(Transform& chg) {
+  if (isLocked) return;
+  if (!isHandle) {
+    transform().setParent(&chg);
+    if (teleportToHand) transform().setLocalPosition(Vec3(0.0f));
+  }
+  whoHasMe = chg;
+  isGrabbed = true;
+  if (yourBody && !isHandle) yourBody->isKinematic = true;
+  GrabE.raise();
+  GrabbingAltFunction();
+}
+
+void VRGrabObject::Drop() {
+  DroppingAltFunction();
+  isGrabbed = false;
+  if (isHandle) {
+    attachedTo->setVelocity(Vec3(0.0f));
+  } else {
+    transform().setParent(yourParent.get());
+  }
+  if (yourBody) {
+    if (!alwaysKinematic) yourBody->isKinematic = false;
+    if (canBeThrown) AddForce();
+    schedule("Throw", engine().time().deltaTime, [this] { Throw(); });
+  }
+  DropE.raise();
+  grabScript.reset();
+}
+
+void VRGrabObject::InstantDrop() {
+  isGrabbed = false;
+  if (isHandle) {
+    attachedTo->setVelocity(Vec3(0.0f));
+  } else {
+    transform().setParent(yourParent.get());
+  }
+  if (grabScript) {
+    grabScript->DropImmediate();
+    grabScript.reset();
+  }
+  DropE.raise();
+}
+
+void VRGrabObject::Throw() { AddForce(); }
+
+void VRGrabObject::AddForce() {
+  if (!yourBody) return;
+  Vec3 v = GetWorldVelocity();
+  if (throwForceMultiplier != 0.0f) v *= throwForceMultiplier;
+  yourBody->addForce(v / engine().time().fixedDeltaTime, ForceMode::Impulse);
+}
+
+Vec3 VRGrabObject::GetWorldVelocity() const {
+  Vec3 sum(0.0f);
+  for (std::size_t i = 1; i < positions.size(); ++i) sum += positions[i] - positions[i - 1];
+  return sum / static_cast<float>(sampleCount - 1);
+}
+
+void VRGrabObject::TrackVelocity() {
+  if (!grabScript) return;
+  // A hand without a rig stands still: no displacement to add.
+  const CharacterController* rig = grabScript->charController.get();
+  const Vec3 r = rig ? rig->transform().position() : lastpos;
+  positions.push_back(transform().position() - (lastpos - r));
+  if (positions.size() >= static_cast<std::size_t>(sampleCount)) positions.erase(positions.begin());
+  lastpos = r;
+}
+
+void VRGrabObject::SoftAttachMove() {
+  const Vec3 handle = transform().position();
+  const Vec3 hand = whoHasMe->position();
+  if (glm::distance(handle, hand) >= breakDistance) {
+    InstantDrop();
+    return;
+  }
+  Rigidbody& body = *attachedTo;
+  body.maxAngularVelocity = 100.0f;
+  body.setVelocity(moveTowards(body.velocity(), (hand - handle) * 10.0f, 10.0f));
+}
+
+void VRGrabObject::onPhysicsStep() {
+  if (isGrabbed && canBeThrown) TrackVelocity();
+  if (isHandle && isGrabbed) SoftAttachMove();
+}
+
+void VRGrabObject::AdjustScale(bool) { transform().setLocalScale(yourScale); }
+
+void VRGrabObject::GrabbingAltFunction() {
+  if (grabScript) {
+    if (HapticHelper* haptics = HapticHelper::instance.get()) haptics->ProceduralTone(grabScript->isLeft, 150, 50);
+  }
+  if (grabSound) playCue(engine(), grabSound, transform().position());
+  uGrabEvent.invoke();
+}
+
+void VRGrabObject::DroppingAltFunction() {
+  if (dropSound) playCue(engine(), dropSound, transform().position());
+  uDropEvent.invoke();
+}
+
+void VRGrabHandPose::describe(Describer<VRGrabHandPose>& d) {
+  d.field("m_poseId", &VRGrabHandPose::m_poseId)
+      .field("m_allowPointing", &VRGrabHandPose::m_allowPointing)
+      .field("m_allowThumbsUp", &VRGrabHandPose::m_allowThumbsUp);
+}
+
+}  // namespace fernway
