@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 
 #include <fmt/format.h>
 
 #include "content/procedural.hpp"
 #include "content/value_reader.hpp"
 #include "music/playlist.hpp"
+#include "platform/audio/audio_mixer.hpp"
 #include "platform/audio/clip_synth.hpp"
 #include "platform/audio/music_synth.hpp"
 #include "platform/audio/sound_cue.hpp"
@@ -398,6 +400,42 @@ std::shared_ptr<Asset> readPlaylist(const YAML::Node& node, const std::string& n
   return playlist;
 }
 
+// A mixer: its groups (under its master group) and the group volumes it exposes by name. Each
+// group also joins the library under its own name, for sources to route through.
+std::shared_ptr<Asset> readMixer(const YAML::Node& node, const std::string& name, ValueContext& where,
+                                 AssetLibrary& library) {
+  MapReader keys(node, where);
+  keys.get("name");
+  std::vector<std::string> groups;
+  std::map<std::string, std::string> exposed;
+  bool ok = keys.read("groups", groups);
+  const YAML::Node expose = keys.get("expose");
+  ok = keys.finish({"name", "groups", "expose"}) && ok;
+  if (!ok) return nullptr;
+  auto mixer = std::make_shared<AudioMixer>(name);
+  for (const std::string& group : groups) {
+    auto made = mixer->addGroup(group);
+    if (auto added = library.add(made, "AudioMixerGroup"); !added) {
+      where.fail(keys.get("groups"), added.error());
+      return nullptr;
+    }
+  }
+  if (!expose.IsDefined() || expose.IsNull()) return mixer;
+  if (!expose.IsMap()) {
+    where.fail(expose, "'expose' maps a parameter name to a group, e.g. {MusicVolume: Music}");
+    return nullptr;
+  }
+  for (const auto& entry : expose) {
+    const std::string parameter = entry.first.Scalar(), group = entry.second.Scalar();
+    auto found = mixer->findGroup(group);
+    if (!found || !mixer->exposeVolume(parameter, found)) {
+      where.fail(entry.second, fmt::format("the mixer has no group named '{}'", group));
+      return nullptr;
+    }
+  }
+  return mixer;
+}
+
 // Memory an asset holds, for the budget of one assets file.
 std::size_t bytesOf(const Asset& asset) {
   if (const auto* mesh = dynamic_cast<const Mesh*>(&asset)) {
@@ -416,10 +454,11 @@ bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string
   ValueContext where{file, problems};
   MapReader top(document, where);
   if (!top.isMap())
-    return where.fail(document, "an assets file is a map of meshes, textures, materials, clips, cues and playlists");
+    return where.fail(document, "an assets file is a map of meshes, textures, materials, clips, cues, playlists and mixers");
   // In this order, since materials name textures and cues name clips.
-  const std::vector<std::string> sections = {"meshes", "textures", "materials", "clips", "cues", "playlists"};
-  const char* const kinds[] = {"Mesh", "Texture", "Material", "AudioClip", "SoundCue", "Playlist"};
+  const std::vector<std::string> sections = {"meshes", "textures", "materials", "clips",
+                                              "cues",   "playlists", "mixers"};
+  const char* const kinds[] = {"Mesh", "Texture", "Material", "AudioClip", "SoundCue", "Playlist", "AudioMixer"};
   std::vector<YAML::Node> lists;
   for (const std::string& section : sections) lists.push_back(top.get(section));
   top.finish(sections);
@@ -448,7 +487,8 @@ bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string
         case 2: asset = readMaterial(item, name, at, *this); break;
         case 3: asset = readClip(item, name, at, contentDir); break;
         case 4: asset = readCue(item, name, at, *this); break;
-        default: asset = readPlaylist(item, name, at, *this); break;
+        case 5: asset = readPlaylist(item, name, at, *this); break;
+        default: asset = readMixer(item, name, at, *this); break;
       }
       if (!asset) continue;
       // Each asset is bounded by its own limits; together they must fit too.
