@@ -3,6 +3,7 @@
 #include "environment/ambient_motion.hpp"
 #include "environment/ambient_sound.hpp"
 #include "environment/facing.hpp"
+#include "environment/toggle_asset.hpp"
 #include "platform/core/reflection.hpp"
 
 namespace fernway {
@@ -25,6 +26,7 @@ void registerEnvironmentComponents(ComponentRegistry& registry) {
   registry.add<LookAtCamera>();
   registry.add<KOVA_CullLayer>();
   registry.add<ToggleObjects>();
+  registry.add<ToggleAsset>();
 }
 
 }  // namespace fernway
