@@ -171,7 +171,11 @@ void Seek::onFrame() {
   m_Slider->setValue(mp.IsPlaying() ? mp.PlaytimeNormalized() : 0.0f);
 }
 
-void Seek::OnEndDrag() { musicPlayer->setPlaytimeNormalized(m_Slider->value); }
+void Seek::OnEndDrag() {
+  const Slider* slider = m_Slider.get();
+  if (!slider) throw MissingReference("Slider");
+  musicPlayer->setPlaytimeNormalized(slider->value);
+}
 
 void TrackLength::describe(Describer<TrackLength>& d) { d.field("musicPlayer", &TrackLength::musicPlayer); }
 
