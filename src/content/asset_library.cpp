@@ -454,10 +454,10 @@ bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string
   ValueContext where{file, problems};
   MapReader top(document, where);
   if (!top.isMap())
-    return where.fail(document, "an assets file is a map of meshes, textures, materials, clips, cues, playlists and mixers");
+    return where.fail(document,
+                      "an assets file is a map of meshes, textures, materials, clips, cues, playlists and mixers");
   // In this order, since materials name textures and cues name clips.
-  const std::vector<std::string> sections = {"meshes", "textures", "materials", "clips",
-                                              "cues",   "playlists", "mixers"};
+  const std::vector<std::string> sections = {"meshes", "textures", "materials", "clips", "cues", "playlists", "mixers"};
   const char* const kinds[] = {"Mesh", "Texture", "Material", "AudioClip", "SoundCue", "Playlist", "AudioMixer"};
   std::vector<YAML::Node> lists;
   for (const std::string& section : sections) lists.push_back(top.get(section));

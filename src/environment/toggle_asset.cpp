@@ -31,8 +31,7 @@ void ToggleAsset::onFrame() {
 
 void ToggleAsset::ToggleSystem() {
   if (activateEffect) {
-    SceneObject& effect =
-        engine().instantiate(activateEffect->root(), transform().position(), transform().rotation());
+    SceneObject& effect = engine().instantiate(activateEffect->root(), transform().position(), transform().rotation());
     engine().destroy(effect, kEffectSeconds);
   }
   if (isOn) {

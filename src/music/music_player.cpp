@@ -70,6 +70,7 @@ void MusicPlayer::setPlaytimeNormalized(float v) {
   const Track* track = CurrentTrack();
   if (!m_AudioSource || !track) return;
   m_AudioSource->setTime(track->Length() * v);
+  engine().log().info("Music: '" + track->name + "' moved to " + std::to_string(static_cast<int>(Playtime())) + " s");
 }
 
 void MusicPlayer::onCreate() {
@@ -94,6 +95,7 @@ void MusicPlayer::onFrame() {
 }
 
 void MusicPlayer::start(const Track& track) {
+  engine().log().info("Music: '" + track.name + "' of '" + CurrentPlaylistName() + "'");
   m_AudioSource->clip = track.clip;
   m_AudioSource->setTime(0.0f);
   m_AudioSource->play();

@@ -91,8 +91,9 @@ void TrackList::describe(Describer<TrackList>& d) {
 
 void TrackList::onCreate() {
   if (!musicPlayer) return;
-  listen(*musicPlayer.get(), &MusicPlayer::OnPlaylistChange,
-         [](void* self, MusicPlayer& mp) { static_cast<TrackList*>(self)->PlaylistChange(mp); }, this);
+  listen(
+      *musicPlayer.get(), &MusicPlayer::OnPlaylistChange,
+      [](void* self, MusicPlayer& mp) { static_cast<TrackList*>(self)->PlaylistChange(mp); }, this);
 }
 
 void TrackList::PlaylistChange(MusicPlayer& player) {
@@ -137,14 +138,18 @@ void NowPlaying::onCreate() {
   m_Text = getComponent<Text>();
   if (!musicPlayer) return;
   MusicPlayer& mp = *musicPlayer.get();
-  listen(mp, &MusicPlayer::OnPlay, [](void* self, MusicPlayer& p) { static_cast<NowPlaying*>(self)->OnPlay(p); }, this);
-  listen(mp, &MusicPlayer::OnTrackChange,
-         [](void* self, MusicPlayer& p) { static_cast<NowPlaying*>(self)->OnTrackChange(p); }, this);
-  listen(mp, &MusicPlayer::OnUnpause, [](void* self, MusicPlayer& p) { static_cast<NowPlaying*>(self)->OnUnPause(p); },
-         this);
-  listen(mp, &MusicPlayer::OnPause, [](void* self, MusicPlayer& p) { static_cast<NowPlaying*>(self)->OnPause(p); },
-         this);
-  listen(mp, &MusicPlayer::OnStop, [](void* self, MusicPlayer& p) { static_cast<NowPlaying*>(self)->OnStop(p); }, this);
+  listen(
+      mp, &MusicPlayer::OnPlay, [](void* self, MusicPlayer& p) { static_cast<NowPlaying*>(self)->OnPlay(p); }, this);
+  listen(
+      mp, &MusicPlayer::OnTrackChange,
+      [](void* self, MusicPlayer& p) { static_cast<NowPlaying*>(self)->OnTrackChange(p); }, this);
+  listen(
+      mp, &MusicPlayer::OnUnpause, [](void* self, MusicPlayer& p) { static_cast<NowPlaying*>(self)->OnUnPause(p); },
+      this);
+  listen(
+      mp, &MusicPlayer::OnPause, [](void* self, MusicPlayer& p) { static_cast<NowPlaying*>(self)->OnPause(p); }, this);
+  listen(
+      mp, &MusicPlayer::OnStop, [](void* self, MusicPlayer& p) { static_cast<NowPlaying*>(self)->OnStop(p); }, this);
 }
 
 void NowPlaying::OnPlay(MusicPlayer& mp) { m_Text->text = mp.CurrentTrackName(); }
@@ -168,6 +173,8 @@ void Seek::onCreate() {
 
 void Seek::onFrame() {
   const MusicPlayer& mp = *musicPlayer.operator->();
+  // Left alone while the user drags it, so the end of the drag seeks where the user let go.
+  if (m_Slider->dragging()) return;
   m_Slider->setValue(mp.IsPlaying() ? mp.PlaytimeNormalized() : 0.0f);
 }
 
@@ -183,8 +190,9 @@ void TrackLength::onCreate() {
   m_Text = getComponent<Text>();
   if (m_Text) m_Text->text = "0:00";
   if (!musicPlayer) return;
-  listen(*musicPlayer.get(), &MusicPlayer::OnTrackChange,
-         [](void* self, MusicPlayer& p) { static_cast<TrackLength*>(self)->OnTrackChange(p); }, this);
+  listen(
+      *musicPlayer.get(), &MusicPlayer::OnTrackChange,
+      [](void* self, MusicPlayer& p) { static_cast<TrackLength*>(self)->OnTrackChange(p); }, this);
 }
 
 void TrackLength::OnTrackChange(MusicPlayer& player) {
@@ -211,14 +219,17 @@ void MusicVolumeControl::describe(Describer<MusicVolumeControl>& d) {
 
 void MusicVolumeControl::SetMusicVolume(float attenuation) {
   if (!m_MasterMixer) throw MissingReference("AudioMixer");
-  if (!m_MasterMixer->setFloat(m_MusicVolumeParameter, attenuation)) {
+  if (m_MasterMixer->setFloat(m_MusicVolumeParameter, attenuation)) {
+    engine().log().info(fmt::format("Music volume {:.1f} dB", attenuation));
+  } else {
     engine().log().error("MusicVolumeControl on '" + object().path() + "': the mixer exposes no parameter '" +
                          m_MusicVolumeParameter + "'");
   }
 }
 
 void MusicVolumeControl::SetMusicLevel(float level) {
-  const float db = level > 0.0f && std::isfinite(level) ? 20.0f * std::log10(std::min(level, 1.0f)) : AudioMixer::kMinDb;
+  const float db =
+      level > 0.0f && std::isfinite(level) ? 20.0f * std::log10(std::min(level, 1.0f)) : AudioMixer::kMinDb;
   SetMusicVolume(std::max(db, AudioMixer::kMinDb));
 }
 

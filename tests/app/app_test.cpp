@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -360,6 +361,84 @@ TEST(PreferencesRunTest, TheMusicSliderSetInThePauseMenuIsStoredAndTheMenuComesB
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_NEAR(storedPreferences()->getFloat("music-volume", -1.0f), 0.25f, 0.01f);
   EXPECT_EQ(storedPreferences()->getInt("analytics.session"), 2);
+}
+
+// The 16-bit samples of a WAV the app wrote, and its samples per second over all channels.
+std::vector<std::int16_t> wavSamples(const fs::path& file, int& perSecond) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto u32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+  };
+  std::vector<std::int16_t> samples;
+  perSecond = 0;
+  for (std::size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string id(&bytes[at], 4);
+    const std::uint32_t size = u32(at + 4);
+    if (id == "fmt ") perSecond = static_cast<int>(u32(at + 12) * (static_cast<unsigned char>(bytes[at + 10])));
+    if (id == "data") {
+      samples.resize(std::min<std::size_t>(size, bytes.size() - at - 8) / 2);
+      std::memcpy(samples.data(), &bytes[at + 8], samples.size() * 2);
+      break;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return samples;
+}
+
+// Root mean square, 0 to 1, of the difference of two recordings over [from, to) seconds.
+double differenceLevel(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b, int perSecond,
+                       double from, double to) {
+  const auto begin = static_cast<std::size_t>(from * perSecond), end = static_cast<std::size_t>(to * perSecond);
+  double sum = 0.0;
+  for (std::size_t i = begin; i < end && i < a.size() && i < b.size(); ++i) {
+    const double d = (static_cast<double>(a[i]) - b[i]) / 32768.0;
+    sum += d * d;
+  }
+  return std::sqrt(sum / static_cast<double>(end - begin));
+}
+
+TEST(MusicPanelRunTest, PickSkipSeekAndALowerVolumeThatTheNextRunFinds) {
+  fs::remove_all(UserFolders::root);
+  const std::string script = std::string(FERNWAY_SOURCE_DIR) + "/content/scripts/music-panel.yaml";
+  const fs::path wav = UserFolders::root / "music.wav", steady = UserFolders::root / "steady.wav";
+  fs::create_directories(UserFolders::root);
+  const RunResult r = run({"--headless", "--scene", "Meadow", "--seed", "3", "--script", script, "--seconds", "11",
+                           "--audio-out", wav.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("0 warnings, 0 errors"));
+  EXPECT_THAT(r.out, HasSubstr("Music: 'Dawn Meadow' of 'Morning'"));
+  EXPECT_THAT(r.out, HasSubstr("Music: 'River Stones' of 'Riverside'"));
+  EXPECT_THAT(r.out, HasSubstr("Music: 'Slow Current' of 'Riverside'"));
+  EXPECT_THAT(r.out, HasSubstr("Music: 'Slow Current' moved to 112 s"));
+  EXPECT_THAT(r.out, HasSubstr("Music volume -25.9 dB"));
+  EXPECT_NEAR(storedPreferences()->getFloat("music-volume", -1.0f), 0.05f, 0.005f);
+
+  // The same run without the volume change sounds the same sample for sample until the change,
+  // and louder after it by the music's lost part.
+  std::ifstream in(script);
+  std::string steps((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  steps = steps.substr(0, steps.find("  - {at: 8.0"));
+  const fs::path noVolume = UserFolders::root / "no-volume.yaml";
+  std::ofstream(noVolume) << steps;
+  fs::remove(UserFolders::root / "config" / "fernway" / "preferences.db");
+  const RunResult same = run({"--headless", "--scene", "Meadow", "--seed", "3", "--script", noVolume.string(),
+                              "--seconds", "11", "--audio-out", steady.string()});
+  ASSERT_EQ(same.status, 0) << same.err;
+  int perSecond = 0;
+  const auto lowered = wavSamples(wav, perSecond), kept = wavSamples(steady, perSecond);
+  ASSERT_GT(perSecond, 0);
+  ASSERT_EQ(lowered.size(), kept.size());
+  EXPECT_EQ(differenceLevel(lowered, kept, perSecond, 0.0, 8.0), 0.0);
+  EXPECT_GT(differenceLevel(lowered, kept, perSecond, 8.5, 11.0), 0.01);
+
+  // A second run starts at the stored, lower volume.
+  run({"--headless", "--scene", "Meadow", "--seed", "3", "--script", script, "--seconds", "11"});
+  const RunResult again = run({"--headless", "--scene", "Meadow", "--frames", "10", "--script", noVolume.string()});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_THAT(again.out, HasSubstr("0.000  log     Music volume -25.9 dB"));
 }
 
 TEST(PreferencesRunTest, ADamagedStoreIsReportedSetAsideAndTheRunGoesOnWithDefaults) {

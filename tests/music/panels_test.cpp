@@ -20,8 +20,12 @@ struct TimeCase {
 };
 
 TEST(MusicTimeText, RoundsToWholeSecondsAsMinutesAndTwoDigitSeconds) {
-  for (const TimeCase& c : {TimeCase{0.0f, "0:00"}, {100.0f, "1:40"}, {59.6f, "1:00"}, {754.0f, "12:34"},
-                            {59.4f, "0:59"}, {3600.0f, "60:00"}}) {
+  for (const TimeCase& c : {TimeCase{0.0f, "0:00"},
+                            {100.0f, "1:40"},
+                            {59.6f, "1:00"},
+                            {754.0f, "12:34"},
+                            {59.4f, "0:59"},
+                            {3600.0f, "60:00"}}) {
     EXPECT_EQ(musicTimeText(c.seconds), c.text) << c.seconds;
   }
 }
