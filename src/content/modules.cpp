@@ -1,7 +1,7 @@
 #include "content/modules.hpp"
 
-#include "hands/hands.hpp"
 #include "environment/environment.hpp"
+#include "hands/hands.hpp"
 #include "locomotion/locomotion.hpp"
 #include "music/music.hpp"
 #include "platform/audio/audio.hpp"

@@ -35,7 +35,7 @@ struct FrameState {
 struct RenderStats {
   int meshesDrawn = 0;
   int culled = 0;
-  int uploads = 0;  // GPU buffers or textures (re)made
+  int uploads = 0;    // GPU buffers or textures (re)made
   int projected = 0;  // meshes drawn again under a projector
 };
 

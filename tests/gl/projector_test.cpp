@@ -33,7 +33,8 @@ TEST_F(ProjectorTest, AddsItsTextureOnlyInsideItsBox) {
   frame();
   EXPECT_GT(centre()[0], 150) << "lit red where the box meets the wall";
   EXPECT_LT(centre()[1], 40);
-  EXPECT_TRUE(near(pixel(kWidth / 2 - 20, kHeight / 2), bytes({0.1f, 0.1f, 0.1f}))) << "the wall beyond the box is as it was";
+  EXPECT_TRUE(near(pixel(kWidth / 2 - 20, kHeight / 2), bytes({0.1f, 0.1f, 0.1f})))
+      << "the wall beyond the box is as it was";
   EXPECT_EQ(renderer->stats().projected, 1);
 }
 
