@@ -61,7 +61,7 @@ class Timeline : public FadeListener {
   void forgetGrabbables();
   void watchNewGrabbables(Engine& engine);
   std::map<const Component*, std::unique_ptr<GrabWatch>> grabbables_;
-  std::uint64_t attachedSeen_ = 0;       // the engine's count of attached components, when last looked
+  std::uint64_t attachedSeen_ = 0;      // the engine's count of attached components, when last looked
   bool vibrating_[2] = {false, false};  // left, right, as last seen
 };
 

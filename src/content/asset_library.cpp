@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 
 #include <fmt/format.h>
 
 #include "content/procedural.hpp"
 #include "content/value_reader.hpp"
+#include "music/playlist.hpp"
 #include "platform/anim/animation_clip.hpp"
+#include "platform/audio/audio_mixer.hpp"
 #include "platform/audio/clip_synth.hpp"
+#include "platform/audio/music_synth.hpp"
 #include "platform/audio/sound_cue.hpp"
 #include "platform/render/lens_flare.hpp"
 
@@ -167,9 +171,12 @@ std::shared_ptr<Asset> readTexture(const YAML::Node& node, const std::string& na
     }
     return procedural::lookup(name, size, colors.size() > 0 ? a : Color::white(), b);
   }
+  // The seed is the frame of the caustics loop.
+  if (pattern == "caustics") return procedural::caustics(name, size, cells, seed, a, b);
   where.field += ".pattern";
-  where.fail(keys.get("pattern"), fmt::format("unknown pattern '{}'; {}", pattern,
-                                              suggest(pattern, {"solid", "checker", "gradient", "noise", "lookup"})));
+  where.fail(keys.get("pattern"),
+             fmt::format("unknown pattern '{}'; {}", pattern,
+                         suggest(pattern, {"solid", "checker", "gradient", "noise", "lookup", "caustics"})));
   return nullptr;
 }
 
@@ -290,10 +297,22 @@ std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name,
   float seconds = 1.0f, amplitude = 0.4f, frequency = 440.0f, from = 2000.0f, to = 4000.0f, bpm = 90.0f;
   int seed = 1;
   std::vector<Vec2> notes;
-  bool ok = allOf({keys.require("sound", sound), inRange(keys, where, "seconds", seconds, 0.01f, 60.0f),
+  int root = 60, mood = 0, count = 3;
+  const bool named = keys.require("sound", sound);
+  // Music runs for minutes; every other sound is a short call or a loop. Every key is read, so
+  // one out of range is not followed by false "unknown key" errors on the others.
+  bool ok = allOf({named, inRange(keys, where, "seconds", seconds, 0.01f, sound == "music" ? 600.0f : 60.0f),
                    inRange(keys, where, "amplitude", amplitude, 0.0f, 1.0f), keys.read("seed", seed)});
   std::vector<std::string> known = {"name", "sound", "seconds", "amplitude", "seed"};
-  if (sound == "tone") {
+  if (sound == "music") {
+    ok = inRange(keys, where, "bpm", bpm, 20.0f, 200.0f) && inRange(keys, where, "root", root, 24, 96) &&
+         inRange(keys, where, "mood", mood, 0, 2) && ok;
+    known.insert(known.end(), {"bpm", "root", "mood"});
+  } else if (sound == "croak" || sound == "cricket" || sound == "birdsong") {
+    ok = inRange(keys, where, "frequency", frequency, 20.0f, 12000.0f) && inRange(keys, where, "count", count, 1, 40) &&
+         ok;
+    known.insert(known.end(), {"frequency", "count"});
+  } else if (sound == "tone") {
     ok = inRange(keys, where, "frequency", frequency, 1.0f, 20000.0f) && ok;
     known.push_back("frequency");
   } else if (sound == "chirp") {
@@ -306,7 +325,8 @@ std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name,
   } else if (!sound.empty() && sound != "noise" && sound != "wind" && sound != "stream") {
     where.field += ".sound";
     where.fail(keys.get("sound"), fmt::format("unknown sound '{}'; {}", sound,
-                                              suggest(sound, {"tone", "chirp", "noise", "melody", "wind", "stream"})));
+                                              suggest(sound, {"tone", "chirp", "noise", "melody", "wind", "stream",
+                                                              "music", "croak", "cricket", "birdsong"})));
     return nullptr;
   }
   if (!keys.finish(known) || !ok) return nullptr;
@@ -316,6 +336,10 @@ std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name,
   if (sound == "noise") return makeNoiseBurst(name, seconds, amplitude, seed64);
   if (sound == "wind") return makeWind(name, seconds, amplitude, seed64);
   if (sound == "stream") return makeStream(name, seconds, amplitude, seed64);
+  if (sound == "music") return makeMusic(name, seconds, bpm, root, mood, amplitude, seed64);
+  if (sound == "croak") return makeCroak(name, frequency, count, amplitude);
+  if (sound == "cricket") return makeCricket(name, frequency, seconds, amplitude);
+  if (sound == "birdsong") return makeBirdSong(name, frequency, count, amplitude, seed64);
   // A melody's notes are [midi, beats] pairs; a midi number of -1 is a rest.
   std::vector<Note> melody;
   float beats = 0.0f;
@@ -406,6 +430,80 @@ std::shared_ptr<Asset> readFlare(const YAML::Node& node, const std::string& name
   return ok ? flare : nullptr;
 }
 
+// A playlist: its tracks, each a title and a clip of this library, played in order or shuffled.
+std::shared_ptr<Asset> readPlaylist(const YAML::Node& node, const std::string& name, ValueContext& where,
+                                    const AssetLibrary& library) {
+  MapReader keys(node, where);
+  keys.get("name");
+  auto playlist = std::make_shared<Playlist>(name);
+  bool ok = keys.read("shuffle", playlist->shuffle);
+  const YAML::Node tracks = keys.get("tracks");
+  ok = keys.finish({"name", "shuffle", "tracks"}) && ok;
+  if (!ok) return nullptr;
+  if (!tracks.IsDefined() || tracks.IsNull()) return playlist;
+  if (!tracks.IsSequence()) {
+    where.fail(tracks, "'tracks' is a list of tracks, each with a name and a clip");
+    return nullptr;
+  }
+  for (const YAML::Node& item : tracks) {
+    MapReader track(item, where);
+    if (!track.isMap()) {
+      where.fail(item, "a track is a map with a name and a clip");
+      return nullptr;
+    }
+    Track t;
+    std::string clip;
+    bool good = track.require("name", t.name) && track.read("clip", clip) && track.read("enabled", t.enabled);
+    good = track.finish({"name", "clip", "enabled"}) && good;
+    if (!good) return nullptr;
+    if (!clip.empty()) {
+      t.clip = library.get<AudioClip>(clip);
+      if (!t.clip) {
+        where.fail(track.get("clip"), fmt::format("there is no sound clip named '{}'", clip));
+        return nullptr;
+      }
+    }
+    playlist->tracks.push_back(std::move(t));
+  }
+  return playlist;
+}
+
+// A mixer: its groups (under its master group) and the group volumes it exposes by name. Each
+// group also joins the library under its own name, for sources to route through.
+std::shared_ptr<Asset> readMixer(const YAML::Node& node, const std::string& name, ValueContext& where,
+                                 AssetLibrary& library) {
+  MapReader keys(node, where);
+  keys.get("name");
+  std::vector<std::string> groups;
+  std::map<std::string, std::string> exposed;
+  bool ok = keys.read("groups", groups);
+  const YAML::Node expose = keys.get("expose");
+  ok = keys.finish({"name", "groups", "expose"}) && ok;
+  if (!ok) return nullptr;
+  auto mixer = std::make_shared<AudioMixer>(name);
+  for (const std::string& group : groups) {
+    auto made = mixer->addGroup(group);
+    if (auto added = library.add(made, "AudioMixerGroup"); !added) {
+      where.fail(keys.get("groups"), added.error());
+      return nullptr;
+    }
+  }
+  if (!expose.IsDefined() || expose.IsNull()) return mixer;
+  if (!expose.IsMap()) {
+    where.fail(expose, "'expose' maps a parameter name to a group, e.g. {MusicVolume: Music}");
+    return nullptr;
+  }
+  for (const auto& entry : expose) {
+    const std::string parameter = entry.first.Scalar(), group = entry.second.Scalar();
+    auto found = mixer->findGroup(group);
+    if (!found || !mixer->exposeVolume(parameter, found)) {
+      where.fail(entry.second, fmt::format("the mixer has no group named '{}'", group));
+      return nullptr;
+    }
+  }
+  return mixer;
+}
+
 // Memory an asset holds, for the budget of one assets file.
 std::size_t bytesOf(const Asset& asset) {
   if (const auto* mesh = dynamic_cast<const Mesh*>(&asset)) {
@@ -425,11 +523,13 @@ bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string
   MapReader top(document, where);
   if (!top.isMap())
     return where.fail(document,
-                      "an assets file is a map of meshes, textures, materials, clips, cues, animations and flares");
-  // In this order, since materials name textures and cues name clips.
-  const std::vector<std::string> sections = {"meshes", "textures",   "materials", "clips",
-                                             "cues",   "animations", "flares"};
-  const char* const kinds[] = {"Mesh", "Texture", "Material", "AudioClip", "SoundCue", "AnimationClip", "LensFlare"};
+                      "an assets file is a map of meshes, textures, materials, clips, cues, animations, flares, "
+                      "playlists and mixers");
+  // In this order, since materials name textures, cues and playlists name clips.
+  const std::vector<std::string> sections = {"meshes",     "textures", "materials", "clips", "cues",
+                                             "animations", "flares",   "playlists", "mixers"};
+  const char* const kinds[] = {"Mesh",          "Texture",   "Material", "AudioClip", "SoundCue",
+                               "AnimationClip", "LensFlare", "Playlist", "AudioMixer"};
   std::vector<YAML::Node> lists;
   for (const std::string& section : sections) lists.push_back(top.get(section));
   top.finish(sections);
@@ -459,7 +559,9 @@ bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string
         case 3: asset = readClip(item, name, at, contentDir); break;
         case 4: asset = readCue(item, name, at, *this); break;
         case 5: asset = readAnimation(item, name, at); break;
-        default: asset = readFlare(item, name, at); break;
+        case 6: asset = readFlare(item, name, at); break;
+        case 7: asset = readPlaylist(item, name, at, *this); break;
+        default: asset = readMixer(item, name, at, *this); break;
       }
       if (!asset) continue;
       // Each asset is bounded by its own limits; together they must fit too.

@@ -3,6 +3,7 @@
 #include "environment/environment.hpp"
 #include "hands/hands.hpp"
 #include "locomotion/locomotion.hpp"
+#include "music/music.hpp"
 #include "platform/anim/anim.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/physics/physics.hpp"
@@ -28,6 +29,8 @@ constexpr ComponentModule kModules[] = {
     {"environment", registerEnvironmentComponents},
     {"seeds", registerSeedsComponents},
     {"hands", registerHandsComponents},
+    {"environment", registerEnvironmentComponents},
+    {"music", registerMusicComponents},
 };
 
 }  // namespace

@@ -276,4 +276,40 @@ std::shared_ptr<Texture> lookup(std::string name, int slices, Color gain, Color 
   });
 }
 
+std::shared_ptr<Texture> caustics(std::string name, int size, int cells, int frame, Color dark, Color light) {
+  // Cell points circle about fixed centres; the bright web lies where the nearest two points are
+  // about equally far. Frames 0..15 make one loop of the circling.
+  const int n = std::max(cells, 1);
+  const float phase = static_cast<float>(frame % 16) / 16.0f * 6.2831853f;
+  std::vector<Vec2> points;
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < n; ++i) {
+      const auto h = static_cast<std::uint32_t>(j * 7919 + i * 104729 + 17);
+      const float jx = static_cast<float>((h * 2654435761u) >> 24) / 255.0f;
+      const float jy = static_cast<float>((h * 2246822519u) >> 24) / 255.0f;
+      const float turn = phase + jx * 6.2831853f;
+      points.emplace_back((static_cast<float>(i) + 0.5f + 0.3f * (jx - 0.5f) + 0.2f * std::cos(turn)) / n,
+                          (static_cast<float>(j) + 0.5f + 0.3f * (jy - 0.5f) + 0.2f * std::sin(turn)) / n);
+    }
+  }
+  return paint(std::move(name), size, size, [&](int x, int y) {
+    const Vec2 p((static_cast<float>(x) + 0.5f) / static_cast<float>(size),
+                 (static_cast<float>(y) + 0.5f) / static_cast<float>(size));
+    float d1 = 10.0f, d2 = 10.0f;
+    for (const Vec2& q : points) {
+      // Wrapped distance, so the texture tiles.
+      Vec2 d = glm::abs(p - q);
+      d = glm::min(d, Vec2(1.0f) - d);
+      const float dist = glm::length(d);
+      if (dist < d1) {
+        d2 = d1, d1 = dist;
+      } else if (dist < d2) {
+        d2 = dist;
+      }
+    }
+    const float edge = std::clamp(1.0f - (d2 - d1) * static_cast<float>(n) * 4.0f, 0.0f, 1.0f);
+    return lerp(dark, light, edge * edge);
+  });
+}
+
 }  // namespace fernway::procedural

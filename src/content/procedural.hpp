@@ -34,4 +34,8 @@ std::shared_ptr<Texture> noise(std::string name, int size, Color a, Color b, std
 // c × gain + lift: white and black leave the image as it is.
 std::shared_ptr<Texture> lookup(std::string name, int slices, Color gain, Color lift);
 
+// One frame (0 to 15, then round again) of light caught by rippling water: a bright web over
+// `cells` × `cells` cells that tiles.
+std::shared_ptr<Texture> caustics(std::string name, int size, int cells, int frame, Color dark, Color light);
+
 }  // namespace fernway::procedural

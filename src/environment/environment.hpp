@@ -1,10 +1,12 @@
 #pragma once
-// The environment: the day-and-night and weather switches and the timeline wrapper.
+// The environment module: the day-and-night and weather switches and the timeline wrapper;
+// ambient motion, ambient sound, facing, culling and toggles.
 
 namespace fernway {
 
 class ComponentRegistry;
 
+// Makes the environment components known to scene files by their class names.
 void registerEnvironmentComponents(ComponentRegistry& registry);
 
 }  // namespace fernway

@@ -47,6 +47,7 @@ struct RenderStats {
   int culled = 0;
   int meshTriangles = 0;  // of the meshes drawn
   int uploads = 0;        // GPU buffers or textures (re)made
+  int projected = 0;      // meshes drawn again under a projector
   int particlesDrawn = 0;
   bool flareDrawn = false;
 };

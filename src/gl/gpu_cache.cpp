@@ -47,18 +47,20 @@ const GpuMesh* GpuCache::mesh(const std::shared_ptr<Mesh>& mesh) {
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
   }
+  const std::size_t n = mesh->vertices.size();
+  if (sameAsset && g.vao && g.topologyVersion == mesh->topologyVersion() && g.vertexCount == n) {
+    g.version = mesh->version();
+    packVertices(*mesh);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(Vertex)), vertices_.data());
+    ++uploads_;
+    return &g;
+  }
   g.source = mesh;
   g.version = mesh->version();
-  vertices_.clear();
-  const std::size_t n = mesh->vertices.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Vertex v;
-    v.position = mesh->vertices[i];
-    v.normal = i < mesh->normals.size() ? mesh->normals[i] : kUp;
-    v.uv = i < mesh->uv.size() ? mesh->uv[i] : Vec2(0.0f);
-    v.color = i < mesh->colors.size() ? mesh->colors[i] : Color::white();
-    vertices_.push_back(v);
-  }
+  g.topologyVersion = mesh->topologyVersion();
+  g.vertexCount = n;
+  packVertices(*mesh);
   // Indices past the vertices would read outside the buffer: such a triangle is dropped.
   std::vector<std::uint32_t> indices;
   const std::vector<std::uint32_t>* drawn = &mesh->indices;
@@ -77,6 +79,19 @@ const GpuMesh* GpuCache::mesh(const std::shared_ptr<Mesh>& mesh) {
   g.indexCount = static_cast<int>(drawn->size() / 3 * 3);
   ++uploads_;
   return &g;
+}
+
+void GpuCache::packVertices(const Mesh& mesh) {
+  vertices_.clear();
+  const std::size_t n = mesh.vertices.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Vertex v;
+    v.position = mesh.vertices[i];
+    v.normal = i < mesh.normals.size() ? mesh.normals[i] : kUp;
+    v.uv = i < mesh.uv.size() ? mesh.uv[i] : Vec2(0.0f);
+    v.color = i < mesh.colors.size() ? mesh.colors[i] : Color::white();
+    vertices_.push_back(v);
+  }
 }
 
 unsigned GpuCache::texture(const std::shared_ptr<Texture>& texture) {

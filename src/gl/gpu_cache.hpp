@@ -15,14 +15,17 @@ namespace fernway::gl {
 struct GpuMesh {
   std::weak_ptr<const Mesh> source;
   std::uint64_t version = 0;
+  std::uint64_t topologyVersion = 0;
+  std::size_t vertexCount = 0;
   unsigned vao = 0, vbo = 0, ibo = 0;
   std::size_t vertexCapacity = 0, indexCapacity = 0;
   int indexCount = 0;
 };
 
 // GPU copies of meshes and textures, made once per asset and remade when a mesh's version
-// changes or another asset takes the same address. Copies whose asset died are dropped by
-// `purgeExpired`.
+// changes or another asset takes the same address. When only the vertices changed (same count,
+// same triangles) the vertex buffer is rewritten in place and the index buffer kept. Copies whose asset died are
+// dropped by `purgeExpired`.
 class GpuCache {
  public:
   // Counts each buffer or texture (re)made into `uploads`.
@@ -47,6 +50,8 @@ class GpuCache {
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_map<const Texture*, GpuTexture> textures_;
   std::vector<Vertex> vertices_;  // a mesh's vertices on their way up
+
+  void packVertices(const Mesh& mesh);
 };
 
 }  // namespace fernway::gl

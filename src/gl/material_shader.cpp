@@ -100,7 +100,11 @@ void MaterialShader::applyMaterial(const Material* material, bool allowLight, bo
                                    const FrameState& frame, GpuCache& cache) {
   const Shader* shader = material ? material->shader() : nullptr;
   const bool lit = allowLight && (!shader || !shader->unlit());
-  const Color color = material ? material->color() : Color(0.8f, 0.8f, 0.8f, 1.0f);
+  // Blended shaders take their colour from a tint when they have one (glows, mist, effects).
+  const bool tinted = material && shader && shader->transparent() && material->hasColor("_TintColor");
+  const Color color = tinted     ? material->getColor("_TintColor")
+                      : material ? material->color()
+                                 : Color(0.8f, 0.8f, 0.8f, 1.0f);
   const Color emission =
       material && material->hasColor("_EmisColor") ? material->getColor("_EmisColor") : Color::black();
   const unsigned texture = material ? cache.texture(material->mainTexture()) : 0;

@@ -23,6 +23,7 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Surface& surface) {
 Result<void> GlRenderer::init() {
   if (auto built = shader_.build(); !built) return built;
   if (auto built = sky_.build(); !built) return built;
+  if (auto built = projectors_.build(); !built) return built;
   if (auto built = grading_.build(); !built) return built;
   if (auto built = text_.build(); !built) return built;
   stream_.create();
@@ -118,6 +119,8 @@ void GlRenderer::drawPasses(PassContext& pass, const Camera& camera, RenderStats
   glDisable(GL_BLEND);
   meshes_.drawOpaque(pass);
   runPasses(PassStage::Opaque, pass);
+  projectors_.draw(pass, stats.projected);
+  shader_.beginFrame(frame_);
   if (camera.clearFlags == CameraClear::Skybox && frame_.skybox) {
     // After everything opaque, at the far plane: the depth test leaves it only the pixels that
     // nothing covers, instead of shading every pixel and drawing over most of them.

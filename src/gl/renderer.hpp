@@ -16,6 +16,7 @@
 #include "gl/meshes.hpp"
 #include "gl/overlay.hpp"
 #include "gl/particles.hpp"
+#include "gl/projectors.hpp"
 #include "gl/screenshot.hpp"
 #include "gl/sky.hpp"
 #include "gl/surface.hpp"
@@ -105,6 +106,7 @@ class GlRenderer : public EngineSystem {
   StreamBuffer stream_;
   SkyPass sky_;
   MeshPass meshes_;
+  ProjectorPass projectors_;
   LinePass lines_;
   UiPass ui_;
   ParticlePass particles_;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -440,6 +441,84 @@ TEST(PreferencesRunTest, TheMusicSliderSetInThePauseMenuIsStoredAndTheMenuComesB
   EXPECT_EQ(storedPreferences()->getInt("analytics.session"), 2);
 }
 
+// The 16-bit samples of a WAV the app wrote, and its samples per second over all channels.
+std::vector<std::int16_t> wavSamples(const fs::path& file, int& perSecond) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto u32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+  };
+  std::vector<std::int16_t> samples;
+  perSecond = 0;
+  for (std::size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string id(&bytes[at], 4);
+    const std::uint32_t size = u32(at + 4);
+    if (id == "fmt ") perSecond = static_cast<int>(u32(at + 12) * (static_cast<unsigned char>(bytes[at + 10])));
+    if (id == "data") {
+      samples.resize(std::min<std::size_t>(size, bytes.size() - at - 8) / 2);
+      std::memcpy(samples.data(), &bytes[at + 8], samples.size() * 2);
+      break;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return samples;
+}
+
+// Root mean square, 0 to 1, of the difference of two recordings over [from, to) seconds.
+double differenceLevel(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b, int perSecond,
+                       double from, double to) {
+  const auto begin = static_cast<std::size_t>(from * perSecond), end = static_cast<std::size_t>(to * perSecond);
+  double sum = 0.0;
+  for (std::size_t i = begin; i < end && i < a.size() && i < b.size(); ++i) {
+    const double d = (static_cast<double>(a[i]) - b[i]) / 32768.0;
+    sum += d * d;
+  }
+  return std::sqrt(sum / static_cast<double>(end - begin));
+}
+
+TEST(MusicPanelRunTest, PickSkipSeekAndALowerVolumeThatTheNextRunFinds) {
+  fs::remove_all(UserFolders::root);
+  const std::string script = std::string(FERNWAY_SOURCE_DIR) + "/content/scripts/music-panel.yaml";
+  const fs::path wav = UserFolders::root / "music.wav", steady = UserFolders::root / "steady.wav";
+  fs::create_directories(UserFolders::root);
+  const RunResult r = run({"--headless", "--scene", "Meadow", "--seed", "3", "--script", script, "--seconds", "11",
+                           "--audio-out", wav.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("0 warnings, 0 errors"));
+  EXPECT_THAT(r.out, HasSubstr("Music: 'Dawn Meadow' of 'Morning'"));
+  EXPECT_THAT(r.out, HasSubstr("Music: 'River Stones' of 'Riverside'"));
+  EXPECT_THAT(r.out, HasSubstr("Music: 'Slow Current' of 'Riverside'"));
+  EXPECT_THAT(r.out, HasSubstr("Music: 'Slow Current' moved to 112 s"));
+  EXPECT_THAT(r.out, HasSubstr("Music volume -25.9 dB"));
+  EXPECT_NEAR(storedPreferences()->getFloat("music-volume", -1.0f), 0.05f, 0.005f);
+
+  // The same run without the volume change sounds the same sample for sample until the change,
+  // and louder after it by the music's lost part.
+  std::ifstream in(script);
+  std::string steps((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  steps = steps.substr(0, steps.find("  - {at: 8.0"));
+  const fs::path noVolume = UserFolders::root / "no-volume.yaml";
+  std::ofstream(noVolume) << steps;
+  fs::remove(UserFolders::root / "config" / "fernway" / "preferences.db");
+  const RunResult same = run({"--headless", "--scene", "Meadow", "--seed", "3", "--script", noVolume.string(),
+                              "--seconds", "11", "--audio-out", steady.string()});
+  ASSERT_EQ(same.status, 0) << same.err;
+  int perSecond = 0;
+  const auto lowered = wavSamples(wav, perSecond), kept = wavSamples(steady, perSecond);
+  ASSERT_GT(perSecond, 0);
+  ASSERT_EQ(lowered.size(), kept.size());
+  EXPECT_EQ(differenceLevel(lowered, kept, perSecond, 0.0, 8.0), 0.0);
+  EXPECT_GT(differenceLevel(lowered, kept, perSecond, 8.5, 11.0), 0.01);
+
+  // A second run starts at the stored, lower volume.
+  run({"--headless", "--scene", "Meadow", "--seed", "3", "--script", script, "--seconds", "11"});
+  const RunResult again = run({"--headless", "--scene", "Meadow", "--frames", "10", "--script", noVolume.string()});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_THAT(again.out, HasSubstr("0.000  log     Music volume -25.9 dB"));
+}
+
 TEST(PreferencesRunTest, ADamagedStoreIsReportedSetAsideAndTheRunGoesOnWithDefaults) {
   fs::remove_all(UserFolders::root);
   const fs::path file = UserFolders::root / "config" / "fernway" / "preferences.db";
@@ -506,7 +585,8 @@ TEST(OptionsTest, HelpNamesTheFramePacingAndTheExitStatuses) {
   EXPECT_EQ(r.status, 0);
   EXPECT_THAT(r.out, HasSubstr("In a desktop window frames follow the wall clock"));
   EXPECT_THAT(r.out, HasSubstr("use fixed frames of 1/fps s"));
-  for (const char* status : {"  0   ", "  1   ", "  2   ", "  3   ", "  4   ", "  64  "}) EXPECT_THAT(r.out, HasSubstr(status));
+  for (const char* status : {"  0   ", "  1   ", "  2   ", "  3   ", "  4   ", "  64  "})
+    EXPECT_THAT(r.out, HasSubstr(status));
 }
 
 // A picture that cannot be written when the run ends is a failed run, counted in the summary.
@@ -680,8 +760,37 @@ TEST_F(ReadmeTest, TheSampleTimelineIsTheTours) {
   EXPECT_TRUE(found);
 }
 
+// Adds `more` to the YAML text `file`: a top-level section (an unindented "key:" line and what
+// follows it) that `file` already has is added to the end of that section; a new one goes last.
+std::string continueYaml(const std::string& file, const std::string& more) {
+  const auto sections = [](const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> out;  // key, whole section
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      const bool top = !line.empty() && line[0] != ' ' && line[0] != '#' && line.back() == ':';
+      if (top || out.empty()) out.emplace_back(top ? line : "", "");
+      out.back().second += line + "\n";
+    }
+    return out;
+  };
+  auto merged = sections(file);
+  for (const auto& [key, body] : sections(more)) {
+    auto same =
+        std::find_if(merged.begin(), merged.end(), [&](const auto& s) { return !key.empty() && s.first == key; });
+    if (same == merged.end()) {
+      merged.emplace_back(key, body);
+    } else {
+      same->second += body.substr(body.find('\n') + 1);
+    }
+  }
+  std::string out;
+  for (const auto& section : merged) out += section.second;
+  return out;
+}
+
 // The designer's guide: each YAML example is a file of one world, named in its first line
-// ("# scenes/menu.yaml"; "(continued)" adds to the file); a bare `components:` list is put on an
+// ("# scenes/menu.yaml"; "(continued)" adds to the file, a list under a key it already has
+// joining that list); a bare `components:` list is put on an
 // object of a scene of its own. The world must pass --check, every scene of it.
 TEST(GuideTest, EveryExampleOfTheSceneGuidePassesTheCheck) {
   std::ifstream in(fs::path(FERNWAY_SOURCE_DIR) / "docs" / "scene-files.md");
@@ -706,7 +815,7 @@ TEST(GuideTest, EveryExampleOfTheSceneGuidePassesTheCheck) {
     if (first.rfind("# ", 0) == 0 && first.find(".yaml") != std::string::npos) {
       const std::string name = first.substr(2, first.find(".yaml") + 5 - 2);
       if (first.find("(continued)") != std::string::npos) {
-        files[name] += text.substr(text.find('\n') + 1);
+        files[name] = continueYaml(files[name], text.substr(text.find('\n') + 1));
       } else {
         files[name] = text;
       }

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -35,12 +37,20 @@ TEST(KillTest, TheStoreSurvivesFernwayKilledAtAnyMomentOfARun) {
     if (pid == 0) {
       setenv("XDG_CONFIG_HOME", config.c_str(), 1);
       setenv("XDG_STATE_HOME", state.c_str(), 1);
-      if (!freopen("/dev/null", "w", stdout)) _exit(126);
+      if (!freopen((root / "timeline.txt").c_str(), "w", stdout)) _exit(126);
       execl(FERNWAY_EXE, FERNWAY_EXE, "--headless", "--scene", "Meadow", "--script", script.c_str(),
             static_cast<char*>(nullptr));
       _exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 1500));
+    // From the moment the world has loaded (content loading, which makes the music, can take
+    // seconds in the sanitizer build and writes nothing) to well past the slider's move.
+    const auto loaded = [&] {
+      std::ifstream in(root / "timeline.txt");
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      return text.find("'Meadow' loaded") != std::string::npos;
+    };
+    for (int wait = 0; wait < 600 && !loaded(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 2500));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -76,6 +76,12 @@ struct Grown {
 TEST_F(PlantingRunTest, TenSeedsGrowUnderTheLimitsAndTwoTimeSeedsTurnNightAndBackToDay) {
   KOVA_Toggle_TimeOfDay* switches = engine().scene().findFirst<KOVA_Toggle_TimeOfDay>();
   ASSERT_NE(switches, nullptr);
+  // Which plant each seed grows is drawn at random, and how many of a class ten seeds give
+  // depends on every other draw of the world; with limits of two, ten plants surely pass one.
+  KOVA_LimitLarge::instance->maxObjects = 2;
+  KOVA_LimitMedium::instance->maxObjects = 2;
+  KOVA_LimitSmall::instance->maxObjects = 2;
+  const int limits[] = {2, 2, 2};
   Grown grown;
   // The ten seeds are fired from 3.3 s, one every 0.6 s.
   for (double t = 3.0; t < 12.0; t += 1.0 / 72.0) {
@@ -94,7 +100,6 @@ TEST_F(PlantingRunTest, TenSeedsGrowUnderTheLimitsAndTwoTimeSeedsTurnNightAndBac
     }
   }
   // Past its limit a class has lost exactly its oldest, in the order they grew.
-  const int limits[] = {3, 4, 30};
   int removed = 0;
   for (std::size_t c = 0; c < 3; ++c) {
     const auto& plants = grown.byClass[c];
@@ -103,8 +108,8 @@ TEST_F(PlantingRunTest, TenSeedsGrowUnderTheLimitsAndTwoTimeSeedsTurnNightAndBac
     removed += gone;
   }
   EXPECT_GT(removed, 0) << "this run is meant to push a class past its limit";
-  EXPECT_EQ(KOVA_LimitLarge::instance->count(), std::min<std::size_t>(grown.byClass[0].size(), 3));
-  EXPECT_EQ(KOVA_LimitMedium::instance->count(), std::min<std::size_t>(grown.byClass[1].size(), 4));
+  EXPECT_EQ(KOVA_LimitLarge::instance->count(), std::min<std::size_t>(grown.byClass[0].size(), 2));
+  EXPECT_EQ(KOVA_LimitMedium::instance->count(), std::min<std::size_t>(grown.byClass[1].size(), 2));
   EXPECT_FALSE(switches->pressed);
 
   runUntil(15.5);

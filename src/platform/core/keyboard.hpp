@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/core/reflection.hpp"
+
 namespace fernway {
 
 enum class Key {
@@ -70,6 +72,10 @@ enum class Key {
   F12,
   Count
 };
+// The developer toggles name their key in scene files.
+FERNWAY_ENUM(Key, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z, Num0, Num1, Num2, Num3,
+             Num4, Num5, Num6, Num7, Num8, Num9, Space, Escape, Return, Tab, Backspace, LeftShift, RightShift,
+             LeftControl, RightControl, Up, Down, Left, Right, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12)
 
 // Keyboard state and the developer input axes. The app (or a test) sets what is held; the
 // engine latches went-down / went-up once per frame, at its start.

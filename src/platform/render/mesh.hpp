@@ -22,14 +22,19 @@ class Mesh : public Asset {
   // Area-weighted smooth normals from the triangles.
   void recalculateNormals();
   // Call after changing the arrays so a renderer re-uploads them.
-  void markChanged() { ++version_; }
+  void markChanged() { ++version_, ++topologyVersion_; }
+  // Call after changing only the vertex arrays (same count, same triangles): a renderer then
+  // rewrites its vertex buffer in place and keeps the index buffer.
+  void markVerticesChanged() { ++version_; }
   std::uint64_t version() const { return version_; }
+  std::uint64_t topologyVersion() const { return topologyVersion_; }
   std::size_t triangleCount() const { return indices.size() / 3; }
   Vec3 boundsMin() const;
   Vec3 boundsMax() const;
 
  private:
   std::uint64_t version_ = 0;
+  std::uint64_t topologyVersion_ = 0;
 };
 
 }  // namespace fernway

@@ -2,6 +2,7 @@
 
 #include "platform/core/reflection.hpp"
 #include "platform/render/particles.hpp"
+#include "platform/render/projector.hpp"
 
 namespace fernway {
 
@@ -13,6 +14,7 @@ void registerRenderComponents(ComponentRegistry& registry) {
   registry.add<MeshFilter>();
   registry.add<MeshRenderer>();
   registry.add<ParticleSystem>();
+  registry.add<Projector>();
   registry.add<RenderSettings>();
 }
 

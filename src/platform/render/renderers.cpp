@@ -32,10 +32,26 @@ Mesh& MeshFilter::mesh() {
   return *own_;
 }
 
-void MeshFilter::setVertices(std::vector<Vec3> vertices) {
+void MeshFilter::setVertices(std::vector<Vec3>&& vertices) {
   Mesh& m = mesh();
+  const bool sameCount = m.vertices.size() == vertices.size();
   m.vertices = std::move(vertices);
-  m.markChanged();
+  if (sameCount) {
+    m.markVerticesChanged();
+  } else {
+    m.markChanged();
+  }
+}
+
+void MeshFilter::setVertices(const std::vector<Vec3>& vertices) {
+  Mesh& m = mesh();
+  if (m.vertices.size() != vertices.size()) {
+    m.vertices = vertices;
+    m.markChanged();
+    return;
+  }
+  std::copy(vertices.begin(), vertices.end(), m.vertices.begin());
+  m.markVerticesChanged();
 }
 
 void LineRenderer::describe(Describer<LineRenderer>& d) {

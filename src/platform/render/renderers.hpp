@@ -45,7 +45,9 @@ class MeshFilter : public Component {
   Mesh& mesh();
   // Vertex positions, read and written in one operation; writing marks the mesh changed.
   std::vector<Vec3> vertices() { return mesh().vertices; }
-  void setVertices(std::vector<Vec3> vertices);
+  void setVertices(std::vector<Vec3>&& vertices);
+  // The same, copying into the mesh's own array: no allocation when the count is unchanged.
+  void setVertices(const std::vector<Vec3>& vertices);
 
  private:
   AssetRef<Mesh> own_;
