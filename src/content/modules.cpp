@@ -5,6 +5,7 @@
 #include "locomotion/locomotion.hpp"
 #include "platform/anim/anim.hpp"
 #include "platform/audio/audio.hpp"
+#include "platform/flock/flock.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"
@@ -25,6 +26,7 @@ constexpr ComponentModule kModules[] = {
     {"shell", registerShellComponents, checkShellScene},
     {"locomotion", registerLocomotionComponents},
     {"anim", registerAnimComponents},
+    {"flock", registerFlockComponents},
     {"environment", registerEnvironmentComponents},
     {"seeds", registerSeedsComponents},
     {"hands", registerHandsComponents},
