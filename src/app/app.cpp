@@ -25,6 +25,9 @@
 #include "content/catalogue.hpp"
 #include "content/content.hpp"
 #include "platform/audio/openal_backend.hpp"
+#include "platform/services/analytics.hpp"
+#include "platform/services/preferences.hpp"
+#include "platform/services/user_paths.hpp"
 #include "platform/xr/headset.hpp"
 #ifdef FERNWAY_OPENXR
 #include "app/xr_backend.hpp"
@@ -365,6 +368,7 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     return kBadContent;
   }
   if (o.check) return checkAll(driver, out, err);
+  useUserFiles(engine.system<Preferences>(), engine.system<Analytics>(), engine.log());
   if (!o.script.empty() && !loadScript(driver, o.script, p.headset, err)) return kBadContent;
   if (!o.audioOut.empty()) {
     auto audio = renderAudioToFile(engine, o.audioOut);

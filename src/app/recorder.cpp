@@ -39,7 +39,9 @@ bool moved(const Vec3& p0, const Quat& r0, const Vec3& p1, const Quat& r1) {
 InputRecorder::InputRecorder(const DeviceState& start, eHMD kind) : kind_(kind), last_(start), posed_(start) {}
 
 void InputRecorder::add(double at, const std::string& action) {
-  text_ += fmt::format("  - {{at: {:.6f}, {}}}\n", at, action);
+  // The shortest text that reads back as the same double: a rounded time could fall after the
+  // frame it was recorded in, and the replay would act a frame late.
+  text_ += fmt::format("  - {{at: {}, {}}}\n", at, action);
   ++steps_;
 }
 

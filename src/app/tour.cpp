@@ -10,7 +10,9 @@
 namespace fernway {
 
 std::optional<Tour> makeTour(const Scene& scene, eHMD kind) {
-  const WorldButton* button = scene.findFirst<WorldButton>();
+  // The first button on a canvas, else the first button placed in the world.
+  const Component* button = scene.findFirst<UiButton>();
+  if (!button) button = scene.findFirst<WorldButton>();
   if (!button) return std::nullopt;
   Tour tour;
   tour.button = button->object().path();

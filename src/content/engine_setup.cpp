@@ -3,8 +3,11 @@
 #include "content/asset_library.hpp"
 #include "content/modules.hpp"
 #include "platform/audio/audio_system.hpp"
+#include "platform/nav/nav_mesh.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/render/overlay.hpp"
+#include "platform/services/analytics.hpp"
+#include "platform/services/preferences.hpp"
 #include "platform/tween/tweens.hpp"
 #include "platform/ui/world_button.hpp"
 #include "platform/xr/headset.hpp"
@@ -15,12 +18,15 @@ namespace fernway {
 void setUpEngine(Engine& engine) {
   engine.install<Headset>();
   engine.install<PhysicsWorld>();
+  engine.install<NavMesh>();
   engine.install<Tweens>();
   engine.install<WorldPointer>();
   engine.install<Overlay>();
   engine.install<AudioSystem>();
   engine.install<AssetLibrary>();
   engine.install<LoadFailureNotice>();
+  engine.install<Preferences>();
+  engine.install<Analytics>();
   registerAllComponents(engine.registry());
 }
 

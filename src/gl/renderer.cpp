@@ -125,6 +125,7 @@ void GlRenderer::drawPasses(PassContext& pass, const Camera& camera, RenderStats
   glDepthMask(GL_FALSE);
   meshes_.drawTransparent(pass);
   lines_.draw(pass);
+  ui_.draw(pass);
   particles_.draw(pass);
   stats_.particlesDrawn = particles_.drawn();
   text_.draw(pass);

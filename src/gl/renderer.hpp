@@ -20,6 +20,7 @@
 #include "gl/sky.hpp"
 #include "gl/surface.hpp"
 #include "gl/text.hpp"
+#include "gl/ui.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/render/camera.hpp"
 
@@ -29,15 +30,14 @@ namespace fernway::gl {
 // orders the passes; each kind of render data is drawn by its own unit:
 //
 //   render       clear, sky (sky), opaque meshes (meshes), the Opaque-stage passes,
-//                transparent meshes back to front (meshes), lines (lines), particles
-//                (particles), texts (text)
+//                transparent meshes back to front (meshes), lines (lines), canvas controls
+//                and UI pointers (ui), particles (particles), texts (text)
 //   afterRender  (after the components' onAfterRender) colour grading (color_grading), the
 //                sun's lens flare (lens_flare), overlay (overlay), the Screen-stage passes, the
 //                screenshot asked for, present
 //
 // A new kind of scene render data gets a unit of its own here with a draw(PassContext&), called
-// at its place in render(): particles and projectors after the lines, blended; UI canvases
-// (panels, images) before the texts that sit on them; skinned or jointed hands with the opaque
+// at its place in render(): particles and projectors after the lines, blended; skinned or jointed hands with the opaque
 // meshes. GPU copies go through GpuCache. Drawing that belongs to a front end rather than to the
 // scene (the desktop's hand markers and key map) is a RenderPass given to addPass.
 class GlRenderer : public EngineSystem {
@@ -106,6 +106,7 @@ class GlRenderer : public EngineSystem {
   SkyPass sky_;
   MeshPass meshes_;
   LinePass lines_;
+  UiPass ui_;
   ParticlePass particles_;
   LensFlarePass flare_;
   TextPass text_{stats_.uploads};

@@ -1,9 +1,15 @@
 #pragma once
 // The locomotion module: the movement core, rotation, and the player rig built in code.
 
+#include "locomotion/arc_teleport.hpp"
+#include "locomotion/blink_strafe_drag.hpp"
+#include "locomotion/line_arc.hpp"
 #include "locomotion/movement_core.hpp"
 #include "locomotion/player_rig.hpp"
+#include "locomotion/rig_helpers.hpp"
 #include "locomotion/rotation.hpp"
+#include "locomotion/rubber_band_thrusters.hpp"
+#include "locomotion/throw_teleporter.hpp"
 
 namespace fernway {
 

@@ -14,6 +14,18 @@ namespace fernway {
 void registerShellComponents(ComponentRegistry& registry) {
   registry.add<KOVA_UI_LoadLevel>();
   registry.add<VRFadeScript>();
+  registry.add<FernwayPlayerManager>();
+  registry.add<KOVA_UI_Pause>();
+  registry.add<KOVA_UI_Save>();
+  registry.add<KOVA_UI_MainMenuHelp>();
+  registry.add<KOVA_UI_SoundFX>();
+  registry.add<KOVA_UI_Settings>();
+  registry.add<SettingsManager>();
+  registry.add<SliderData>();
+  registry.add<SliderResult>();
+  registry.add<KOVA_Mute>();
+  registry.add<PreformanceSettings>();
+  registry.add<FrameRateLimiter>();
 }
 
 void checkShellScene(const Scene& scene, const SceneList& list, std::vector<std::string>& warnings) {

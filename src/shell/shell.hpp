@@ -1,10 +1,15 @@
 #pragma once
-// The application shell: the menu's world loader and the screen fader.
+// The application shell: the menu's world loader, the screen fader, the player manager, the
+// pause and help panels, settings and performance settings.
 
 #include <string>
 #include <vector>
 
 #include "shell/fader/screen_fader.hpp"
+#include "shell/panels.hpp"
+#include "shell/performance.hpp"
+#include "shell/player_manager.hpp"
+#include "shell/settings.hpp"
 #include "shell/world_loader.hpp"
 
 namespace fernway {

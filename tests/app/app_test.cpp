@@ -14,12 +14,16 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/app.hpp"
 #include "app/interrupt.hpp"
+#include "platform/core/log.hpp"
+#include "platform/services/preferences.hpp"
 #include "testing/case_name.hpp"
 
 namespace fernway {
@@ -49,6 +53,19 @@ struct RunResult {
     return std::nullopt;
   }
 };
+
+// Runs keep their preferences and analytics in a folder of the tests, not the user's.
+class UserFolders : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    fs::remove_all(root);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+  }
+  void TearDown() override { fs::remove_all(root); }
+  static inline const fs::path root = fs::temp_directory_path() / ("fernway-app-user-" + std::to_string(getpid()));
+};
+[[maybe_unused]] ::testing::Environment* const userFolders = ::testing::AddGlobalTestEnvironment(new UserFolders);
 
 RunResult run(std::vector<std::string> args) {
   args.insert(args.begin(), "fernway");
@@ -92,7 +109,7 @@ TEST(TourTest, HeadlessRunPlaysTheTourFromTheMenuIntoTheWorld) {
   const RunResult r = run({"--headless", "--seed", "5"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const auto menu = r.timeOf("'Menu' loaded");
-  const auto click = r.timeOf("World button 'Panel/MeadowButton' clicked");
+  const auto click = r.timeOf("Button 'Panel/Canvas/MeadowButton' clicked");
   const auto fadeOut = r.timeOf("screen fade-out started on 'Fade'");
   const auto world = r.timeOf("'Meadow' loaded");
   const auto fadeInStart = r.timeOf("VRFadeScript fade started on 'PlayerRig/TrackingSpace/CenterEyeAnchor'");
@@ -194,8 +211,9 @@ TEST_F(ContentCopy, ATourThatReachesNoWorldFails) {
   replaceIn("scenes/menu.yaml", "SceneName1: Meadow", "SceneName1: Nowhere");
   const RunResult r = run({"--headless", "--content", dir.string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_THAT(r.out, HasSubstr("warning 'Panel/MeadowButton' (WorldButton.onClick) is bound to LoadLevel1, whose scene "
-                               "'Nowhere' is not in the scene list"));
+  EXPECT_THAT(r.out,
+              HasSubstr("warning 'Panel/Canvas/MeadowButton' (UiButton.onClick) is bound to LoadLevel1, whose scene "
+                        "'Nowhere' is not in the scene list"));
   EXPECT_THAT(r.err, HasSubstr("the tour did not reach a world"));
 }
 
@@ -208,8 +226,10 @@ TEST_F(ContentCopy, AScriptDrivesTheSimulatedControllers) {
 )");
   const RunResult r = run({"--headless", "--script", (dir / "walk.yaml").string()});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.timeOf("press PrimaryIndexTrigger on RightTouch"), r.timeOf("World button 'Panel/MeadowButton' clicked"));
-  EXPECT_TRUE(r.timeOf("release PrimaryIndexTrigger on RightTouch"));
+  // A canvas button clicks when the trigger that pressed it is released over it.
+  EXPECT_TRUE(r.timeOf("press PrimaryIndexTrigger on RightTouch"));
+  EXPECT_EQ(r.timeOf("release PrimaryIndexTrigger on RightTouch"),
+            r.timeOf("Button 'Panel/Canvas/MeadowButton' clicked"));
   EXPECT_TRUE(r.timeOf("set PrimaryThumbstick to (0.00, 1.00)"));
   // The run ends a second after the last step, before the world loads.
   EXPECT_TRUE(r.timeOf("press buttons 0x3 on LeftTouch"));
@@ -372,6 +392,59 @@ TEST(AudioOutTest, AnUnwritableFileIsRefusedAtStartUp) {
   EXPECT_THAT(r.err, HasSubstr("/nonexistent-folder/out.wav"));
 }
 
+// The run's stored preferences, read back from the user's folder.
+std::unique_ptr<Preferences> storedPreferences() {
+  Log log;
+  auto store = openSqliteStore(UserFolders::root / "config" / "fernway" / "preferences.db", log);
+  return store ? std::make_unique<Preferences>(std::move(store.value())) : nullptr;
+}
+
+// The keys of the one preference table, and the analytics client's own.
+const std::vector<std::string> kKnownKeys = {"Movement",     "music-volume", "vis",  "lotus", "difficulty",
+                                             "sound-volume", "voice-volume", "tips", "bloom", "analytics.session"};
+
+TEST(PreferencesRunTest, TheMusicSliderSetInThePauseMenuIsStoredAndTheMenuComesBack) {
+  fs::remove_all(UserFolders::root);
+  const std::string script = std::string(FERNWAY_SOURCE_DIR) + "/content/scripts/pause-music.yaml";
+  const RunResult r = run({"--headless", "--scene", "Meadow", "--script", script});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("scenes Meadow -> Menu;"));
+  EXPECT_THAT(r.out, HasSubstr("0 warnings, 0 errors"));
+  auto prefs = storedPreferences();
+  ASSERT_TRUE(prefs);
+  EXPECT_NEAR(prefs->getFloat("music-volume", -1.0f), 0.25f, 0.01f);
+  EXPECT_EQ(prefs->getString("Movement"), "Right");
+  for (const std::string& key : prefs->keys()) {
+    EXPECT_NE(std::find(kKnownKeys.begin(), kKnownKeys.end(), key), kKnownKeys.end()) << "unknown key " << key;
+  }
+  std::ifstream analytics(UserFolders::root / "state" / "fernway" / "analytics.jsonl");
+  std::string line;
+  ASSERT_TRUE(std::getline(analytics, line));
+  EXPECT_THAT(line, HasSubstr(R"("event":"TLevel1","parameters":{"TimeSpent":0})"));
+
+  // The next run starts from the stored value: the world's start-up leaves it as it is.
+  const RunResult again = run({"--headless", "--scene", "Meadow", "--frames", "10"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NEAR(storedPreferences()->getFloat("music-volume", -1.0f), 0.25f, 0.01f);
+  EXPECT_EQ(storedPreferences()->getInt("analytics.session"), 2);
+}
+
+TEST(PreferencesRunTest, ADamagedStoreIsReportedSetAsideAndTheRunGoesOnWithDefaults) {
+  fs::remove_all(UserFolders::root);
+  const fs::path file = UserFolders::root / "config" / "fernway" / "preferences.db";
+  fs::create_directories(file.parent_path());
+  { std::ofstream(file) << "not a database"; }
+  const RunResult r = run({"--headless", "--scene", "Meadow", "--frames", "10"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("is damaged"));
+  int aside = 0;
+  for (const auto& e : fs::directory_iterator(file.parent_path())) {
+    aside += e.path().filename().string().starts_with("preferences.db.damaged-");
+  }
+  EXPECT_EQ(aside, 1);
+  EXPECT_EQ(storedPreferences()->getString("Movement"), "Right");
+}
+
 }  // namespace
 }  // namespace fernway
 
@@ -469,16 +542,16 @@ TEST_F(ContentCopy, ARecordedSessionReplaysToTheSameTimeline) {
   write("session.yaml", R"(steps:
   - {at: 0.2, head: {position: [0.1, 1.6, 0], rotation: [5, 10, 0]}}
   - {at: 0.5, hand: right, position: [0.2, 1.1, 0.3], aim: [0, 1.4, 2]}
-  - {at: 0.7, axis: PrimaryIndexTrigger, value: 0.6}
   - {at: 1.0, press: PrimaryIndexTrigger}
   - {at: 1.3, release: PrimaryIndexTrigger}
+  - {at: 1.4, axis: PrimaryIndexTrigger, value: 0.6}
   - {at: 1.5, axis: PrimaryThumbstick, value: [0, 0.5], controller: left}
 )");
   const std::string recording = (dir / "recorded.yaml").string();
   const RunResult session = run({"--headless", "--seconds", "5", "--seed", "4", "--script",
                                  (dir / "session.yaml").string(), "--record", recording});
   ASSERT_EQ(session.status, 0) << session.err;
-  ASSERT_TRUE(session.timeOf("World button 'Panel/MeadowButton' clicked")) << session.out;
+  ASSERT_TRUE(session.timeOf("Button 'Panel/Canvas/MeadowButton' clicked")) << session.out;
   const RunResult replay = run({"--headless", "--seconds", "5", "--seed", "4", "--script", recording});
   ASSERT_EQ(replay.status, 0) << replay.err;
   EXPECT_EQ(worldLines(replay.out), worldLines(session.out));

@@ -22,7 +22,7 @@ TEST_F(WorldRigTest, TheMeadowsRigWalksAndTurns) {
   ASSERT_NE(rig, nullptr);
   const Vec3 start = rig->transform().position();
   runFor(1.0);
-  auto* movement = rig->getComponent<VRMovementOculus>();
+  auto* movement = rig->getComponentInChildren<VRMovementOculus>();
   ASSERT_NE(movement, nullptr);
   EXPECT_TRUE(movement->canMove);
   EXPECT_EQ(movement->myFade.get(), movement->headRig->object().getComponent<VRFadeScript>());

@@ -31,6 +31,7 @@ class Engine;
 // render, scene unloading and loaded), whatever order scene objects are created in:
 //   Headset   input: latches this frame's device states before any component reads them
 //   Physics   physics step: steps the world after the components' onPhysicsStep
+//   Navigation scene loaded: builds the navigation mesh from the scene's static colliders
 //   Tweens    update: advances tweens after the frame hooks, sequences and scheduled calls
 //   Pointer   update: clicks and pointer events from the hands' rays, after tweens have moved
 //   Overlay   render: clears last frame's immediate-mode commands before they are recorded again
@@ -38,10 +39,14 @@ class Engine;
 //   Audio     after render: mixes and renders the frame's sound
 //   Assets    no frame work: the asset library
 //   Timeline  scene loaded / unloading: the run's record
+//   LoadNotice scene load failed: fades the view back in on the current scene and says why
+//   Preferences  input and after render: commits the writes of the frame just run
+//   Analytics    no frame work: hands sent events to its writer thread
 //   Spare...  for services that exist only in tests of the engine itself
 enum class ServiceId : std::uint8_t {
   Headset,
   Physics,
+  Navigation,
   Tweens,
   Pointer,
   Overlay,
@@ -50,6 +55,8 @@ enum class ServiceId : std::uint8_t {
   Assets,
   Timeline,
   LoadNotice,
+  Preferences,
+  Analytics,
   Spare1,
   Spare2,
   Spare3,

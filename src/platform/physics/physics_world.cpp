@@ -56,7 +56,8 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
 
   RayQuery(const btVector3& origin, LayerMask layers, bool triggers, bool every)
       : from(origin), mask(layers), hitTriggers(triggers), collectAll(every) {
-    m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    // GJK keeps rays that start near a large box exact; the default sub-simplex cast misses them.
+    m_flags = btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   }
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {

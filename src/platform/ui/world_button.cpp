@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/core/scene_object.hpp"
+#include "platform/xr/camera_rig.hpp"
 #include "platform/xr/headset.hpp"
 
 namespace fernway {
@@ -43,23 +44,101 @@ float WorldButton::hitDistance(const Vec3& origin, const Vec3& direction) const 
   return enter;
 }
 
+void UiPointer::describe(Describer<UiPointer>& d) {
+  d.field("hand", &UiPointer::hand).field("length", &UiPointer::length).field("color", &UiPointer::color);
+}
+
+namespace {
+
+int slotOf(Controller hand) { return std::countr_zero(static_cast<std::uint32_t>(hand)); }
+
+bool isLeft(Controller hand) { return hand == Controller::LeftTouch || hand == Controller::LeftPad; }
+
+// The hand's ray in the world: from the scene's camera rig when there is one, else in tracking
+// space, which is the world while no rig moves the player.
+void handRay(const Scene& scene, const Headset& headset, Controller hand, Vec3& origin, Vec3& direction) {
+  if (const CameraRig* rig = scene.findFirst<CameraRig>()) {
+    const Ref<Transform>& anchor = isLeft(hand) ? rig->leftHandAnchor : rig->rightHandAnchor;
+    if (anchor) {
+      origin = anchor->position();
+      direction = glm::normalize(anchor->rotation() * kForward);
+      return;
+    }
+  }
+  const ControllerState& state = headset.state().controllers[static_cast<std::size_t>(slotOf(hand))];
+  origin = state.position;
+  direction = glm::normalize(state.rotation * kForward);
+}
+
+}  // namespace
+
 void WorldPointer::update(Engine& engine) {
   Headset* headset = engine.findSystem<Headset>();
   if (!headset) return;
-  for (Controller hand : {Controller::LeftTouch, Controller::RightTouch, Controller::LeftPad, Controller::RightPad}) {
-    if (!any(headset->connectedControllers(), hand) || !headset->getDown(Button::PrimaryIndexTrigger, hand)) continue;
-    const std::vector<WorldButton*> buttons = engine.scene().findAll<WorldButton>();
-    const int slot = std::countr_zero(static_cast<std::uint32_t>(hand));
-    const ControllerState& state = headset->state().controllers[static_cast<std::size_t>(slot)];
-    const Vec3 direction = glm::normalize(state.rotation * kForward);
-    WorldButton* nearest = nullptr;
-    float best = kReach;
-    for (WorldButton* b : buttons) {
-      const float d = b->hitDistance(state.position, direction);
-      if (d >= 0.0f && d <= best) best = d, nearest = b;
+  const std::vector<UiPointer*> shown = engine.scene().findAll<UiPointer>();
+  if (!shown.empty()) {
+    for (UiPointer* p : shown) {
+      // A side's touch controller stands for the one-touchpad controller held in that hand.
+      Controller hand = p->hand;
+      if (!any(headset->connectedControllers(), hand)) hand = isLeft(hand) ? Controller::LeftPad : Controller::RightPad;
+      if (!any(headset->connectedControllers(), hand)) continue;
+      handRay(engine.scene(), *headset, hand, p->origin, p->direction);
+      point(engine, hand, p->origin, p->direction, p);
     }
-    if (nearest)
-      engine.guard(fmt::format("WorldButton.Click on '{}'", nearest->object().path()), [&] { nearest->Click(); });
+    return;
+  }
+  for (Controller hand : {Controller::LeftTouch, Controller::RightTouch, Controller::LeftPad, Controller::RightPad}) {
+    if (!any(headset->connectedControllers(), hand)) continue;
+    Vec3 origin, direction;
+    handRay(engine.scene(), *headset, hand, origin, direction);
+    point(engine, hand, origin, direction, nullptr);
+  }
+}
+
+void WorldPointer::point(Engine& engine, Controller hand, const Vec3& origin, const Vec3& direction, UiPointer* shown) {
+  const Headset& headset = engine.system<Headset>();
+  HandState& state = hands_[static_cast<std::size_t>(slotOf(hand))];
+  UiControl* nearest = nullptr;
+  UiControl::Hit nearestHit;
+  float best = kReach;
+  for (UiControl* c : engine.scene().findAll<UiControl>()) {
+    const UiControl::Hit h = c->raycast(origin, direction);
+    if (h.distance >= 0.0f && h.distance <= best) best = h.distance, nearest = c, nearestHit = h;
+  }
+  WorldButton* button = nullptr;
+  for (WorldButton* b : engine.scene().findAll<WorldButton>()) {
+    const float d = b->hitDistance(origin, direction);
+    if (d >= 0.0f && d <= best) best = d, button = b, nearest = nullptr;
+  }
+  if (shown) {
+    shown->hit = nearest != nullptr;
+    shown->hitPoint = nearest ? nearestHit.point : origin + direction * (button ? best : shown->length);
+  }
+  const auto guarded = [&](UiControl* c, const char* what, auto fn) {
+    engine.guard(fmt::format("{}.{} on '{}'", c->typeInfo().name, what, c->object().path()), fn);
+  };
+  if (state.hovered.get() != nearest) {
+    if (UiControl* old = state.hovered.get()) guarded(old, "pointer exit", [&] { old->pointerExit(); });
+    state.hovered = nearest;
+    if (nearest) guarded(nearest, "pointer enter", [&] { nearest->pointerEnter(); });
+  }
+  if (headset.getDown(Button::PrimaryIndexTrigger, hand)) {
+    if (nearest) {
+      state.pressed = nearest;
+      guarded(nearest, "pointer down", [&] { nearest->pointerDown(nearestHit.local); });
+    } else if (button) {
+      engine.guard(fmt::format("WorldButton.Click on '{}'", button->object().path()), [&] { button->Click(); });
+    }
+    return;
+  }
+  UiControl* pressed = state.pressed.get();
+  if (!pressed) return;
+  const UiControl::Hit onPlane = pressed->raycast(origin, direction, false);
+  if (headset.getUp(Button::PrimaryIndexTrigger, hand)) {
+    state.pressed.reset();
+    guarded(pressed, "pointer up", [&] { pressed->pointerUp(onPlane.local, nearest == pressed); });
+  } else if (onPlane.distance >= 0.0f) {
+    guarded(pressed, "pointer drag", [&] { pressed->pointerDrag(onPlane.local); });
   }
 }
 

@@ -1,12 +1,16 @@
 #pragma once
-// Buttons placed in the world and clicked with a hand controller: point at the button and pull
-// the index trigger. The click raises a designer event.
+// Buttons placed in the world, and the pointer that works them and the canvas controls: each
+// hand's forward ray hovers the nearest control it meets; the index trigger presses, drags and
+// releases it, or clicks the nearest world button.
 
+#include <array>
 #include <string>
 
 #include "platform/core/component.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/event.hpp"
+#include "platform/ui/controls.hpp"
+#include "platform/xr/controller.hpp"
 
 namespace fernway {
 
@@ -26,15 +30,39 @@ class WorldButton : public Component {
   float hitDistance(const Vec3& origin, const Vec3& direction) const;
 };
 
-// Each frame: for every connected hand controller whose index trigger went down, clicks the
-// nearest active world button its forward ray hits. Hand poses are taken in tracking space,
-// which is the world while no camera rig moves the player.
+// A shown pointer: while its object is active, the pointer works with this hand's ray only
+// (with none in the scene, every connected hand points). It draws its ray and a marker where
+// the ray meets a control.
+class UiPointer : public Component {
+  FERNWAY_COMPONENT(UiPointer)
+
+ public:
+  Controller hand = Controller::RightTouch;
+  float length = 3.0f;  // of the ray drawn when it meets nothing
+  Color color{0.9f, 0.95f, 1.0f, 1.0f};
+
+  static void describe(Describer<UiPointer>& d);
+
+  // This frame's ray, and where it meets a control (when `hit`).
+  Vec3 origin{0.0f}, direction{0.0f, 0.0f, 1.0f}, hitPoint{0.0f};
+  bool hit = false;
+};
+
 class WorldPointer : public EngineSystem {
  public:
   static constexpr ServiceId kService = ServiceId::Pointer;
 
   static constexpr float kReach = 30.0f;
   void update(Engine& engine) override;
+
+ private:
+  // Per controller slot: the control hovered and the one being pressed.
+  struct HandState {
+    Ref<UiControl> hovered;
+    Ref<UiControl> pressed;
+  };
+  void point(Engine& engine, Controller hand, const Vec3& origin, const Vec3& direction, UiPointer* shown);
+  std::array<HandState, 6> hands_{};
 };
 
 }  // namespace fernway

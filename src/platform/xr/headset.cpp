@@ -218,6 +218,11 @@ void Headset::recenterTracking() {
   recenter();
 }
 
+bool Headset::requestRoomScale() {
+  roomScale_ = roomScaleSupported_;
+  return roomScale_;
+}
+
 // ---- Render settings ----
 
 bool Headset::setEyeTextureResolutionScale(float scale) {

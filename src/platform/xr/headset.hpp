@@ -135,6 +135,14 @@ class Headset : public EngineSystem {
   // Degrees of head yaw taken out by the last recentre.
   float recenterYaw() const { return recenterYaw_; }
 
+  // The tracking space: stationary (the origin at the head's start) or room scale (the origin
+  // on the floor). A device without room-scale tracking refuses it (false) and stays stationary;
+  // the simulated one has none unless told.
+  bool requestRoomScale();
+  void requestStationary() { roomScale_ = false; }
+  bool roomScale() const { return roomScale_; }
+  void setRoomScaleSupported(bool supported) { roomScaleSupported_ = supported; }
+
   // Render settings. They belong to the service, so they outlast the scene that set them.
   // A scale that is not a positive finite number is refused (false) and the old one kept.
   float eyeTextureResolutionScale() const { return eyeTextureScale_; }
@@ -190,6 +198,8 @@ class Headset : public EngineSystem {
 
   Quat recenterRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   float recenterYaw_ = 0.0f;
+  bool roomScaleSupported_ = false;
+  bool roomScale_ = false;
   int poseRecenters_ = 0;
   int trackingRecenters_ = 0;
   float eyeTextureScale_ = 1.0f;

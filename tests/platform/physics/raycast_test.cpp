@@ -25,6 +25,15 @@ TEST_F(RaycastTest, ReportsTheNearestHitWithPointNormalAndDistance) {
   EXPECT_FALSE(world.raycast(Vec3(0.0f), Vec3(0.0f))) << "no direction";
 }
 
+TEST_F(RaycastTest, ARayStartingJustAboveAWideBoxHitsIt) {
+  staticBox("Ground", Vec3(0.0f, -0.5f, 0.0f), Vec3(400.0f, 1.0f, 400.0f));
+  for (const float height : {0.1f, 0.04f, 0.01f}) {
+    const std::optional<RaycastHit> hit = world.raycast(Vec3(0.2f, height, 1.9f), Vec3(0.0f, -1.0f, 0.0f), 1.0f);
+    ASSERT_TRUE(hit) << "from " << height << " m above";
+    EXPECT_NEAR(hit->distance, height, 1e-4f);
+  }
+}
+
 TEST_F(RaycastTest, LayerMaskFiltersByTheCollidersObjectLayer) {
   BoxCollider& near = staticBox("Near", Vec3(0.0f, 0.0f, 5.0f), Vec3(2.0f));
   BoxCollider& far = staticBox("Far", Vec3(0.0f, 0.0f, 10.0f), Vec3(2.0f));

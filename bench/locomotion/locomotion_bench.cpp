@@ -1,0 +1,96 @@
+// The teleport arc's worst case against the ray tests it is made of, and the meadow's
+// navigation-mesh build at load.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "content/content.hpp"
+#include "content/engine_setup.hpp"
+#include "locomotion/arc_teleport.hpp"
+#include "platform/core/scene_object.hpp"
+#include "platform/nav/nav_mesh.hpp"
+#include "platform/physics/physics_world.hpp"
+
+namespace fernway {
+namespace {
+
+// The meadow, loaded and started, with its rig's teleport.
+struct Meadow {
+  Engine engine{1};
+  VROculusTeleport* teleport = nullptr;
+  Ref<Transform> hand;
+
+  bool load(benchmark::State& state) {
+    setUpEngine(engine);
+    if (auto loaded = loadContent(engine, std::string(FERNWAY_SOURCE_DIR) + "/content"); !loaded) {
+      state.SkipWithError(loaded.error().c_str());
+      return false;
+    }
+    if (auto scene = engine.loadSceneNow("Meadow"); !scene) {
+      state.SkipWithError(scene.error().c_str());
+      return false;
+    }
+    for (int i = 0; i < 3; ++i) engine.runFrame(1.0f / 72.0f);
+    SceneObject* rig = engine.scene().findWithTag("Player");
+    teleport = rig ? rig->getComponent<VROculusTeleport>() : nullptr;
+    const VRMovementOculus* core = rig ? rig->getComponent<VRMovementOculus>() : nullptr;
+    if (!teleport || !core) {
+      state.SkipWithError("the meadow's rig has no teleport");
+      return false;
+    }
+    hand = core->rightController;
+    return true;
+  }
+};
+
+// An arc on a layer nothing is on: every one of its 1000 segments is a ray test that misses.
+void BM_WorstCaseArc(benchmark::State& state) {
+  Meadow meadow;
+  if (!meadow.load(state)) return;
+  VROculusTeleport& teleport = *meadow.teleport;
+  teleport.myLayers = LayerMask::of(4);
+  for (auto _ : state) teleport.CastArc(meadow.hand);
+  if (teleport.arcPoints().size() != VROculusTeleport::kMaxArcSegments + 1)
+    state.SkipWithError("the arc hit something");
+  state.counters["segments"] = static_cast<double>(teleport.arcPoints().size() - 1);
+}
+BENCHMARK(BM_WorstCaseArc)->Unit(benchmark::kMicrosecond);
+
+// The same 1000 segments as plain Bullet closest-hit ray tests in the same world.
+void BM_RawBulletRayTests(benchmark::State& state) {
+  Meadow meadow;
+  if (!meadow.load(state)) return;
+  VROculusTeleport& teleport = *meadow.teleport;
+  teleport.myLayers = LayerMask::of(4);
+  teleport.CastArc(meadow.hand);
+  const std::vector<Vec3> points = teleport.arcPoints();
+  btDiscreteDynamicsWorld& world = meadow.engine.system<PhysicsWorld>().bulletWorld();
+  int hits = 0;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+      const btVector3 from(points[i].x, points[i].y, points[i].z);
+      const btVector3 to(points[i + 1].x, points[i + 1].y, points[i + 1].z);
+      btCollisionWorld::ClosestRayResultCallback result(from, to);
+      world.rayTest(from, to, result);
+      hits += result.hasHit() ? 1 : 0;
+    }
+  }
+  benchmark::DoNotOptimize(hits);
+  state.counters["segments"] = static_cast<double>(points.size() - 1);
+}
+BENCHMARK(BM_RawBulletRayTests)->Unit(benchmark::kMicrosecond);
+
+void BM_MeadowNavMeshBuild(benchmark::State& state) {
+  Meadow meadow;
+  if (!meadow.load(state)) return;
+  NavMesh& nav = meadow.engine.system<NavMesh>();
+  for (auto _ : state) {
+    if (!nav.build(meadow.engine.scene())) state.SkipWithError("the meadow's mesh did not build");
+  }
+  state.counters["polygons"] = static_cast<double>(nav.polygonCount());
+}
+BENCHMARK(BM_MeadowNavMeshBuild)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace fernway
+
+BENCHMARK_MAIN();

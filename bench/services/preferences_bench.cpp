@@ -1,0 +1,63 @@
+// What the end-of-frame commit of the preferences costs the frame: a frame that wrote a few
+// keys (a slider being dragged writes one key a frame), and a frame that wrote nothing.
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/services/analytics.hpp"
+#include "platform/services/preferences.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct StoreFile {
+  fs::path dir = fs::temp_directory_path() / ("fernway-bench-prefs-" + std::to_string(getpid()));
+  StoreFile() {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~StoreFile() { fs::remove_all(dir); }
+};
+
+void BM_CommitAFramesWrites(benchmark::State& state) {
+  StoreFile file;
+  fernway::Log log;
+  auto store = fernway::openSqliteStore(file.dir / "preferences.db", log);
+  if (!store) {
+    state.SkipWithError(store.error().c_str());
+    return;
+  }
+  fernway::Preferences prefs(std::move(store.value()));
+  const int keys = static_cast<int>(state.range(0));
+  float value = 0.0f;
+  for (auto _ : state) {
+    for (int k = 0; k < keys; ++k) prefs.setFloat(k == 0 ? "music-volume" : "sound-volume", value += 0.001f);
+    benchmark::DoNotOptimize(prefs.commit(&log));
+  }
+}
+BENCHMARK(BM_CommitAFramesWrites)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+void BM_SendAnAnalyticsEventToTheFile(benchmark::State& state) {
+  StoreFile file;
+  fernway::Preferences prefs;
+  fernway::Analytics analytics;
+  if (auto opened = analytics.writeTo(file.dir / "analytics.jsonl", prefs); !opened) {
+    state.SkipWithError(opened.error().c_str());
+    return;
+  }
+  for (auto _ : state) {
+    analytics.startEvent("Level1");
+    analytics.addParameter("TimeSpent", 15.0f);
+    analytics.endEvent();
+  }
+  analytics.flush();
+}
+BENCHMARK(BM_SendAnAnalyticsEventToTheFile)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

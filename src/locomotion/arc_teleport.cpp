@@ -1,0 +1,193 @@
+#include "locomotion/arc_teleport.hpp"
+
+#include <cmath>
+
+#include "platform/core/engine.hpp"
+#include "platform/core/scene_object.hpp"
+#include "platform/nav/nav_mesh.hpp"
+
+namespace fernway {
+
+void VROculusTeleport::describe(Describer<VROculusTeleport>& d) {
+  d.field("TeleportButton", &VROculusTeleport::TeleportButton)
+      .field("canTeleport", &VROculusTeleport::canTeleport)
+      .field("TeleportMode", &VROculusTeleport::TeleportMode)
+      .field("useArcTeleporter", &VROculusTeleport::useArcTeleporter)
+      .field("myLayers", &VROculusTeleport::myLayers)
+      .field("fadeTeleport", &VROculusTeleport::fadeTeleport)
+      .field("TeleMinDstance", &VROculusTeleport::TeleMinDstance)
+      .field("TeleMaxDistance", &VROculusTeleport::TeleMaxDistance)
+      .field("theTag", &VROculusTeleport::theTag)
+      .field("teleportTime", &VROculusTeleport::teleportTime)
+      .field("forwardForce", &VROculusTeleport::forwardForce)
+      .field("gravityRatio", &VROculusTeleport::gravityRatio)
+      .field("lineResolution", &VROculusTeleport::lineResolution)
+      .field("teleportLine", &VROculusTeleport::teleportLine)
+      .field("canTeleportColor", &VROculusTeleport::canTeleportColor)
+      .field("canNotTeleportColor", &VROculusTeleport::canNotTeleportColor)
+      .field("teleportPoint", &VROculusTeleport::teleportPoint)
+      .method("Teleport", &VROculusTeleport::Teleport)
+      .method("BumpMe", &VROculusTeleport::BumpMe);
+}
+
+void VROculusTeleport::onStart() {
+  refSystem = getComponent<VRMovementOculus>();
+  arcPoints_.reserve(kMaxArcSegments + 1);
+  if (!canTeleport) return;
+  if (!teleportLine) {
+    engine().log().info("teleportBlinkLine was not assigned disabling");
+    setEnabled(false);
+  } else if (!teleportPoint) {
+    engine().log().info("teleportPoint was not assigned disabling");
+    setEnabled(false);
+  }
+}
+
+void VROculusTeleport::onFrame() {
+  if (canTeleport) TeleportInput();
+}
+
+void VROculusTeleport::TeleportInput() {
+  const InputData down = refSystem->InputReturnDown(TeleportButton);
+  const InputData up = refSystem->InputReturnUp(TeleportButton);
+  if (down.pressed) {
+    inTeleport = true;
+    storedTransformTeleport = down.selectedController;
+  }
+  if (down.pressed || inTeleport) {
+    GetTeleportPoint();
+    Tweens& tweens = engine().system<Tweens>();
+    // One turn at a time: each frame's replaces the last, all aiming at the same hand.
+    tweens.kill(markerTurn_);
+    markerTurn_ = tweens.lookAt(*teleportPoint, storedTransformTeleport->position(), 0.1f, AxisConstraint::Y);
+  }
+  if (up.pressed && inTeleport) {
+    inTeleport = false;
+    Teleport();
+    if (teleportLine) teleportLine->HideLine();
+    teleportPoint->object().setActive(false);
+  }
+}
+
+void VROculusTeleport::hideAim() {
+  if (teleportLine) teleportLine->HideLine();
+  teleportPoint->object().setActive(false);
+}
+
+void VROculusTeleport::GetTeleportPoint() {
+  if (useArcTeleporter) {
+    CastArc(storedTransformTeleport);
+    return;
+  }
+  const Transform& hand = *storedTransformTeleport;
+  const Vec3 origin = hand.position();
+  const Vec3 direction = hand.forward();
+  const std::optional<RaycastHit> hit =
+      engine().system<PhysicsWorld>().raycast(origin, direction, TeleMaxDistance, myLayers);
+  const Vec3 rigPosition = refSystem->yourRig->transform().position();
+  if (!hit || !(glm::distance(hit->point, rigPosition) > TeleMinDstance)) {
+    hideAim();
+    return;
+  }
+  if (judge(*hit)) {
+    Transform& marker = *teleportPoint;
+    marker.object().setActive(true);
+    const float glide = TeleportMode == TeleportType::TaggedPoint ? 0.0f : 0.05f;
+    engine().system<Tweens>().move(marker, origin + direction * (hit->distance - teleportGive), glide);
+    if (teleportLine) teleportLine->CreateLine(origin, marker.position(), canTeleportColor);
+  } else {
+    if (teleportLine) teleportLine->CreateLine(origin, hit->point, canNotTeleportColor);
+    teleportPoint->object().setActive(false);
+  }
+}
+
+void VROculusTeleport::CastArc(const Ref<Transform>& start) {
+  const PhysicsWorld& physics = engine().system<PhysicsWorld>();
+  const Transform& hand = *start;
+  Vec3 p = hand.position();
+  Vec3 v = hand.forward() * forwardForce / lineResolution;
+  const Vec3 g = physics.gravity() * gravityRatio / (lineResolution * lineResolution);
+  arcPoints_.clear();
+  arcPoints_.push_back(p);
+  std::optional<RaycastHit> hit;
+  while (true) {
+    const float length = glm::length(v);
+    if (length > 0.0f) hit = physics.raycast(p, v / length, length, myLayers);
+    if (hit) {
+      arcPoints_.push_back(hit->point);
+      break;
+    }
+    p += v;
+    v += g;
+    arcPoints_.push_back(p);
+    if (arcPoints_.size() > kMaxArcSegments) break;
+  }
+
+  LineRenderer& line = *teleportLine->myLine;
+  line.setEnabled(true);
+  line.positions.assign(arcPoints_.begin(), arcPoints_.end());
+
+  const bool valid = hit && judge(*hit);
+  Transform& marker = *teleportPoint;
+  const Color& color = valid ? canTeleportColor : canNotTeleportColor;
+  if (valid) {
+    marker.object().setActive(true);
+    marker.setPositionAndRotation(hit->point, lookRotation(hit->normal));
+  } else {
+    marker.object().setActive(false);
+  }
+  teleportLine->SetColor(color.r, color.g, color.b, color.a);
+}
+
+bool VROculusTeleport::judge(const RaycastHit& hit) {
+  switch (TeleportMode) {
+    case TeleportType::NavMesh: return NavMeshTeleport(hit);
+    case TeleportType::TaggedPoint:
+    case TeleportType::Tag: return TagTeleport(hit);
+    case TeleportType::AnyCollider: return ColliderTeleport(hit);
+  }
+  return false;
+}
+
+bool VROculusTeleport::NavMeshTeleport(const RaycastHit& hit) {
+  Vec3 found(0.0f);
+  return RandomPoint(hit.point, 0.01f, found);
+}
+
+bool VROculusTeleport::TagTeleport(const RaycastHit& hit) const {
+  return hit.collider && hit.collider->object().compareTag(theTag);
+}
+
+bool VROculusTeleport::ColliderTeleport(const RaycastHit&) const { return true; }
+
+bool VROculusTeleport::RandomPoint(const Vec3& center, float range, Vec3& result) {
+  const Vec3 point = center + engine().random().insideUnitSphere() * range;
+  const NavMesh& nav = engine().system<NavMesh>();
+  const int walkable = nav.areaFromName("Walkable");
+  const std::optional<Vec3> found = walkable < 0 ? std::nullopt : nav.samplePosition(point, 1.0f, 1u << walkable);
+  result = found.value_or(Vec3(0.0f));
+  return found.has_value();
+}
+
+void VROculusTeleport::Teleport() {
+  Transform& marker = *teleportPoint;
+  if (!marker.object().activeSelf()) return;
+  const Vec3 target = marker.position() + Vec3(0.0f, refSystem->GetHeight(), 0.0f);
+  Transform& rig = refSystem->yourRig->transform();
+  const float frame = engine().time().deltaTime;
+  if (fadeTeleport) {
+    if (VRFadeScript* fader = refSystem->myFade.get()) fader->startSequence(fader->FadeIn(refSystem->fadeTime));
+    rig.setPosition(target);
+    schedule("BumpMe", frame, [this] { BumpMe(); });
+  } else if (teleportTime != 0.0f) {
+    engine().system<Tweens>().move(rig, target, teleportTime);
+    schedule("BumpMe", teleportTime + frame, [this] { BumpMe(); });
+  } else {
+    rig.setPosition(target);
+    schedule("BumpMe", frame, [this] { BumpMe(); });
+  }
+}
+
+void VROculusTeleport::BumpMe() { refSystem->yourRig->move(Vec3(0.01f)); }
+
+}  // namespace fernway

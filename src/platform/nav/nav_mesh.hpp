@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/engine.hpp"
+#include "platform/math/math.hpp"
+
+namespace fernway {
+
+class Scene;
+
+// The agent the mesh is built for and the grid it is voxelised on, in metres and degrees.
+struct NavMeshBuildSettings {
+  float agentRadius = 0.3f;
+  float agentHeight = 2.0f;
+  float agentMaxClimb = 0.4f;
+  float agentMaxSlope = 45.0f;
+  float cellSize = 0.2f;
+  float cellHeight = 0.1f;
+};
+
+// Triangles in world space, three indices each.
+struct NavGeometry {
+  std::vector<Vec3> vertices;
+  std::vector<int> triangles;
+
+  void addBox(const Mat4& toWorld, const Vec3& center, const Vec3& halfExtents);
+  void addMesh(const Mat4& toWorld, const std::vector<Vec3>& vertices, const std::vector<int>& triangles);
+};
+
+// The scene's navigation mesh: built with Recast from the walkable static geometry (every
+// enabled, non-trigger collider that is not part of a body or a character controller) when a
+// scene loads, queried with Detour. Areas are named; the first is "Walkable", and every polygon
+// the build makes lies in it.
+class NavMesh : public EngineSystem {
+ public:
+  static constexpr ServiceId kService = ServiceId::Navigation;
+  static constexpr int kWalkableArea = 0;
+
+  NavMesh();
+  ~NavMesh() override;
+
+  NavMeshBuildSettings settings;
+
+  // The index of a named area, or -1.
+  int areaFromName(std::string_view name) const;
+  const std::vector<std::string>& areaNames() const { return areaNames_; }
+
+  // Builds from the static colliders of `scene`, replacing the mesh. Fails (and leaves no mesh)
+  // when the scene has no geometry or Recast cannot make a mesh of it.
+  Result<void> build(const Scene& scene);
+  Result<void> build(const NavGeometry& geometry);
+  void clear();
+  bool empty() const;
+  std::size_t polygonCount() const;
+
+  // The nearest point of the mesh within `maxDistance` of `point` whose area is in `areaMask`
+  // (bit i = area i), or nothing.
+  std::optional<Vec3> samplePosition(const Vec3& point, float maxDistance, unsigned areaMask) const;
+
+  static NavGeometry collectStaticGeometry(const Scene& scene);
+
+  void sceneLoaded(Engine& engine, Scene& scene) override;
+
+ private:
+  struct Detour;
+  std::unique_ptr<Detour> detour_;
+  std::vector<std::string> areaNames_{"Walkable", "Not Walkable", "Jump"};
+};
+
+}  // namespace fernway

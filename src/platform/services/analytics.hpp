@@ -1,0 +1,80 @@
+#pragma once
+// The analytics client: usage events with float parameters, or none, sent by name. An event is
+// built in three steps (startEvent, addParameter, endEvent, which sends it) or sent at once with
+// sendEvent. Sending never waits: the file writer appends on a thread of its own.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/core/engine.hpp"
+#include "platform/core/result.hpp"
+
+namespace fernway {
+
+class Preferences;
+
+struct AnalyticsEvent {
+  std::string name;
+  std::vector<std::pair<std::string, float>> parameters;
+  double time = 0.0;  // seconds since 1970 (UTC)
+  std::int64_t session = 0;
+};
+
+// One JSON object on one line:
+// {"event":"Level3","parameters":{"TimeSpent":15.0},"time":1766553600.125,"session":4}
+std::string toJsonLine(const AnalyticsEvent& event);
+
+class Analytics : public EngineSystem {
+ public:
+  static constexpr ServiceId kService = ServiceId::Analytics;
+  // The client's own key in the preference store: the number of the last session.
+  static constexpr const char* kSessionKey = "analytics.session";
+
+  // In memory: events are kept in `sent()` (tests).
+  Analytics() = default;
+  ~Analytics() override;
+  Analytics(const Analytics&) = delete;
+  Analytics& operator=(const Analytics&) = delete;
+
+  // From now on appends to `file` as JSON lines, on a writer thread. The session number counts
+  // up in `preferences`. Fails when the file cannot be opened; the client then stays in memory.
+  Result<void> writeTo(const std::filesystem::path& file, Preferences& preferences);
+
+  void startEvent(std::string name);
+  // Adds to the started event; without one it does nothing.
+  void addParameter(std::string key, float value);
+  // Sends the started event.
+  void endEvent();
+  void sendEvent(std::string name);
+
+  std::int64_t session() const { return session_; }
+  // The events sent while in memory.
+  const std::vector<AnalyticsEvent>& sent() const { return sent_; }
+  // Blocks until the writer has appended everything sent so far (tests, shutdown).
+  void flush();
+
+ private:
+  void send(AnalyticsEvent event);
+  void writerLoop(std::FILE* file);
+
+  std::optional<AnalyticsEvent> building_;
+  std::vector<AnalyticsEvent> sent_;
+  std::int64_t session_ = 0;
+
+  std::mutex mutex_;
+  std::condition_variable wake_, drained_;
+  std::deque<std::string> queue_;
+  bool writing_ = false;
+  bool stop_ = false;
+  std::thread writer_;
+};
+
+}  // namespace fernway

@@ -1,0 +1,29 @@
+#pragma once
+// The user's folders for fernway's own files, after the XDG base-directory rules: a variable that
+// is unset, empty or not an absolute path falls back to the folder under $HOME.
+
+#include <filesystem>
+
+#include "platform/core/result.hpp"
+
+namespace fernway {
+
+// $XDG_CONFIG_HOME/fernway, else ~/.config/fernway.
+Result<std::filesystem::path> userConfigDir();
+// $XDG_STATE_HOME/fernway, else ~/.local/state/fernway.
+Result<std::filesystem::path> userStateDir();
+
+}  // namespace fernway
+
+namespace fernway {
+
+class Log;
+class Preferences;
+class Analytics;
+
+// Points the preferences at preferences.db in the user's configuration folder and the analytics
+// client at analytics.jsonl in the state folder. What cannot be opened is logged, and that
+// service keeps working in memory, so the run goes on with defaults.
+void useUserFiles(Preferences& preferences, Analytics& analytics, Log& log);
+
+}  // namespace fernway

@@ -1,0 +1,218 @@
+#include "platform/ui/controls.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "platform/core/engine.hpp"
+#include "platform/core/scene.hpp"
+#include "platform/core/scene_object.hpp"
+#include "platform/ui/canvas.hpp"
+
+namespace fernway {
+
+UiControl::Hit UiControl::raycast(const Vec3& origin, const Vec3& direction, bool withinRect) const {
+  const Vec3 o = transform().inverseTransformPoint(origin);
+  const Vec3 d = transform().inverseTransformPoint(origin + direction) - o;
+  Hit hit;
+  if (std::fabs(d.z) < 1e-9f) return hit;
+  const float t = -o.z / d.z;
+  if (t < 0.0f) return hit;
+  const Vec3 p = o + d * t;
+  const Vec2 half = glm::abs(size) * 0.5f;
+  if (withinRect && (std::fabs(p.x) > half.x || std::fabs(p.y) > half.y)) return hit;
+  hit.local = Vec2(p.x, p.y);
+  hit.point = transform().transformPoint(p);
+  hit.distance = glm::length(hit.point - origin);
+  return hit;
+}
+
+void UiControl::pointerEnter() {
+  hovered_ = true;
+  onPointerEnter.invoke();
+}
+
+void UiControl::pointerExit() {
+  hovered_ = false;
+  pressed_ = false;
+  onPointerExit.invoke();
+}
+
+void UiControl::pointerDown(Vec2) { pressed_ = true; }
+void UiControl::pointerUp(Vec2, bool) { pressed_ = false; }
+
+void Image::describe(Describer<Image>& d) { d.field("size", &Image::size).field("color", &Image::color); }
+
+void UiButton::describe(Describer<UiButton>& d) {
+  describeControl(d);
+  d.field("onClick", &UiButton::onClick).method("Click", &UiButton::Click);
+}
+
+void UiButton::Click() {
+  engine().log().info(fmt::format("Button '{}' clicked", object().path()));
+  onClick.invoke();
+}
+
+void UiButton::pointerUp(Vec2 local, bool over) {
+  const bool wasPressed = pressed();
+  UiControl::pointerUp(local, over);
+  if (wasPressed && over && interactable) Click();
+}
+
+void ToggleGroup::describe(Describer<ToggleGroup>& d) { d.field("allowSwitchOff", &ToggleGroup::allowSwitchOff); }
+
+std::vector<Toggle*> ToggleGroup::toggles() const {
+  std::vector<Toggle*> out;
+  for (Toggle* t : scene().findAll<Toggle>()) {
+    if (t->group.get() == this) out.push_back(t);
+  }
+  return out;
+}
+
+void Toggle::describe(Describer<Toggle>& d) {
+  describeControl(d);
+  d.field("isOn", &Toggle::isOn)
+      .field("group", &Toggle::group)
+      .field("label", &Toggle::label)
+      .field("onValueChanged", &Toggle::onValueChanged)
+      .method("SetIsOn", &Toggle::SetIsOn);
+}
+
+void Toggle::setIsOn(bool on) {
+  if (on == isOn) return;
+  isOn = on;
+  if (on && group) {
+    for (Toggle* other : group->toggles()) {
+      if (other != this) other->setIsOn(false);
+    }
+  }
+  onValueChanged.invoke(on);
+}
+
+void Toggle::pointerUp(Vec2 local, bool over) {
+  const bool wasPressed = pressed();
+  UiControl::pointerUp(local, over);
+  if (!wasPressed || !over || !interactable) return;
+  // The one toggle on in an exclusive group stays on.
+  if (isOn && group && !group->allowSwitchOff) return;
+  setIsOn(!isOn);
+}
+
+void Slider::describe(Describer<Slider>& d) {
+  describeControl(d);
+  d.field("minValue", &Slider::minValue)
+      .field("maxValue", &Slider::maxValue)
+      .field("value", &Slider::value)
+      .field("wholeNumbers", &Slider::wholeNumbers)
+      .field("onValueChanged", &Slider::onValueChanged)
+      .field("onDragBegin", &Slider::onDragBegin)
+      .field("onDragEnd", &Slider::onDragEnd)
+      .method("SetValue", &Slider::SetValue);
+}
+
+void Slider::setValue(float v) {
+  if (std::isnan(v)) return;
+  const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+  v = std::clamp(v, lo, hi);
+  if (wholeNumbers) v = std::round(v);
+  if (v == value) return;
+  value = v;
+  onValueChanged.invoke(v);
+}
+
+float Slider::normalizedValue() const {
+  if (maxValue == minValue) return 0.0f;
+  return std::clamp((value - minValue) / (maxValue - minValue), 0.0f, 1.0f);
+}
+
+void Slider::valueAt(Vec2 local) {
+  const float width = std::fabs(size.x);
+  if (width <= 0.0f) return;
+  const float t = std::clamp(local.x / width + 0.5f, 0.0f, 1.0f);
+  setValue(minValue + t * (maxValue - minValue));
+}
+
+void Slider::pointerDown(Vec2 local) {
+  UiControl::pointerDown(local);
+  if (!interactable) return;
+  dragging_ = true;
+  onDragBegin.invoke();
+  valueAt(local);
+}
+
+void Slider::pointerDrag(Vec2 local) {
+  if (dragging_) valueAt(local);
+}
+
+void Slider::pointerUp(Vec2 local, bool over) {
+  UiControl::pointerUp(local, over);
+  if (!dragging_) return;
+  dragging_ = false;
+  onDragEnd.invoke();
+}
+
+void ScrollList::describe(Describer<ScrollList>& d) {
+  describeControl(d);
+  d.field("spacing", &ScrollList::spacing).field("scroll", &ScrollList::scroll);
+}
+
+Vec2* rectSizeOf(SceneObject& object) {
+  if (auto* c = object.getComponent<UiControl>()) return &c->size;
+  if (auto* t = object.getComponent<Text>()) return &t->size;
+  if (auto* i = object.getComponent<Image>()) return &i->size;
+  return nullptr;
+}
+
+void RectTransform::describe(Describer<RectTransform>& d) {
+  d.field("anchorMin", &RectTransform::anchorMin)
+      .field("anchorMax", &RectTransform::anchorMax)
+      .field("anchoredPosition", &RectTransform::anchoredPosition)
+      .field("sizeDelta", &RectTransform::sizeDelta);
+}
+
+void RectTransform::apply() {
+  Transform* parent = transform().parent();
+  const Vec2* parentSize = parent ? rectSizeOf(parent->object()) : nullptr;
+  Vec2* size = rectSizeOf(object());
+  if (!parentSize || !size) return;
+  const Vec2 p = glm::abs(*parentSize);
+  const Vec2 lo = -p * 0.5f + anchorMin * p, hi = -p * 0.5f + anchorMax * p;
+  *size = glm::max(hi - lo + sizeDelta, Vec2(0.0f));
+  const Vec2 centre = (lo + hi) * 0.5f + anchoredPosition;
+  transform().setLocalPosition(Vec3(centre, transform().localPosition().z));
+}
+
+float ScrollList::layout() {
+  std::vector<std::pair<Transform*, Vec2*>> rows;
+  float content = 0.0f;
+  for (Transform* t : transform().children()) {
+    Vec2* rect = rectSizeOf(t->object());
+    if (!rect || !t->object().activeSelf()) continue;
+    rows.emplace_back(t, rect);
+    content += rect->y + (rows.size() > 1 ? spacing : 0.0f);
+  }
+  const float longest = std::max(0.0f, content - size.y);
+  scroll = std::clamp(scroll, 0.0f, longest);
+  float y = size.y * 0.5f + scroll;  // scrolled down: the content moves up
+  for (auto& [t, rect] : rows) {
+    rect->x = size.x;
+    t->setLocalPosition(Vec3(0.0f, y - rect->y * 0.5f, t->localPosition().z));
+    y -= rect->y + spacing;
+  }
+  return longest;
+}
+
+void ScrollList::pointerDown(Vec2 local) {
+  UiControl::pointerDown(local);
+  dragFrom_ = local.y;
+  scrollFrom_ = scroll;
+}
+
+void ScrollList::pointerDrag(Vec2 local) {
+  // Dragging up moves the content up, to the entries further down.
+  scroll = scrollFrom_ + (local.y - dragFrom_);
+  layout();
+}
+
+}  // namespace fernway

@@ -1,0 +1,24 @@
+#include "shell/performance.hpp"
+
+#include "platform/core/engine.hpp"
+
+namespace fernway {
+
+void PreformanceSettings::describe(Describer<PreformanceSettings>& d) {
+  d.field("renderScaleMax", &PreformanceSettings::renderScaleMax)
+      .field("myRenderscale", &PreformanceSettings::myRenderscale);
+}
+
+void PreformanceSettings::onCreate() {
+  Headset& headset = engine().system<Headset>();
+  headset.setMaxRenderScale(renderScaleMax);
+  headset.setFoveationLevel(myRenderscale);
+}
+
+void FrameRateLimiter::onStart() {
+  Headset& headset = engine().system<Headset>();
+  const int rate = headset.targetFrameRate();
+  if (rate <= 0 || rate > kCap) headset.setTargetFrameRate(kCap);
+}
+
+}  // namespace fernway
