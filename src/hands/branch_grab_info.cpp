@@ -5,6 +5,7 @@
 #include "hands/grab_object.hpp"
 #include "platform/audio/audio_system.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/services/analytics.hpp"
 
 namespace fernway {
 
@@ -39,7 +40,7 @@ void BranchGrabInfo::GrabOneShot() {
 }
 
 void BranchGrabInfo::BranchGrab() {
-  sendAnalytics("BranchGrabbedLevel" + std::to_string(scene().buildIndex()));
+  engine().system<Analytics>().sendEvent("BranchGrabbedLevel" + std::to_string(scene().buildIndex()));
   for (const Ref<LandingSpot>& spot : myLandingSpots) spot.checked().CallBird();
 }
 
