@@ -15,7 +15,7 @@ namespace {
 
 constexpr float kSitDistance = 0.03f;
 constexpr float kTakeOffTime = 1.0f;
-constexpr float kFoldedWing = 80.0f;  // degrees: wings laid along the body
+constexpr float kFoldedWing = 75.0f;  // degrees: wings swept back along the body
 constexpr float kTwoPi = 6.28318531f;
 
 Vec3 clampLength(const Vec3& v, float lo, float hi) {
@@ -74,6 +74,7 @@ void BirdFlock::makeBird(std::size_t index) {
   SceneObject& body = scene().createObject("Bird", &transform());
   body.transform().setPosition(bird.position);
   SceneObject& shape = scene().createObject("Body", &body.transform());
+  shape.transform().setLocalPosition(Vec3(0.0f, 0.15f, 0.0f) * birdSize);  // sits on the spot, not in it
   shape.transform().setLocalScale(Vec3(0.35f, 0.3f, 1.0f) * birdSize);
   const auto addLook = [&](SceneObject& o) {
     o.addComponent<MeshFilter>().sharedMesh = birdMesh;
@@ -81,13 +82,13 @@ void BirdFlock::makeBird(std::size_t index) {
   };
   addLook(shape);
   SceneObject& head = scene().createObject("Head", &body.transform());
-  head.transform().setLocalPosition(Vec3(0.0f, 0.12f, 0.5f) * birdSize);
+  head.transform().setLocalPosition(Vec3(0.0f, 0.3f, 0.5f) * birdSize);
   head.transform().setLocalScale(Vec3(0.25f) * birdSize);
   addLook(head);
   for (int side = 0; side < 2; ++side) {
     const float s = side == 0 ? -1.0f : 1.0f;
     SceneObject& hinge = scene().createObject(side == 0 ? "LeftWing" : "RightWing", &body.transform());
-    hinge.transform().setLocalPosition(Vec3(0.15f * s, 0.1f, 0.05f) * birdSize);
+    hinge.transform().setLocalPosition(Vec3(0.15f * s, 0.25f, 0.05f) * birdSize);
     SceneObject& wing = scene().createObject("Feathers", &hinge.transform());
     wing.transform().setLocalPosition(Vec3(0.45f * s, 0.0f, 0.0f) * birdSize);
     wing.transform().setLocalScale(Vec3(0.9f, 0.04f, 0.5f) * birdSize);
@@ -226,14 +227,16 @@ void BirdFlock::pose(Bird& bird, float dt) {
     facing = lookRotation(bird.velocity);
   }
   body->setPositionAndRotation(bird.position, facing);
-  float wing = kFoldedWing;
+  Quat left = angleAxis(-kFoldedWing, kUp), right = angleAxis(kFoldedWing, kUp);
   if (bird.state != State::Sitting) {
     const float rate = bird.state == State::Flying ? flapRate : flapRate * 1.5f;
     bird.flapPhase = std::fmod(bird.flapPhase + rate * dt, 1.0f);
-    wing = 35.0f * std::sin(bird.flapPhase * kTwoPi);
+    const float wing = 35.0f * std::sin(bird.flapPhase * kTwoPi);
+    left = angleAxis(-wing, kForward);
+    right = angleAxis(wing, kForward);
   }
-  if (Transform* l = bird.leftWing.get()) l->setLocalRotation(angleAxis(-wing, kForward));
-  if (Transform* r = bird.rightWing.get()) r->setLocalRotation(angleAxis(wing, kForward));
+  if (Transform* l = bird.leftWing.get()) l->setLocalRotation(left);
+  if (Transform* r = bird.rightWing.get()) r->setLocalRotation(right);
 }
 
 void BirdFlock::onFrame() { step(engine().time().deltaTime); }
