@@ -53,16 +53,19 @@ void BirdFlock::describe(Describer<BirdFlock>& d) {
       .field("birdSize", &BirdFlock::birdSize)
       .range(0.01, 2)
       .field("birdMesh", &BirdFlock::birdMesh)
-      .field("birdMaterial", &BirdFlock::birdMaterial);
+      .field("birdMaterial", &BirdFlock::birdMaterial)
+      .field("seed", &BirdFlock::seed)
+      .doc("the flock's own random seed; 0 takes one from the engine's generator");
 }
 
 void BirdFlock::onStart() {
+  random_.reseed(seed != 0 ? static_cast<std::uint64_t>(static_cast<std::uint32_t>(seed)) : engine().random().next());
   birds_.resize(static_cast<std::size_t>(std::max(count, 0)));
   for (std::size_t i = 0; i < birds_.size(); ++i) makeBird(i);
 }
 
 void BirdFlock::makeBird(std::size_t index) {
-  Random& random = engine().random();
+  Random& random = random_;
   Bird& bird = birds_[index];
   const Vec3 home = transform().position();
   const Vec2 around = random.insideUnitCircle() * homeRadius;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/component.hpp"
+#include "platform/core/random.hpp"
 #include "platform/core/ref.hpp"
 #include "platform/core/transform.hpp"
 #include "platform/math/math.hpp"
@@ -27,8 +28,9 @@ class LandingSpot;
 // and then flies with the flock again.
 //
 // Birds are scene objects (a body and two flapping wings) made before the first frame under the
-// flock's object; `count` cannot change afterwards. The flock's draws come from the engine's
-// seeded generator; its per-frame work allocates nothing.
+// flock's object; `count` cannot change afterwards. The flock draws from a generator of its own,
+// seeded from the engine's seeded generator (or by `seed` when set, which leaves the engine's
+// sequence untouched for the rest of the scene); its per-frame work allocates nothing.
 class BirdFlock : public Component {
   FERNWAY_COMPONENT(BirdFlock)
 
@@ -50,6 +52,7 @@ class BirdFlock : public Component {
   float birdSize = 0.12f;
   AssetRef<Mesh> birdMesh;  // a unit box is enough: body and wings are scaled copies
   AssetRef<Material> birdMaterial;
+  int seed = 0;  // 0: one draw from the engine's generator
 
   enum class State : std::uint8_t { Flying, Approaching, Sitting, TakingOff };
 
@@ -90,6 +93,7 @@ class BirdFlock : public Component {
   void pose(Bird& bird, float dt);
 
   std::vector<Bird> birds_;
+  Random random_;
 };
 
 // A place a bird can sit: "call a bird to land here" and "release your bird". The flock is the

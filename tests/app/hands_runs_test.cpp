@@ -1,0 +1,97 @@
+// The shipped hand scripts on the meadow: pointing, birds on the held branch, the key and gate.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/frame_driver.hpp"
+#include "app/input_script.hpp"
+#include "content/content.hpp"
+#include "hands/hands.hpp"
+#include "platform/anim/clip_player.hpp"
+#include "platform/core/scene_object.hpp"
+#include "platform/flock/flock.hpp"
+
+namespace fernway {
+namespace {
+
+class MeadowHandsRun : public ::testing::Test {
+ protected:
+  FrameDriver driver{3, 72, nullptr};
+  Engine& engine = driver.engine();
+
+  void start(const std::string& script) {
+    const auto loaded = loadContent(engine, FERNWAY_SOURCE_DIR "/content");
+    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_TRUE(engine.loadSceneNow("Meadow"));
+    YAML::Node document;
+    ContentProblems problems;
+    const std::string path = std::string(FERNWAY_SOURCE_DIR "/content/scripts/") + script;
+    ASSERT_TRUE(readYamlFile(path, script, document, problems)) << problems.message();
+    std::vector<ScriptStep> steps;
+    ASSERT_TRUE(readInputScript(document, script, eHMD::Rift, steps, problems)) << problems.message();
+    for (ScriptStep& step : steps) driver.script().add(std::move(step));
+  }
+  void runUntil(double seconds) {
+    driver.run([seconds](FrameDriver& d) { return d.now() >= seconds - 1e-9; });
+  }
+  SceneObject& find(const std::string& path) {
+    SceneObject* o = engine.scene().findPath(path);
+    if (!o) throw std::runtime_error("no " + path);
+    return *o;
+  }
+  std::vector<LandingSpot*> perches(SceneObject& branch) {
+    std::vector<LandingSpot*> out;
+    for (const auto& spot : branch.getComponent<BranchGrabInfo>()->myLandingSpots) out.push_back(spot.get());
+    return out;
+  }
+};
+
+TEST_F(MeadowHandsRun, TheHandPointsAtOnceAndBirdsSitOnTheHeldBranchAndLeaveWhenItIsDropped) {
+  start("branch-birds.yaml");
+  Animator& hand = *find("PlayerRig/TrackingSpace/RightHandAnchor/RightHandModel").getComponent<Animator>();
+  const int point = hand.layerIndex("Point Layer");
+  runUntil(0.99);
+  EXPECT_EQ(hand.layerWeight(point), 0.0f);  // the finger rests on the trigger
+  runUntil(1.0 + 0.05 + 1.0 / 72.0);  // lifted at 1.0: fully pointing within 0.05 s
+  EXPECT_EQ(hand.layerWeight(point), 1.0f);
+
+  SceneObject& branch = *engine.scene().find("Branch");
+  BirdFlock& flock = *engine.scene().findFirst<BirdFlock>();
+  runUntil(2.7);
+  ASSERT_EQ(branch.transform().parent(), &find("PlayerRig/TrackingSpace/RightHandAnchor").transform());
+  runUntil(8.0);  // a few seconds after the pick-up
+  for (LandingSpot* spot : perches(branch)) {
+    EXPECT_TRUE(spot->occupied()) << spot->object().name();
+    const int bird = flock.birdOf(*spot);
+    ASSERT_GE(bird, 0);
+    EXPECT_LT(glm::distance(flock.position(static_cast<std::size_t>(bird)), spot->transform().position()), 1e-3f);
+  }
+  runUntil(10.1);  // let go at 10.0
+  for (LandingSpot* spot : perches(branch)) EXPECT_FALSE(spot->occupied()) << spot->object().name();
+  runUntil(12.0);
+  std::size_t sitting = 0;
+  for (std::size_t b = 0; b < flock.birdCount(); ++b) sitting += flock.state(b) == BirdFlock::State::Sitting;
+  EXPECT_EQ(sitting, 0u);
+}
+
+TEST_F(MeadowHandsRun, TheKeyInTheLockOpensTheGateOnceAndCannotBeTakenOut) {
+  start("key-gate.yaml");
+  SceneObject& lock = find("GardenGate/Lock");
+  VRGrabObject& key = *engine.scene().find("Key")->getComponent<VRGrabObject>();
+  int opened = 0;
+  lock.getComponent<VRGrabThrowPocket>()->myEvent.addListener([&] { ++opened; });
+  Transform& hinge = find("GardenGate/Hinge").transform();
+  const float closed = hinge.localEulerAngles().y;
+  runUntil(3.1);
+  EXPECT_EQ(opened, 0);
+  runUntil(5.0);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(key.transform().parent(), &lock.transform());
+  EXPECT_TRUE(key.isLocked);
+  EXPECT_NEAR(deltaAngle(closed, hinge.localEulerAngles().y), -100.0f, 0.5f);
+  runUntil(7.0);  // the hand reached for it and pulled away
+  EXPECT_EQ(key.transform().parent(), &lock.transform());
+  EXPECT_EQ(opened, 1);
+}
+
+}  // namespace
+}  // namespace fernway
