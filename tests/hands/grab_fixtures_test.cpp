@@ -88,15 +88,17 @@ TEST_F(DispenserTest, AGrabSchedulesExactlyOneReplacementAndOneEffect) {
 
 TEST_F(DispenserTest, WithRespawnOnDeathTheNextCopyComesOnlyWhenTheTakenOneIsGoneAndWithoutEffect) {
   VRGrabThrowDispenser& d = make(true);
-  VRGrabObject* first = d.current();
+  Ref<VRGrabObject> first = d.current();
   grabAndThrowAway();
   runFor(1.0);
   EXPECT_EQ(copies(), 1);
+  EXPECT_EQ(d.current(), first.get());
   engine.destroy(first->object());
   runFrames(2);
-  EXPECT_EQ(copies(), 1);
-  EXPECT_NE(d.current(), nullptr);
-  EXPECT_NE(d.current(), first);
+  EXPECT_FALSE(first);
+  EXPECT_EQ(copies(), 1);  // the new one
+  ASSERT_NE(d.current(), nullptr);
+  EXPECT_EQ(d.current()->transform().parent(), &post.transform());
   EXPECT_EQ(effects(), 0);
 }
 
