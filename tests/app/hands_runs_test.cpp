@@ -93,5 +93,17 @@ TEST_F(MeadowHandsRun, TheKeyInTheLockOpensTheGateOnceAndCannotBeTakenOut) {
   EXPECT_EQ(opened, 1);
 }
 
+TEST_F(MeadowHandsRun, TheChestLidSwingsOpenByItsHandleAndShuttingItLocksTheStoneInside) {
+  start("chest.yaml");
+  VRGrabObject& stone = *engine.scene().find("Stone4")->getComponent<VRGrabObject>();
+  Transform& lid = find("Chest/Lid").transform();
+  runUntil(4.0);  // the hand has lifted the lid by its handle
+  EXPECT_GT(std::abs(deltaAngle(0.0f, lid.localEulerAngles().x)), 20.0f);
+  EXPECT_FALSE(stone.isLocked);
+  runUntil(7.0);  // let go at 4.5: the lid falls shut on the rim
+  EXPECT_LT(std::abs(deltaAngle(0.0f, lid.localEulerAngles().x)), 5.0f);
+  EXPECT_TRUE(stone.isLocked);
+}
+
 }  // namespace
 }  // namespace fernway
