@@ -52,7 +52,7 @@ void VRInputRay::ShowRay() {
     drawRay(hit->distance);
   } else {
     HidePointer();
-    drawRay(rayDistance);
+    drawRay(0.0f);
   }
 }
 

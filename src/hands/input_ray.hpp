@@ -14,7 +14,7 @@ namespace fernway {
 
 // A controller's pointer: on `button` it uses the world control its forward ray hits, and each
 // physics step it shows `pointer` where the ray meets one. A LineRenderer on its object, when
-// there is one, draws the ray to the hit point or its full length.
+// there is one, draws the ray up to that control (and nothing while it meets none).
 class VRInputRay : public Component {
   FERNWAY_COMPONENT(VRInputRay)
 
