@@ -1,5 +1,5 @@
-// A flock of 200 birds with 10 landing spots on a branch that sways as if held: every 8 s the
-// spots call a bird each and 4 s later release them, so frames mix flocking, approaching,
+// A flock of 200 birds with 10 landing spots on a branch that sways as if held: every 12 s the
+// spots call a bird each and 8 s later release them, so frames mix flocking, approaching,
 // sitting and taking off. Measures the CPU time of a frame of the engine with the flock (its
 // birds are scene objects: a body, a head and two wings each) and counts heap allocations
 // (malloc and new) in the frames after start-up.
@@ -20,9 +20,9 @@ constexpr int kFps = 72;
 constexpr float kDt = 1.0f / kFps;
 constexpr int kBirds = 200;
 constexpr int kSpots = 10;
-constexpr int kCycle = 8 * kFps;
+constexpr int kCycle = 12 * kFps;
 constexpr int kCallFrame = 0;
-constexpr int kReleaseFrame = 4 * kFps;
+constexpr int kReleaseFrame = 8 * kFps;
 
 struct FlockScene {
   Engine engine{7};

@@ -71,9 +71,10 @@ bool readStep(const YAML::Node& node, ValueContext& where, eHMD kind, std::vecto
   }
   if (actions.size() != 1) {
     return where.fail(
-        node, fmt::format(
-                  "a step has exactly one of: press, release, hold, axis, touchpad, head, hand, touch, untouch (found {})",
-                  actions.size()));
+        node,
+        fmt::format(
+            "a step has exactly one of: press, release, hold, axis, touchpad, head, hand, touch, untouch (found {})",
+            actions.size()));
   }
   const std::string action = actions.front();
   std::vector<std::string> known = {"at", action};

@@ -43,8 +43,7 @@ void VRGrabThrowDispenser::CreateAndParentObject() { spawn(true); }
 
 void VRGrabThrowDispenser::spawn(bool withSound) {
   if (!dispensingObject) throw MissingReference("Template");
-  SceneObject& copy =
-      engine().instantiate(dispensingObject->root(), transform().position(), transform().rotation());
+  SceneObject& copy = engine().instantiate(dispensingObject->root(), transform().position(), transform().rotation());
   if (auto* body = copy.getComponent<Rigidbody>()) body->isKinematic = true;
   if (withSound && respawnSound) playCue(engine(), respawnSound, transform().position());
   // The grabbable remembered the scene root as its drop parent when it was created.
@@ -143,8 +142,9 @@ void VRGrabThrowPocket::onPhysicsStep() {
 
 void VRGrabChestScript::describe(Describer<VRGrabChestScript>& d) {
   d.summary("Locks the grabbables inside it while its lid's handle is closed");
-  d.field("handle", &VRGrabChestScript::handle).method("Shut", &VRGrabChestScript::Shut).method("Open",
-                                                                                             &VRGrabChestScript::Open);
+  d.field("handle", &VRGrabChestScript::handle)
+      .method("Shut", &VRGrabChestScript::Shut)
+      .method("Open", &VRGrabChestScript::Open);
 }
 
 void VRGrabChestScript::onStart() {

@@ -69,9 +69,8 @@ void VRInputRay::MovePointer(const RaycastHit& hit) {
   SceneObject& marker = pointer.checked();
   if (!marker.activeSelf()) marker.setActive(true);
   // The marker's forward points out of the surface, so a flat disc lies on it.
-  marker.transform().setPositionAndRotation(hit.point, lookRotation(hit.normal, std::abs(hit.normal.y) > 0.99f
-                                                                                    ? kForward
-                                                                                    : kUp));
+  marker.transform().setPositionAndRotation(hit.point,
+                                            lookRotation(hit.normal, std::abs(hit.normal.y) > 0.99f ? kForward : kUp));
 }
 
 void VRInputRay::HidePointer() {

@@ -51,7 +51,7 @@ TEST_F(MeadowHandsRun, TheHandPointsAtOnceAndBirdsSitOnTheHeldBranchAndLeaveWhen
   const int point = hand.layerIndex("Point Layer");
   runUntil(0.99);
   EXPECT_EQ(hand.layerWeight(point), 0.0f);  // the finger rests on the trigger
-  runUntil(1.0 + 0.05 + 1.0 / 72.0);  // lifted at 1.0: fully pointing within 0.05 s
+  runUntil(1.0 + 0.05 + 1.0 / 72.0);         // lifted at 1.0: fully pointing within 0.05 s
   EXPECT_EQ(hand.layerWeight(point), 1.0f);
 
   SceneObject& branch = *engine.scene().find("Branch");

@@ -71,7 +71,8 @@ void BirdFlock::makeBird(std::size_t index) {
   const Vec2 around = random.insideUnitCircle() * homeRadius;
   bird.position = home + Vec3(around.x, random.range(minHeight, std::max(minHeight, maxHeight)), around.y);
   const float heading = static_cast<float>(random.range(0, 360));
-  bird.velocity = fromEuler(Vec3(0.0f, heading, 0.0f)) * kForward * random.range(minSpeed, std::max(minSpeed, maxSpeed));
+  bird.velocity =
+      fromEuler(Vec3(0.0f, heading, 0.0f)) * kForward * random.range(minSpeed, std::max(minSpeed, maxSpeed));
   bird.flapPhase = random.value();
 
   SceneObject& body = scene().createObject("Bird", &transform());
@@ -211,9 +212,7 @@ void BirdFlock::step(float dt) {
         }
         break;
       }
-      case State::Sitting:
-        bird.position = bird.spot->transform().position();
-        break;
+      case State::Sitting: bird.position = bird.spot->transform().position(); break;
     }
     pose(bird, dt);
   }
@@ -246,8 +245,9 @@ void BirdFlock::onFrame() { step(engine().time().deltaTime); }
 
 void LandingSpot::describe(Describer<LandingSpot>& d) {
   d.summary("A place a bird of the flock lands on when called, and leaves when released");
-  d.field("flock", &LandingSpot::flock).method("CallBird", &LandingSpot::CallBird).method("ReleaseBird",
-                                                                                         &LandingSpot::ReleaseBird);
+  d.field("flock", &LandingSpot::flock)
+      .method("CallBird", &LandingSpot::CallBird)
+      .method("ReleaseBird", &LandingSpot::ReleaseBird);
 }
 
 BirdFlock* LandingSpot::findFlock() {
