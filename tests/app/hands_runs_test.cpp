@@ -9,6 +9,8 @@
 #include "platform/anim/clip_player.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/flock/flock.hpp"
+#include "platform/render/renderers.hpp"
+#include "platform/xr/headset.hpp"
 
 namespace fernway {
 namespace {
@@ -103,6 +105,33 @@ TEST_F(MeadowHandsRun, TheChestLidSwingsOpenByItsHandleAndShuttingItLocksTheSton
   runUntil(7.0);  // let go at 4.5: the lid falls shut on the rim
   EXPECT_LT(std::abs(deltaAngle(0.0f, lid.localEulerAngles().x)), 5.0f);
   EXPECT_TRUE(stone.isLocked);
+}
+
+TEST_F(MeadowHandsRun, TheMenuOpensAtTheLeftHandAndTheRightHandsRayPressesItsCloseButton) {
+  start("chest.yaml");  // any script: this run drives the hands itself
+  SimulatedHeadset& device = engine.system<Headset>().simulated();
+  device.setHandPose(Controller::LeftTouch, Vec3(-0.15f, 1.3f, 0.3f), fromEuler(Vec3(-20.0f, 25.0f, 0.0f)));
+  runUntil(0.5);
+  device.setButton(Controller::LeftTouch, Button::Three, true);
+  runUntil(0.6);
+  device.setButton(Controller::LeftTouch, Button::Three, false);
+  SceneObject& panel = find("HandMenu/Panel");
+  ASSERT_TRUE(panel.activeInHierarchy());
+  // Aim the right hand at the Close button from below and to the right.
+  const Vec3 button = find("HandMenu/Panel/Close").transform().position();
+  const Vec3 rig = find("PlayerRig").transform().position();
+  const Vec3 from = button - rig + Vec3(0.25f, -0.2f, -0.3f);
+  device.setHandPose(Controller::RightTouch, from, lookRotation(button - rig - from));
+  runUntil(0.8);
+  SceneObject& dot = find("PointerDot");
+  EXPECT_TRUE(dot.activeSelf());
+  EXPECT_LT(glm::distance(dot.transform().position(), button), 0.05f);
+  const auto& line = *find("PlayerRig/TrackingSpace/RightHandAnchor/Pointer").getComponent<LineRenderer>();
+  ASSERT_EQ(line.positionCount(), 2);
+  EXPECT_GT(glm::distance(line.positions[0], line.positions[1]), 0.3f);
+  device.setButton(Controller::RightTouch, Button::PrimaryIndexTrigger, true);
+  runUntil(0.9);
+  EXPECT_FALSE(panel.activeInHierarchy());
 }
 
 }  // namespace
