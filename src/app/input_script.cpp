@@ -18,7 +18,13 @@ const std::vector<std::pair<std::string, Axis1D>> kAxes1D = {{"PrimaryIndexTrigg
 const std::vector<std::pair<std::string, Axis2D>> kAxes2D = {{"PrimaryThumbstick", Axis2D::PrimaryThumbstick},
                                                              {"SecondaryThumbstick", Axis2D::SecondaryThumbstick},
                                                              {"PrimaryTouchpad", Axis2D::PrimaryTouchpad}};
-const std::vector<std::string> kActions = {"press", "release", "hold", "axis", "touchpad", "head", "hand"};
+const std::vector<std::pair<std::string, NearTouch>> kSensors = {
+    {"PrimaryIndexTrigger", NearTouch::PrimaryIndexTrigger},
+    {"PrimaryThumbButtons", NearTouch::PrimaryThumbButtons},
+    {"SecondaryIndexTrigger", NearTouch::SecondaryIndexTrigger},
+    {"SecondaryThumbButtons", NearTouch::SecondaryThumbButtons}};
+const std::vector<std::string> kActions = {"press", "release", "hold",  "axis",   "touchpad",
+                                           "head",  "hand",    "touch", "untouch"};
 
 // A member's name; a combination of flags ("One | Two") by its number.
 std::string nameOf(const EnumInfo& info, int value) {
@@ -65,8 +71,10 @@ bool readStep(const YAML::Node& node, ValueContext& where, eHMD kind, std::vecto
   }
   if (actions.size() != 1) {
     return where.fail(
-        node, fmt::format("a step has exactly one of: press, release, hold, axis, touchpad, head, hand (found {})",
-                          actions.size()));
+        node,
+        fmt::format(
+            "a step has exactly one of: press, release, hold, axis, touchpad, head, hand, touch, untouch (found {})",
+            actions.size()));
   }
   const std::string action = actions.front();
   std::vector<std::string> known = {"at", action};
@@ -95,6 +103,29 @@ bool readStep(const YAML::Node& node, ValueContext& where, eHMD kind, std::vecto
       out.push_back({at + duration, fmt::format("release {} on {}", buttonName, controllerName),
                      [=](SimulatedHeadset& d) { d.setButton(controller, button, false); }});
     }
+    return true;
+  }
+  if (action == "touch" || action == "untouch") {
+    // A finger resting on (or lifted off) a near-touch sensor.
+    Controller controller = Controller::None;
+    std::string sensorName;
+    ok = keys.require(action, sensorName);
+    ok = readController(keys, where, kind, controller) && ok;
+    known.push_back("controller");
+    if (!keys.finish(known) || !ok) return false;
+    const auto sensor =
+        std::find_if(kSensors.begin(), kSensors.end(), [&](const auto& s) { return s.first == sensorName; });
+    if (sensor == kSensors.end()) {
+      where.field = action;
+      return where.fail(keys.get(action), fmt::format("unknown touch sensor '{}'; {}", sensorName,
+                                                      suggest(sensorName, namesOf(kSensors))));
+    }
+    const bool touching = action == "touch";
+    const NearTouch which = sensor->second;
+    const std::string controllerName =
+        nameOf(describeEnum(static_cast<const Controller*>(nullptr)), static_cast<int>(controller));
+    out.push_back({at, fmt::format("{} {} on {}", touching ? "touch" : "lift off", sensorName, controllerName),
+                   [=](SimulatedHeadset& d) { d.setNearTouch(controller, which, touching); }});
     return true;
   }
   if (action == "axis" || action == "touchpad") {

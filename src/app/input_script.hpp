@@ -1,6 +1,7 @@
 #pragma once
 // Timed input for the simulated headset, read from a YAML script: at a time, press, release or
-// hold a button, set an axis or the touchpad, place the head or a hand.
+// hold a button, set an axis or the touchpad, rest a finger on a touch sensor or lift it, place
+// the head or a hand.
 
 #include <functional>
 #include <string>

@@ -6,6 +6,7 @@
 #include "music/music.hpp"
 #include "platform/anim/anim.hpp"
 #include "platform/audio/audio.hpp"
+#include "platform/flock/flock.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"
@@ -26,6 +27,7 @@ constexpr ComponentModule kModules[] = {
     {"shell", registerShellComponents, checkShellScene},
     {"locomotion", registerLocomotionComponents},
     {"anim", registerAnimComponents},
+    {"flock", registerFlockComponents},
     {"environment", registerEnvironmentComponents},
     {"seeds", registerSeedsComponents},
     {"hands", registerHandsComponents},

@@ -10,6 +10,15 @@ void registerHandsComponents(ComponentRegistry& registry) {
   registry.add<VRGrabHandPose>();
   registry.add<HapticHelper>();
   registry.add<PlayHapticEvent>();
+  registry.add<HandModel>();
+  registry.add<VRHandAnimator>();
+  registry.add<VRInputRay>();
+  registry.add<VRInputComponent>();
+  registry.add<VRMenuSystem>();
+  registry.add<VRGrabThrowDispenser>();
+  registry.add<VRGrabThrowPocket>();
+  registry.add<VRGrabChestScript>();
+  registry.add<BranchGrabInfo>();
 }
 
 }  // namespace fernway

@@ -22,6 +22,10 @@
 // Debian's OpenXR loader 1.0.20 keeps a few of its own allocations per instance past
 // xrDestroyInstance; they are not ours to free.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libopenxr_loader.so"; }
+// Under CTest, LeakSanitizer's own stop-the-world pass crashed at exit in this executable ("Tracer
+// caught signal 11") while the GL driver's and the runtime's threads wind down, after the tests
+// had passed; the leak check of the headset code runs in test_openxr.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 namespace fernway {
 namespace {

@@ -274,6 +274,7 @@ std::string DesktopControls::helpText() const {
     text +=
         "1 / 2: button One / Two    W A S D: thumbstick    Space: thumbstick click\n"
         "Other hand: arrows thumbstick, E index trigger, Q hand trigger, 3 / 4 One / Two\n"
+        "Fingers rest on the index trigger and on One / Two while held: a free one points or gives a thumbs-up\n"
         "Gamepad: sticks, triggers, shoulders (hand triggers), A B X Y (One / Two)\n";
   }
   text += "F1: hide this help";

@@ -7,6 +7,7 @@ namespace fernway {
 void registerAnimComponents(ComponentRegistry& registry) {
   registry.add<ClipPlayer>();
   registry.add<TimelinePlayer>();
+  registry.add<Animator>();
 }
 
 }  // namespace fernway

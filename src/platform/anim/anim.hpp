@@ -2,6 +2,7 @@
 // The animation module: clips of transform curves, the clip player and the timeline player.
 
 #include "platform/anim/animation_clip.hpp"
+#include "platform/anim/animator.hpp"
 #include "platform/anim/clip_player.hpp"
 #include "platform/anim/timeline_player.hpp"
 

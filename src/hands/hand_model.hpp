@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+
+#include "platform/anim/animator.hpp"
+#include "platform/core/component.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/mesh.hpp"
+
+namespace fernway {
+
+// A low-poly hand: a palm and five fingers of three joints each (the thumb's first joint turns
+// it across the palm), pieces of one box mesh scaled to size, built under its object before the
+// first frame. The palm faces down (-y), the fingers point forward (+z); `isLeft` mirrors it.
+//
+// It sets up the Animator on its object with the contract the hand animation drives: float
+// parameters "Flex" (curls the middle, ring and little fingers), "Pinch" (curls the index),
+// integer "Pose" (the held-object pose, `HandPoseId`: how far the fingers close and where the
+// thumb rests), and the layers "Point Layer" (straightens the index) and "Thumb Layer" (lifts
+// the thumb).
+class HandModel : public Component {
+  FERNWAY_COMPONENT(HandModel)
+
+ public:
+  bool isLeft = false;
+  float size = 1.0f;  // 1: an adult hand, about 18 cm from wrist to fingertip
+  AssetRef<Mesh> boneMesh;
+  AssetRef<Material> skin;
+
+  static void describe(Describer<HandModel>& d);
+
+  Animator& animator() const { return *animator_; }
+  // The fingers' joints, thumb first, each from the palm outwards.
+  const std::array<std::array<Transform*, 3>, 5>& joints() const { return joints_; }
+
+  void onCreate() override;
+
+ private:
+  Animator* animator_ = nullptr;
+  std::array<std::array<Transform*, 3>, 5> joints_{};
+};
+
+}  // namespace fernway

@@ -1,0 +1,118 @@
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/scene_object.hpp"
+#include "platform/flock/flock.hpp"
+#include "testing/engine_fixture.hpp"
+
+namespace fernway::testing {
+namespace {
+
+class FlockTest : public EngineFixture {
+ protected:
+  BirdFlock& flock = makeFlock(6);
+  SceneObject& perch = scene().createObject("Perch");
+  LandingSpot& spot = perch.addComponent<LandingSpot>();
+
+  FlockTest() {
+    perch.transform().setPosition(Vec3(1.0f, 1.5f, 2.0f));
+    runFrames(1);
+  }
+  BirdFlock& makeFlock(int count) {
+    auto& f = scene().createObject("Flock").addComponent<BirdFlock>();
+    f.count = count;
+    return f;
+  }
+  // Seconds until the spot's bird sits, at most `limit`.
+  double untilSitting(double limit) {
+    const double start = engine.time().time;
+    while (!spot.occupied() && engine.time().time - start < limit) runFrames(1);
+    return engine.time().time - start;
+  }
+};
+
+TEST_F(FlockTest, BirdsFlyAboutTheirHomeArea) {
+  ASSERT_EQ(flock.birdCount(), 6u);
+  runFor(30.0);
+  for (std::size_t i = 0; i < flock.birdCount(); ++i) {
+    EXPECT_EQ(flock.state(i), BirdFlock::State::Flying);
+    const Vec3 p = flock.position(i);
+    // The home pull is soft: a bird may overshoot a little, never wander off.
+    EXPECT_LT(std::hypot(p.x, p.z), flock.homeRadius + 4.0f) << i;
+    EXPECT_GT(p.y, flock.minHeight - 2.0f) << i;
+    EXPECT_LT(p.y, flock.maxHeight + 2.0f) << i;
+  }
+}
+
+TEST_F(FlockTest, ACalledBirdLandsOnTheSpotFollowsItAndLeavesWhenReleased) {
+  spot.CallBird();
+  EXPECT_TRUE(spot.called());
+  const int bird = flock.birdOf(spot);
+  ASSERT_GE(bird, 0);
+  EXPECT_LT(untilSitting(10.0), 10.0);
+  const auto b = static_cast<std::size_t>(bird);
+  perch.transform().translate(Vec3(0.5f, 0.2f, 0.0f));  // carried along, as on a branch in a hand
+  runFrames(1);
+  EXPECT_LT(glm::distance(flock.position(b), perch.transform().position()), 1e-4f);
+
+  spot.ReleaseBird();
+  EXPECT_EQ(flock.birdOf(spot), -1);
+  EXPECT_EQ(flock.state(b), BirdFlock::State::TakingOff);
+  const float before = flock.position(b).y;
+  runFor(0.5);
+  EXPECT_GT(flock.position(b).y, before + 0.3f);  // up and away
+  runFor(1.0);
+  EXPECT_EQ(flock.state(b), BirdFlock::State::Flying);  // with the flock again
+}
+
+TEST_F(FlockTest, EachSpotGetsItsOwnBirdAndASpotWithoutAFreeBirdWaitsForOne) {
+  std::vector<LandingSpot*> spots{&spot};
+  for (int i = 0; i < 6; ++i) {
+    SceneObject& o = scene().createObject("More");
+    o.transform().setPosition(Vec3(static_cast<float>(i) * 0.3f, 1.0f, 0.0f));
+    spots.push_back(&o.addComponent<LandingSpot>());
+  }
+  runFrames(1);
+  for (LandingSpot* s : spots) s->CallBird();
+  std::vector<int> birds;
+  for (LandingSpot* s : spots) birds.push_back(flock.birdOf(*s));
+  EXPECT_EQ(birds.back(), -1);  // six birds, seven spots
+  for (std::size_t i = 0; i + 1 < birds.size(); ++i) {
+    ASSERT_GE(birds[i], 0);
+    for (std::size_t k = i + 1; k + 1 < birds.size(); ++k) EXPECT_NE(birds[i], birds[k]);
+  }
+  spots.front()->ReleaseBird();
+  runFor(1.5);  // the released bird takes off, then is free again
+  EXPECT_EQ(flock.birdOf(*spots.back()), birds.front());
+}
+
+TEST_F(FlockTest, ADestroyedSpotLetsItsBirdGo) {
+  spot.CallBird();
+  const int bird = flock.birdOf(spot);
+  ASSERT_GE(bird, 0);
+  engine.destroy(perch);
+  runFrames(2);
+  EXPECT_NE(flock.state(static_cast<std::size_t>(bird)), BirdFlock::State::Approaching);
+}
+
+TEST(FlockDeterminism, TheSameSeedFliesTheSameFlock) {
+  const auto run = [](std::uint64_t seed) {
+    Engine engine(seed);
+    engine.resetScene("Sky");
+    auto& flock = engine.scene().createObject("Flock").addComponent<BirdFlock>();
+    flock.count = 12;
+    for (int i = 0; i < 200; ++i) engine.runFrame(1.0f / 64.0f);
+    std::vector<float> out;
+    for (std::size_t b = 0; b < flock.birdCount(); ++b) {
+      const Vec3 p = flock.position(b);
+      out.insert(out.end(), {p.x, p.y, p.z});
+    }
+    return out;
+  };
+  EXPECT_EQ(run(5), run(5));
+  EXPECT_NE(run(5), run(6));
+}
+
+}  // namespace
+}  // namespace fernway::testing
