@@ -5,6 +5,7 @@
 #include "locomotion/locomotion.hpp"
 #include "platform/anim/anim.hpp"
 #include "platform/audio/audio.hpp"
+#include "platform/herd/herd.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"
@@ -28,6 +29,7 @@ constexpr ComponentModule kModules[] = {
     {"environment", registerEnvironmentComponents},
     {"seeds", registerSeedsComponents},
     {"hands", registerHandsComponents},
+    {"herd", registerHerdComponents},
 };
 
 }  // namespace
