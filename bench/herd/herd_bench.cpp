@@ -1,6 +1,9 @@
-// The meadow's herd at work: 30 sheep on the navigation mesh beside 9 high-budget and 29
-// low-budget seeded objects, wandering and grazing, or following food that moves. CPU time per
-// frame of the whole simulation, and heap allocations (malloc included) per steady frame.
+// The meadow's herd at work: 30 sheep (and none, for the meadow's own cost) on the navigation
+// mesh beside 9 high-budget and 29 low-budget seeded objects, wandering and grazing, or following
+// food that moves. CPU time per frame of the whole simulation, and heap allocations (malloc
+// included) per frame. The second argument 0 takes the meadow's toys away (the stones, ball,
+// stick, lantern and buoy near the start): the physics' trigger test against their bodies
+// allocates in Bullet every step, which would hide what the herd costs.
 
 #include <cmath>
 #include <string>
@@ -20,7 +23,6 @@ namespace fernway {
 namespace {
 
 constexpr float kDt = 1.0f / 72.0f;
-constexpr int kSheep = 30;
 const Quat kUnrotated(1.0f, 0.0f, 0.0f, 0.0f);
 
 struct Meadow {
@@ -32,11 +34,19 @@ struct Meadow {
     return engine->instantiate(engine->system<AssetLibrary>().get<Template>(name)->root(), at, kUnrotated);
   }
 
-  explicit Meadow(bool withFood) {
+  Meadow(int sheep, bool toys, bool withFood) {
     setUpEngine(*engine);
     if (!loadContent(*engine, std::string(FERNWAY_SOURCE_DIR) + "/content") || !engine->loadSceneNow("Meadow")) return;
-    // The meadow's five sheep and 25 more, in rows ahead of the start.
-    for (int i = static_cast<int>(engine->scene().findAll<HerdAgent>().size()); i < kSheep; ++i) {
+    // The meadow's five sheep and more, in rows ahead of the start; none for the baseline.
+    if (!toys) {
+      for (const char* name : {"Stone", "Stone2", "Stone3", "Ball", "Stick", "Lantern", "Buoy"}) {
+        if (SceneObject* toy = engine->scene().find(name)) engine->destroy(*toy);
+      }
+    }
+    if (sheep == 0) {
+      for (HerdAgent* agent : engine->scene().findAll<HerdAgent>()) engine->destroy(agent->object());
+    }
+    for (int i = static_cast<int>(engine->scene().findAll<HerdAgent>().size()); i < sheep; ++i) {
       place("Sheep", Vec3(static_cast<float>(i % 6) * 1.6f - 4.0f, 0.0f, 10.0f + static_cast<float>(i / 6) * 1.6f));
     }
     engine->runFrame(kDt);
@@ -48,7 +58,7 @@ struct Meadow {
     // Let the first paths be planned and the growth of the start settle.
     for (int i = 0; i < 72 * 3; ++i) step();
     ready = budgets->highAssetList.size() == 9 && budgets->lowAssetList.size() == 29 &&
-            engine->system<Herd>().agentCount() == kSheep;
+            engine->system<Herd>().agentCount() == static_cast<std::size_t>(sheep);
   }
 
   void step() {
@@ -65,14 +75,14 @@ struct Meadow {
 };
 
 void runHerd(benchmark::State& state, bool withFood) {
-  Meadow meadow(withFood);
+  Meadow meadow(static_cast<int>(state.range(0)), state.range(1) != 0, withFood);
   if (!meadow.ready) {
-    state.SkipWithError("the meadow, its 30 sheep or its budgets did not come up");
+    state.SkipWithError("the meadow, its sheep or its budgets did not come up");
     return;
   }
   meadow.agents = meadow.engine->scene().findAll<HerdAgent>();
   meadow.agents.reserve(meadow.agents.size());
-  long allocations = 0, frames = 0, worst = 0;
+  long allocations = 0, frames = 0, worst = 0, allocating = 0;
   double walking = 0.0;
   for (auto _ : state) {
     const long before = bench::mallocCount.load(std::memory_order_relaxed);
@@ -80,6 +90,7 @@ void runHerd(benchmark::State& state, bool withFood) {
     const long made = bench::mallocCount.load(std::memory_order_relaxed) - before;
     allocations += made;
     worst = std::max(worst, made);
+    allocating += made > 0 ? 1 : 0;
     ++frames;
     state.PauseTiming();
     const Herd& herd = meadow.engine->system<Herd>();
@@ -88,14 +99,21 @@ void runHerd(benchmark::State& state, bool withFood) {
   }
   state.counters["allocs/frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
   state.counters["most allocs in a frame"] = static_cast<double>(worst);
+  // Without the toys these are the frames of the usage event sent every 15 s.
+  state.counters["frames that allocated"] = static_cast<double>(allocating);
   state.counters["walking sheep"] = frames ? walking / static_cast<double>(frames) : 0.0;
 }
 
-void BM_ThirtySheepWanderingBesideTheBudgets(benchmark::State& state) { runHerd(state, false); }
-BENCHMARK(BM_ThirtySheepWanderingBesideTheBudgets)->Unit(benchmark::kMicrosecond);
+void BM_SheepWanderingBesideTheBudgets(benchmark::State& state) { runHerd(state, false); }
+BENCHMARK(BM_SheepWanderingBesideTheBudgets)
+    ->Args({0, 1})
+    ->Args({30, 1})
+    ->Args({0, 0})
+    ->Args({30, 0})
+    ->Unit(benchmark::kMicrosecond);
 
-void BM_ThirtySheepFollowingMovingFood(benchmark::State& state) { runHerd(state, true); }
-BENCHMARK(BM_ThirtySheepFollowingMovingFood)->Unit(benchmark::kMicrosecond);
+void BM_SheepFollowingMovingFood(benchmark::State& state) { runHerd(state, true); }
+BENCHMARK(BM_SheepFollowingMovingFood)->Args({30, 1})->Args({30, 0})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace fernway
