@@ -87,8 +87,8 @@ void HerdAgent::onFrame() {
   if (!herd) return;
   if (slot_ < 0 && !herd->add(*this)) {
     if (!warned_) {
-      engine().log().info(
-          fmt::format("HerdAgent on '{}': no navigation mesh under it; it stands still", object().path()));
+      engine().log().info(fmt::format(
+          "HerdAgent on '{}': no navigation mesh under it, or the herd is full; it stands still", object().path()));
       warned_ = true;
     }
     return;
