@@ -3,6 +3,7 @@
 #include "content/asset_library.hpp"
 #include "content/modules.hpp"
 #include "platform/audio/audio_system.hpp"
+#include "platform/herd/herd.hpp"
 #include "platform/nav/nav_mesh.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/render/overlay.hpp"
@@ -19,6 +20,7 @@ void setUpEngine(Engine& engine) {
   engine.install<Headset>();
   engine.install<PhysicsWorld>();
   engine.install<NavMesh>();
+  engine.install<Herd>();
   engine.install<Tweens>();
   engine.install<WorldPointer>();
   engine.install<Overlay>();

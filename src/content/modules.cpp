@@ -7,6 +7,7 @@
 #include "platform/anim/anim.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/flock/flock.hpp"
+#include "platform/herd/herd.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"
@@ -33,6 +34,7 @@ constexpr ComponentModule kModules[] = {
     {"hands", registerHandsComponents},
     {"environment", registerEnvironmentComponents},
     {"music", registerMusicComponents},
+    {"herd", registerHerdComponents},
 };
 
 }  // namespace

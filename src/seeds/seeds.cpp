@@ -1,6 +1,7 @@
 #include "seeds/seeds.hpp"
 
 #include "platform/core/reflection.hpp"
+#include "seeds/grabbable_seeds.hpp"
 #include "seeds/growth.hpp"
 #include "seeds/lifetimes.hpp"
 #include "seeds/seed_bursts.hpp"
@@ -46,6 +47,11 @@ void registerSeedsComponents(ComponentRegistry& registry) {
   registry.add<KillTimerPlusEffect>();
   registry.add<KOVA_ObjectDestroy>();
   registry.add<KOVA_PlanetDestroy>();
+  registry.add<SeedScript>();
+  registry.add<SimpleSeed>();
+  registry.add<SpawnedObjectSystem>();
+  registry.add<SpawnedObject>();
+  registry.add<ClusterSpawner>();
 }
 
 }  // namespace fernway

@@ -32,6 +32,7 @@ class Engine;
 //   Headset   input: latches this frame's device states before any component reads them
 //   Physics   physics step: steps the world after the components' onPhysicsStep
 //   Navigation scene loaded: builds the navigation mesh from the scene's static colliders
+//   Herd      update: steps the herd's crowd on that mesh after the agents have chosen targets
 //   Tweens    update: advances tweens after the frame hooks, sequences and scheduled calls
 //   Pointer   update: clicks and pointer events from the hands' rays, after tweens have moved
 //   Overlay   render: clears last frame's immediate-mode commands before they are recorded again
@@ -47,6 +48,7 @@ enum class ServiceId : std::uint8_t {
   Headset,
   Physics,
   Navigation,
+  Herd,
   Tweens,
   Pointer,
   Overlay,

@@ -84,7 +84,12 @@ int NavMesh::areaFromName(std::string_view name) const {
   return it == areaNames_.end() ? -1 : static_cast<int>(it - areaNames_.begin());
 }
 
-void NavMesh::clear() { detour_.reset(); }
+void NavMesh::clear() {
+  if (detour_) ++generation_;
+  detour_.reset();
+}
+
+dtNavMesh* NavMesh::detourMesh() const { return detour_ ? detour_->mesh : nullptr; }
 bool NavMesh::empty() const { return !detour_; }
 
 std::size_t NavMesh::polygonCount() const {
@@ -237,6 +242,7 @@ Result<void> NavMesh::build(const NavGeometry& geometry) {
     return buildFailure("make a query");
   }
   detour_ = std::move(detour);
+  ++generation_;
   return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,8 @@
 
 #include "platform/core/engine.hpp"
 #include "platform/math/math.hpp"
+
+class dtNavMesh;
 
 namespace fernway {
 
@@ -65,11 +68,17 @@ class NavMesh : public EngineSystem {
 
   static NavGeometry collectStaticGeometry(const Scene& scene);
 
+  // Detour's mesh, for services that steer on it (the herd's crowd); null while there is none.
+  // `generation` counts the builds, so that such a user sees when the mesh was replaced.
+  dtNavMesh* detourMesh() const;
+  std::uint64_t generation() const { return generation_; }
+
   void sceneLoaded(Engine& engine, Scene& scene) override;
 
  private:
   struct Detour;
   std::unique_ptr<Detour> detour_;
+  std::uint64_t generation_ = 0;
   std::vector<std::string> areaNames_{"Walkable", "Not Walkable", "Jump"};
 };
 
