@@ -17,39 +17,7 @@
 #include "platform/core/scene_object.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/tween/tweens.hpp"
-
-extern "C" void* __libc_malloc(std::size_t);
-extern "C" void* __libc_calloc(std::size_t, std::size_t);
-extern "C" void* __libc_realloc(void*, std::size_t);
-
-namespace {
-std::atomic<long> heapCalls{0};
-std::atomic<long> newCalls{0};  // the part of heapCalls that came through operator new
-}  // namespace
-
-void* operator new(std::size_t size) {
-  newCalls.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
-extern "C" void* malloc(std::size_t size) {
-  heapCalls.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(size);
-}
-extern "C" void* calloc(std::size_t n, std::size_t size) {
-  heapCalls.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(n, size);
-}
-extern "C" void* realloc(void* p, std::size_t size) {
-  heapCalls.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, size);
-}
+#include "support/allocation_counter.hpp"
 
 namespace fernway::bench {
 namespace {
@@ -132,9 +100,9 @@ void runEnvironment(benchmark::State& state, bool withFacingTweens) {
   World world(withFacingTweens);
   long calls = 0;
   for (auto _ : state) {
-    const long before = heapCalls.load(std::memory_order_relaxed);
+    const auto before = bench::Allocations::now();
     world.engine.runFrame(1.0f / 72.0f);
-    calls += heapCalls.load(std::memory_order_relaxed) - before;
+    calls += (bench::Allocations::now() - before).mallocs;
   }
   state.counters["heap_calls_per_frame"] =
       benchmark::Counter(static_cast<double>(calls) / static_cast<double>(state.iterations()));
@@ -161,11 +129,12 @@ void BM_WaveVertexUpload(benchmark::State& state) {
   long calls = 0, news = 0;
   for (auto _ : state) {
     for (MeshFilter* f : world.water) f->sharedMesh->markVerticesChanged();
-    const long before = heapCalls.load(std::memory_order_relaxed), newsBefore = newCalls.load();
+    const auto before = bench::Allocations::now();
     for (MeshFilter* f : world.water) cache.mesh(f->sharedMesh);
     gl::glFinish();
-    calls += heapCalls.load(std::memory_order_relaxed) - before;
-    news += newCalls.load() - newsBefore;
+    const auto made = bench::Allocations::now() - before;
+    calls += made.mallocs;
+    news += made.news;
   }
   const auto perIteration = [&](long n) {
     return benchmark::Counter(static_cast<double>(n) / static_cast<double>(state.iterations()));

@@ -17,7 +17,7 @@
 #include "platform/herd/herd.hpp"
 #include "platform/herd/herd_agent.hpp"
 #include "seeds/grabbable_seeds.hpp"
-#include "support/malloc_counter.hpp"
+#include "support/allocation_counter.hpp"
 
 namespace fernway {
 namespace {
