@@ -39,7 +39,8 @@ struct Meadow {
     if (!loadContent(*engine, std::string(FERNWAY_SOURCE_DIR) + "/content") || !engine->loadSceneNow("Meadow")) return;
     // The meadow's five sheep and more, in rows ahead of the start; none for the baseline.
     if (!toys) {
-      for (const char* name : {"Stone", "Stone2", "Stone3", "Ball", "Stick", "Lantern", "Buoy"}) {
+      for (const char* name : {"Stone", "Stone2", "Stone3", "Stone4", "Ball", "Stick", "Lantern", "Buoy", "Branch",
+                               "BallDispenser", "GardenGate", "Chest"}) {
         if (SceneObject* toy = engine->scene().find(name)) engine->destroy(*toy);
       }
     }
