@@ -11,7 +11,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/flock/flock.hpp"
-#include "support/malloc_counter.hpp"
+#include "support/allocation_counter.hpp"
 
 namespace fernway {
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/xr/headset.hpp"
-#include "support/malloc_counter.hpp"
+#include "support/allocation_counter.hpp"
 
 namespace fernway {
 namespace {

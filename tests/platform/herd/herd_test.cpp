@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "platform/core/scene_object.hpp"
@@ -130,8 +131,7 @@ TEST(HerdDeterminism, TheSameSeedWalksTheSameWay) {
     Engine engine(seed);
     Field field(engine);
     std::vector<HerdAgent*> sheep;
-    for (int i = 0; i < 6; ++i)
-      sheep.push_back(&field.sheep("S" + std::to_string(i), Vec3(i * 1.5f - 4.0f, 0.0f, 0.0f)));
+    for (int i = 0; i < 6; ++i) sheep.push_back(&field.sheep(fmt::format("S{}", i), Vec3(i * 1.5f - 4.0f, 0.0f, 0.0f)));
     for (int i = 0; i < 64 * 20; ++i) engine.runFrame(1.0f / 64.0f);
     std::vector<Vec3> at;
     for (HerdAgent* s : sheep) at.push_back(s->transform().position());
