@@ -912,5 +912,29 @@ TEST(HandsRunTest, TheLeftHandTakesTheStoneFromTheRight) {
   EXPECT_THAT(r.out, HasSubstr("0 warnings, 0 errors"));
 }
 
+// --tour plays a world's tour from its own scene and controllers, and says when it is done.
+TEST(TourOption, PlaysANamedTourToItsLastStepOrRefusesABadOne) {
+  const RunResult played = run({"--tour", "valley-seeds", "--headless", "--seed", "2"});
+  EXPECT_EQ(played.status, 0) << played.err;
+  EXPECT_THAT(played.out, HasSubstr("scenes MountainValley;"));
+  EXPECT_THAT(played.out, HasSubstr("0 warnings, 0 errors"));
+  EXPECT_THAT(played.out, HasSubstr("tour: 'valley-seeds' reached its last step at 12.00 s"));
+
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string says;
+  } refused[] = {
+      {{"--tour", "nowhere", "--headless"}, 2, "there is no tour 'nowhere'; the tours are: lake, lake-seeds"},
+      {{"--tour", "lake", "--scene", "Meadow", "--headless"}, 64, "starts in 'ForestLake', not in 'Meadow'"},
+      {{"--tour", "lake", "--script", FERNWAY_SOURCE_DIR "/content/scripts/plant-go.yaml"}, 64, "excludes"},
+  };
+  for (const auto& c : refused) {
+    const RunResult r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.says;
+    EXPECT_THAT(r.err, HasSubstr(c.says));
+  }
+}
+
 }  // namespace
 }  // namespace fernway
