@@ -198,12 +198,12 @@ TEST_F(ContentCopy, ABrokenWorldDuringPlayIsLoggedAndTheMenuStays) {
 TEST_F(ContentCopy, ACheckOfABrokenListStillChecksEveryReadableScene) {
   write("scenes.yaml",
         "scenes:\n  - name: Menu\n    file: scenes/menu.yaml\n  - name: Meadow\n    file: "
-        "scenes/meadow.yaml\n    fiel: x\n  - name: Lake\n    file: scenes/lake.yaml\n");
+        "scenes/meadow.yaml\n    fiel: x\n  - name: Marsh\n    file: scenes/marsh.yaml\n");
   replaceIn("assets.yaml", "textures:", "textures:\n  - {name: Broken, pattern: noise, size: 0}");
   const RunResult r = run({"--check", "--content", dir.string()});
   EXPECT_EQ(r.status, 2);
   EXPECT_THAT(r.err, HasSubstr("scenes.yaml:6: field 'scenes[1] (Meadow).fiel': unknown key"));
-  EXPECT_THAT(r.err, HasSubstr("the file 'scenes/lake.yaml' of scene 'Lake' does not exist"));
+  EXPECT_THAT(r.err, HasSubstr("the file 'scenes/marsh.yaml' of scene 'Marsh' does not exist"));
   EXPECT_THAT(r.err, HasSubstr("field 'Broken.size'"));
   EXPECT_THAT(r.out, HasSubstr("ok      Menu (build index 0)"));
 }
