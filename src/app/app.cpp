@@ -22,6 +22,7 @@
 #include "app/recorder.hpp"
 #include "app/run_stats.hpp"
 #include "app/tour.hpp"
+#include "app/tour_file.hpp"
 #include "app/window_backend.hpp"
 #include "content/catalogue.hpp"
 #include "content/content.hpp"
@@ -58,7 +59,7 @@ constexpr const char* kFooter = R"(Frames:
 
 Exit status:
   0   the run went as asked (also when ended by Ctrl-C)
-  1   the tour never reached a world
+  1   the tour never reached a world, or a --tour stopped before its last step
   2   bad content: a scene, the content folder or the input script is broken
   3   an output (--screenshot, --screenshot-every, --audio-out, --record) cannot be written
   4   --xr found no headset
@@ -83,6 +84,7 @@ struct Options {
   std::optional<std::string> components;  // "": every component
   bool markdown = false;
   bool stats = false;
+  std::string tour;
 };
 
 std::string defaultContentDir() {
@@ -186,6 +188,7 @@ struct Parsed {
   double shotInterval = 0.0;
   eHMD headset = eHMD::Rift;
   std::uint64_t seed = 0;
+  std::optional<TourFile> tour;
 };
 std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                                    int& status) {
@@ -195,7 +198,8 @@ std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostre
   cli.footer(kFooter);
   cli.add_option("--scene", o.scene, "Scene to start in (default: the scene with build index 0, the menu)");
   cli.add_flag("--headless", o.headless, "Run without a window");
-  cli.add_option("--script", o.script, "YAML input script for the simulated headset")->check(CLI::ExistingFile);
+  auto* script =
+      cli.add_option("--script", o.script, "YAML input script for the simulated headset")->check(CLI::ExistingFile);
   auto* seconds = cli.add_option("--seconds", o.seconds, "Stop after this many seconds")->check(positive("seconds"));
   cli.add_option("--frames", o.frames, "Stop after this many frames")->check(positive("frames"))->excludes(seconds);
   cli.add_option("--fps", o.fps, "Frames per second")->capture_default_str()->check(CLI::Range(1, 1000));
@@ -219,6 +223,9 @@ std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostre
   cli.add_option("--components", o.components, "List the components a scene may use (or one of them) and exit")
       ->expected(0, 1)
       ->type_name("[NAME]");
+  cli.add_option("--tour", o.tour, "Play a world's tour from the content's tours/ (its scene, controllers and steps)")
+      ->type_name("NAME")
+      ->excludes(script);
   cli.add_flag("--markdown", o.markdown, "With --components: write the list as Markdown (docs/components.md)");
   try {
     cli.parse(argc, argv);
@@ -255,6 +262,16 @@ std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostre
   }
   if (o.content.empty()) o.content = defaultContentDir();
   p.headset = o.headset == "go" ? eHMD::Go : eHMD::Rift;
+  if (!o.tour.empty()) {
+    auto tour = readTourFile(o.content, o.tour);
+    if (!tour) return refuse(tour.error(), kBadContent);
+    if (!o.scene.empty() && o.scene != tour.value().scene)
+      return refuse(fmt::format("--tour '{}' starts in '{}', not in '{}'", o.tour, tour.value().scene, o.scene),
+                    kUsage);
+    o.scene = tour.value().scene;
+    p.headset = tour.value().headset;
+    p.tour = std::move(tour.value());
+  }
   return p;
 }
 
@@ -373,6 +390,12 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
   if (o.check) return checkAll(driver, out, err);
   useUserFiles(engine.system<Preferences>(), engine.system<Analytics>(), engine.log());
   if (!o.script.empty() && !loadScript(driver, o.script, p.headset, err)) return kBadContent;
+  const bool scripted = !o.script.empty() || p.tour;
+  if (p.tour) {
+    out << fmt::format("fernway: playing the tour '{}' in '{}' ({} steps)\n", p.tour->name, p.tour->scene,
+                       p.tour->steps.size());
+    for (const ScriptStep& s : p.tour->steps) driver.script().add(s);
+  }
   if (!o.audioOut.empty()) {
     auto audio = renderAudioToFile(engine, o.audioOut);
     if (!audio) {
@@ -385,7 +408,7 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     if (auto attached = attachHeadset(driver, o.xr == "auto", out, err); attached != 0) return attached;
   }
   if (!driver.attached() && !attachDisplay(driver, p, out, err)) return kOutputFailed;
-  if (driver.windowed() && o.script.empty()) {
+  if (driver.windowed() && !scripted) {
     driver.setPacing(FramePacing::WallClock);
     out << "fernway: frames follow the wall clock\n";
   }
@@ -393,7 +416,7 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
 
   std::optional<Tour> tour;
   std::optional<TourProgress> progress;
-  if (!driver.windowed() && o.script.empty()) {
+  if (!driver.windowed() && !scripted) {
     tour = makeTour(engine.scene(), p.headset);
     if (tour) {
       out << fmt::format("fernway: playing the tour: point at '{}' and pull the trigger\n", tour->button);
@@ -419,7 +442,7 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
       const auto arrival = progress->arrival();
       return (arrival && now >= *arrival + kAfterArrival - 1e-9) || now >= kTourLimit;
     }
-    if (!o.script.empty()) return d.script().finished() && now >= d.script().lastTime() + kAfterScript - 1e-9;
+    if (scripted) return d.script().finished() && now >= d.script().lastTime() + kAfterScript - 1e-9;
     return !d.windowed() && now >= kDefaultSeconds - 1e-9;
   });
   const bool interrupted = InterruptWatch::requested();
@@ -442,6 +465,13 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
   if (stats) stats->print(engine, out);
   if (outputsFailed) return kOutputFailed;
   const bool limited = o.frames > 0 || o.seconds > 0.0 || interrupted;
+  if (p.tour && !limited) {
+    if (!driver.script().finished()) {
+      err << fmt::format("fernway: the tour '{}' ended before its last step\n", p.tour->name);
+      return kRunFailed;
+    }
+    out << fmt::format("tour: '{}' reached its last step at {:.2f} s\n", p.tour->name, p.tour->lastStep);
+  }
   if (progress && !limited) {
     if (!progress->arrival()) {
       err << fmt::format("fernway: the tour did not reach a world within {} s\n", kTourLimit);

@@ -1,5 +1,6 @@
 #include "content/content.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -87,6 +88,19 @@ Result<void> loadContent(Engine& engine, const std::string& dir) {
     YAML::Node document;
     if (readYamlFile(assetsFile.string(), "assets.yaml", document, problems))
       assets->loadDefinitions(document, "assets.yaml", dir, problems);
+  }
+  // Each world may keep its own assets in assets/NAME.yaml, read after assets.yaml in name order,
+  // so that worlds can be added without touching one shared file.
+  if (fs::is_directory(fs::path(dir) / "assets", ec)) {
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(dir) / "assets", ec))
+      if (e.is_regular_file(ec) && e.path().extension() == ".yaml") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files) {
+      const std::string shown = "assets/" + f.filename().string();
+      YAML::Node document;
+      if (readYamlFile(f.string(), shown, document, problems)) assets->loadDefinitions(document, shown, dir, problems);
+    }
   }
   YAML::Node listDocument;
   std::vector<SceneListEntry> entries;

@@ -1,9 +1,11 @@
 #include "gl/frame.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/engine.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/render/renderers.hpp"
 
@@ -37,6 +39,7 @@ void FrameState::update(Scene& scene, const Camera& camera, float aspect) {
   fogDensity = settings && settings->fog ? std::max(settings->fogDensity, 0.0f) : 0.0f;
   fogColor = settings ? rgb(settings->fogColor) : Vec3(0.5f);
   skybox = settings ? settings->skybox.get() : nullptr;
+  time = static_cast<float>(std::fmod(scene.engine().time().time, 3600.0));
   sunColor = Vec3(0.0f);
   for (Component* c : scene.components()) {
     auto* light = dynamic_cast<Light*>(c);

@@ -27,7 +27,12 @@ Result<void> SkyPass::build() {
         k.location("uSunColor"),
         k.location("uGradient"),
         k.location("uTextured"),
-        k.location("uHalfTexel")};
+        k.location("uHalfTexel"),
+        k.location("uTime"),
+        k.location("uCloudCover"),
+        k.location("uCloudColor"),
+        k.location("uCloudSpeed"),
+        k.location("uStars")};
   glGenVertexArrays(1, &emptyVao_);
   return {};
 }
@@ -49,6 +54,12 @@ void SkyPass::draw(const Material& skybox, const FrameState& frame, GpuCache& ca
   glUniform1f(u_.exponent, std::max(skybox.getFloat("_Exponent", 0.6f), 0.01f));
   glUniform3f(u_.sunDirection, frame.sunDirection.x, frame.sunDirection.y, frame.sunDirection.z);
   glUniform3f(u_.sunColor, sun.r, sun.g, sun.b);
+  const Color cloud = skybox.hasColor("_CloudColor") ? skybox.getColor("_CloudColor") : Color::white();
+  glUniform1f(u_.time, frame.time);
+  glUniform1f(u_.cloudCover, std::clamp(skybox.getFloat("_CloudCover", 0.0f), 0.0f, 1.0f));
+  glUniform3f(u_.cloudColor, cloud.r, cloud.g, cloud.b);
+  glUniform1f(u_.cloudSpeed, skybox.getFloat("_CloudSpeed", 0.01f));
+  glUniform1f(u_.stars, std::clamp(skybox.getFloat("_Stars", 0.0f), 0.0f, 1.0f));
   const std::shared_ptr<Texture> gradientTexture = skybox.mainTexture();
   const unsigned texture = gradientTexture ? cache.texture(gradientTexture) : 0;
   glUniform1i(u_.textured, texture ? 1 : 0);

@@ -10,7 +10,8 @@
 namespace fernway::gl {
 
 // The skybox behind everything: a gradient of colours, a gradient texture (_MainTex), or one
-// colour, with the sun's glow towards the light.
+// colour, with the sun's disc and glow towards the light (_SunColor), clouds drifting overhead
+// (_CloudCover 0-1, _CloudColor, _CloudSpeed) and twinkling stars (_Stars 0-1).
 class SkyPass {
  public:
   SkyPass() = default;
@@ -25,7 +26,8 @@ class SkyPass {
  private:
   Program program_;
   struct Uniforms {
-    int inverseViewProjection, top, horizon, bottom, exponent, sunDirection, sunColor, gradient, textured, halfTexel;
+    int inverseViewProjection, top, horizon, bottom, exponent, sunDirection, sunColor, gradient, textured, halfTexel,
+        time, cloudCover, cloudColor, cloudSpeed, stars;
   } u_{};
   unsigned emptyVao_ = 0;  // the triangle is made in the vertex shader
 };

@@ -198,12 +198,12 @@ TEST_F(ContentCopy, ABrokenWorldDuringPlayIsLoggedAndTheMenuStays) {
 TEST_F(ContentCopy, ACheckOfABrokenListStillChecksEveryReadableScene) {
   write("scenes.yaml",
         "scenes:\n  - name: Menu\n    file: scenes/menu.yaml\n  - name: Meadow\n    file: "
-        "scenes/meadow.yaml\n    fiel: x\n  - name: Lake\n    file: scenes/lake.yaml\n");
+        "scenes/meadow.yaml\n    fiel: x\n  - name: Marsh\n    file: scenes/marsh.yaml\n");
   replaceIn("assets.yaml", "textures:", "textures:\n  - {name: Broken, pattern: noise, size: 0}");
   const RunResult r = run({"--check", "--content", dir.string()});
   EXPECT_EQ(r.status, 2);
   EXPECT_THAT(r.err, HasSubstr("scenes.yaml:6: field 'scenes[1] (Meadow).fiel': unknown key"));
-  EXPECT_THAT(r.err, HasSubstr("the file 'scenes/lake.yaml' of scene 'Lake' does not exist"));
+  EXPECT_THAT(r.err, HasSubstr("the file 'scenes/marsh.yaml' of scene 'Marsh' does not exist"));
   EXPECT_THAT(r.err, HasSubstr("field 'Broken.size'"));
   EXPECT_THAT(r.out, HasSubstr("ok      Menu (build index 0)"));
 }
@@ -910,6 +910,30 @@ TEST(HandsRunTest, TheLeftHandTakesTheStoneFromTheRight) {
   // The right hand's release afterwards drops nothing.
   EXPECT_EQ(r.out.find("DropE", r.out.find("release PrimaryHandTrigger on RightTouch")), std::string::npos);
   EXPECT_THAT(r.out, HasSubstr("0 warnings, 0 errors"));
+}
+
+// --tour plays a world's tour from its own scene and controllers, and says when it is done.
+TEST(TourOption, PlaysANamedTourToItsLastStepOrRefusesABadOne) {
+  const RunResult played = run({"--tour", "valley-seeds", "--headless", "--seed", "2"});
+  EXPECT_EQ(played.status, 0) << played.err;
+  EXPECT_THAT(played.out, HasSubstr("scenes MountainValley;"));
+  EXPECT_THAT(played.out, HasSubstr("0 warnings, 0 errors"));
+  EXPECT_THAT(played.out, HasSubstr("tour: 'valley-seeds' reached its last step at 12.00 s"));
+
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string says;
+  } refused[] = {
+      {{"--tour", "nowhere", "--headless"}, 2, "there is no tour 'nowhere'; the tours are: lake, lake-seeds"},
+      {{"--tour", "lake", "--scene", "Meadow", "--headless"}, 64, "starts in 'ForestLake', not in 'Meadow'"},
+      {{"--tour", "lake", "--script", FERNWAY_SOURCE_DIR "/content/scripts/plant-go.yaml"}, 64, "excludes"},
+  };
+  for (const auto& c : refused) {
+    const RunResult r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.says;
+    EXPECT_THAT(r.err, HasSubstr(c.says));
+  }
 }
 
 }  // namespace

@@ -275,6 +275,39 @@ TEST_F(GlRendererTest, ASkyboxWithAGradientTextureRunsFromItsTopRowAboveToItsBot
   EXPECT_TRUE(near(low, {240, 200, 160, 255}, 4));
 }
 
+// A clear night sky gains stars, bright points over the dark gradient, and a cloud cover hides
+// the sky behind the clouds' colour; both only above the horizon.
+TEST_F(GlRendererTest, TheSkyShowsStarsAndCloudsAsItsMaterialAsks) {
+  Camera& camera = addCamera();
+  camera.clearFlags = CameraClear::Skybox;
+  camera.transform().setEulerAngles({-50, 0, 0});  // looking up
+  auto sky = std::make_shared<Material>(Shader::find("Skybox/Gradient"), "Night");
+  sky->setColor("_TopColor", {0.02f, 0.03f, 0.08f});
+  sky->setColor("_HorizonColor", {0.05f, 0.06f, 0.12f});
+  RenderSettings::of(scene()).skybox = sky;
+  const auto brightPixels = [&] {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) n += pixel(x, y)[0] > 120 ? 1 : 0;
+    return n;
+  };
+  frame();
+  EXPECT_EQ(brightPixels(), 0) << "no stars unless asked";
+  sky->setFloat("_Stars", 1.0f);
+  frame();
+  EXPECT_GT(brightPixels(), 0);
+  EXPECT_LT(brightPixels(), kWidth * kHeight / 10) << "stars are points, not a glow";
+
+  sky->setFloat("_Stars", 0.0f);
+  sky->setFloat("_CloudCover", 1.0f);
+  sky->setColor("_CloudColor", {0.9f, 0.9f, 0.9f});
+  frame();
+  EXPECT_GT(brightPixels(), kWidth * kHeight / 2) << "an overcast sky is the clouds' colour";
+  camera.transform().setEulerAngles({40, 0, 0});  // looking down, below the horizon
+  frame();
+  EXPECT_TRUE(near(centre(), bytes({0.05f, 0.06f, 0.12f}), 8));
+}
+
 TEST_F(GlRendererTest, LinesAreDrawnInTheirMaterialsColour) {
   addCamera();
   SceneObject& o = scene().createObject("Line");

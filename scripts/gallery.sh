@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Writes a day and a night picture of each world, headless, into docs/gallery/ (or the folder
+# given). The day picture is the view from the start after the fade-in; the night one is the
+# last frame of the world's seed tour, which plants ahead and then fires the time-of-day seed.
+#   scripts/gallery.sh [OUT_DIR] [FERNWAY]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+out="${1:-$root/docs/gallery}"
+fernway="${2:-$root/build/release/src/app/fernway}"
+[ -x "$fernway" ] || { echo "gallery: no fernway at '$fernway' (build the release preset first)" >&2; exit 1; }
+mkdir -p "$out"
+# scene name, picture name, seed tour
+worlds=(
+  "Meadow meadow meadow-seeds"
+  "ForestLake lake lake-seeds"
+  "NightShore shore shore-seeds"
+  "MountainValley valley valley-seeds"
+)
+for world in "${worlds[@]}"; do
+  read -r scene picture tour <<<"$world"
+  "$fernway" --scene "$scene" --headless --seed 1 --seconds 3 --screenshot "$out/$picture-day.png" >/dev/null
+  "$fernway" --tour "$tour" --headless --seed 1 --screenshot "$out/$picture-night.png" >/dev/null
+  echo "gallery: $out/$picture-day.png, $out/$picture-night.png"
+done
