@@ -52,11 +52,17 @@ class Scene {
   template <class T>
   std::vector<T*> findAll() const {
     std::vector<T*> out;
+    findAll(out);
+    return out;
+  }
+  // The same into `out`, whose capacity a caller can keep from frame to frame.
+  template <class T>
+  void findAll(std::vector<T*>& out) const {
+    out.clear();
     for (Component* c : components_) {
       if (c->destroyPending_ || !c->isActiveAndEnabled()) continue;
       if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
     }
-    return out;
   }
 
  private:

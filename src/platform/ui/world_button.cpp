@@ -75,9 +75,11 @@ void handRay(const Scene& scene, const Headset& headset, Controller hand, Vec3& 
 void WorldPointer::update(Engine& engine) {
   Headset* headset = engine.findSystem<Headset>();
   if (!headset) return;
-  const std::vector<UiPointer*> shown = engine.scene().findAll<UiPointer>();
-  if (!shown.empty()) {
-    for (UiPointer* p : shown) {
+  engine.scene().findAll(pointers_);
+  engine.scene().findAll(controls_);
+  engine.scene().findAll(buttons_);
+  if (!pointers_.empty()) {
+    for (UiPointer* p : pointers_) {
       // A side's touch controller stands for the one-touchpad controller held in that hand.
       Controller hand = p->hand;
       if (!any(headset->connectedControllers(), hand)) hand = isLeft(hand) ? Controller::LeftPad : Controller::RightPad;
@@ -101,12 +103,12 @@ void WorldPointer::point(Engine& engine, Controller hand, const Vec3& origin, co
   UiControl* nearest = nullptr;
   UiControl::Hit nearestHit;
   float best = kReach;
-  for (UiControl* c : engine.scene().findAll<UiControl>()) {
+  for (UiControl* c : controls_) {
     const UiControl::Hit h = c->raycast(origin, direction);
     if (h.distance >= 0.0f && h.distance <= best) best = h.distance, nearest = c, nearestHit = h;
   }
   WorldButton* button = nullptr;
-  for (WorldButton* b : engine.scene().findAll<WorldButton>()) {
+  for (WorldButton* b : buttons_) {
     const float d = b->hitDistance(origin, direction);
     if (d >= 0.0f && d <= best) best = d, button = b, nearest = nullptr;
   }

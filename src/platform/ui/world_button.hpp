@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/core/component.hpp"
 #include "platform/core/engine.hpp"
@@ -63,6 +64,10 @@ class WorldPointer : public EngineSystem {
   };
   void point(Engine& engine, Controller hand, const Vec3& origin, const Vec3& direction, UiPointer* shown);
   std::array<HandState, 6> hands_{};
+  // This frame's pointers, controls and buttons, kept so that steady frames allocate nothing.
+  std::vector<UiPointer*> pointers_;
+  std::vector<UiControl*> controls_;
+  std::vector<WorldButton*> buttons_;
 };
 
 }  // namespace fernway
