@@ -1,6 +1,8 @@
 // A whole run under one seed gives the same timeline, picture and sound every time; another seed
 // gives others. The run draws random numbers: a component plays a sound cue (clip, volume and
 // pitch drawn) at a drawn place each half second, and moves a boulder there.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -61,7 +63,7 @@ bool runSeeded(std::uint64_t seed, RunRecord& out) {
   auto surface = gl::HeadlessSurface::create(160, 90);
   if (!surface) return false;
   std::ostringstream timeline;
-  const fs::path wav = fs::temp_directory_path() / fmt::format("fernway-determinism-{}.wav", seed);
+  const fs::path wav = fs::temp_directory_path() / fmt::format("fernway-determinism-{}-{}.wav", ::getpid(), seed);
   {
     FrameDriver driver(seed, 50, &timeline);
     Engine& engine = driver.engine();
