@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """Cases for check-includes.py, each on a small tree of its own."""
 
-import importlib.util
+import runpy
+import types
 import tempfile
 import unittest
 from pathlib import Path
 
-spec = importlib.util.spec_from_file_location("check_includes", Path(__file__).with_name("check-includes.py"))
-check_includes = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check_includes)
+# The checker's file name has a dash, so it is loaded by path rather than imported.
+check_includes = types.SimpleNamespace(**runpy.run_path(str(Path(__file__).with_name("check-includes.py"))))
 
 LAYERS = """platform/math fernway_math
 platform/core fernway_core fernway_math

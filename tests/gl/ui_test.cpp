@@ -50,7 +50,7 @@ TEST_F(GlUiTest, ASliderShowsItsFillUpToItsValue) {
   // Left of the knob the fill is green; right of it the track is grey.
   const auto fill = pixel(kWidth / 2 - 20, kHeight / 2);
   const auto track = pixel(kWidth / 2 + 20, kHeight / 2);
-  EXPECT_GT(fill[1], fill[0] + 40) << "fill is greener than red";
+  EXPECT_GT(fill[1], fill[0] + 40) << "the fill is more green than red";
   EXPECT_LT(std::abs(track[0] - track[1]), 20) << "the track is grey";
 }
 
