@@ -13,41 +13,24 @@
 #include <gtest/gtest.h>
 
 #include "app/app.hpp"
-#include "app/frame_driver.hpp"
-#include "app/input_script.hpp"
-#include "content/content.hpp"
 #include "environment/time_of_day.hpp"
 #include "platform/herd/herd_agent.hpp"
 #include "platform/services/analytics.hpp"
 #include "platform/xr/headset.hpp"
 #include "seeds/grabbable_seeds.hpp"
+#include "shipped_run.hpp"
 
-namespace fernway {
+namespace fernway::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string kScript = std::string(FERNWAY_SOURCE_DIR) + "/content/scripts/grab-seeds.yaml";
 
-class GrabSeedsRunTest : public ::testing::Test {
+class GrabSeedsRunTest : public ShippedRunTest {
  protected:
-  GrabSeedsRunTest() {
-    engine().system<Headset>().simulated().setConnected(controllersOf(eHMD::Rift));
-    EXPECT_TRUE(loadContent(engine(), std::string(FERNWAY_SOURCE_DIR) + "/content"));
-    ContentProblems problems;
-    YAML::Node document;
-    std::vector<ScriptStep> steps;
-    EXPECT_TRUE(readYamlFile(kScript, kScript, document, problems) &&
-                readInputScript(document, kScript, eHMD::Rift, steps, problems))
-        << problems.message();
-    for (ScriptStep& s : steps) driver.script().add(std::move(s));
-    EXPECT_TRUE(engine().loadSceneNow("Meadow"));
-  }
+  GrabSeedsRunTest() : ShippedRunTest(5) { EXPECT_TRUE(start("Meadow", "grab-seeds.yaml")); }
 
-  Engine& engine() { return driver.engine(); }
-  void runUntil(double seconds) {
-    driver.run([seconds](FrameDriver& d) { return d.now() >= seconds - 1e-9; });
-  }
   SceneObject* live(const std::string& name) {
     for (const auto& o : engine().scene().objects()) {
       if (o->name() == name && !o->destroyPending()) return o.get();
@@ -67,8 +50,6 @@ class GrabSeedsRunTest : public ::testing::Test {
     std::sort(out.begin(), out.end());
     return out;
   }
-
-  FrameDriver driver{5, 72, nullptr};
 };
 
 TEST_F(GrabSeedsRunTest, ThrownCloverSproutsWhereItLandsAndDrawsTheHerdThenTheFloatingSeedTurnsNight) {
@@ -163,4 +144,4 @@ TEST(GrabSeedsRunByHand, TheScriptWritesEachSeedToTheAnalyticsFile) {
 }
 
 }  // namespace
-}  // namespace fernway
+}  // namespace fernway::testing

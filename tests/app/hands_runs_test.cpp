@@ -2,41 +2,23 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/frame_driver.hpp"
-#include "app/input_script.hpp"
-#include "content/content.hpp"
 #include "hands/hands.hpp"
 #include "platform/anim/clip_player.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/flock/flock.hpp"
 #include "platform/render/renderers.hpp"
 #include "platform/xr/headset.hpp"
+#include "shipped_run.hpp"
 
-namespace fernway {
+namespace fernway::testing {
 namespace {
 
-class MeadowHandsRun : public ::testing::Test {
+class MeadowHandsRun : public ShippedRunTest {
  protected:
-  FrameDriver driver{3, 72, nullptr};
-  Engine& engine = driver.engine();
-
-  void start(const std::string& script) {
-    const auto loaded = loadContent(engine, FERNWAY_SOURCE_DIR "/content");
-    ASSERT_TRUE(loaded) << loaded.error();
-    ASSERT_TRUE(engine.loadSceneNow("Meadow"));
-    YAML::Node document;
-    ContentProblems problems;
-    const std::string path = std::string(FERNWAY_SOURCE_DIR "/content/scripts/") + script;
-    ASSERT_TRUE(readYamlFile(path, script, document, problems)) << problems.message();
-    std::vector<ScriptStep> steps;
-    ASSERT_TRUE(readInputScript(document, script, eHMD::Rift, steps, problems)) << problems.message();
-    for (ScriptStep& step : steps) driver.script().add(std::move(step));
-  }
-  void runUntil(double seconds) {
-    driver.run([seconds](FrameDriver& d) { return d.now() >= seconds - 1e-9; });
-  }
+  MeadowHandsRun() : ShippedRunTest(3) {}
+  ::testing::AssertionResult start(const std::string& script) { return ShippedRunTest::start("Meadow", script); }
   SceneObject& find(const std::string& path) {
-    SceneObject* o = engine.scene().findPath(path);
+    SceneObject* o = engine().scene().findPath(path);
     if (!o) throw std::runtime_error("no " + path);
     return *o;
   }
@@ -48,7 +30,7 @@ class MeadowHandsRun : public ::testing::Test {
 };
 
 TEST_F(MeadowHandsRun, TheHandPointsAtOnceAndBirdsSitOnTheHeldBranchAndLeaveWhenItIsDropped) {
-  start("branch-birds.yaml");
+  ASSERT_TRUE(start("branch-birds.yaml"));
   Animator& hand = *find("PlayerRig/TrackingSpace/RightHandAnchor/RightHandModel").getComponent<Animator>();
   const int point = hand.layerIndex("Point Layer");
   runUntil(0.99);
@@ -56,8 +38,8 @@ TEST_F(MeadowHandsRun, TheHandPointsAtOnceAndBirdsSitOnTheHeldBranchAndLeaveWhen
   runUntil(1.0 + 0.05 + 1.0 / 72.0);         // lifted at 1.0: fully pointing within 0.05 s
   EXPECT_EQ(hand.layerWeight(point), 1.0f);
 
-  SceneObject& branch = *engine.scene().find("Branch");
-  BirdFlock& flock = *engine.scene().findFirst<BirdFlock>();
+  SceneObject& branch = *engine().scene().find("Branch");
+  BirdFlock& flock = *engine().scene().findFirst<BirdFlock>();
   runUntil(2.7);
   ASSERT_EQ(branch.transform().parent(), &find("PlayerRig/TrackingSpace/RightHandAnchor").transform());
   runUntil(8.0);  // a few seconds after the pick-up
@@ -76,9 +58,9 @@ TEST_F(MeadowHandsRun, TheHandPointsAtOnceAndBirdsSitOnTheHeldBranchAndLeaveWhen
 }
 
 TEST_F(MeadowHandsRun, TheKeyInTheLockOpensTheGateOnceAndCannotBeTakenOut) {
-  start("key-gate.yaml");
+  ASSERT_TRUE(start("key-gate.yaml"));
   SceneObject& lock = find("GardenGate/Lock");
-  VRGrabObject& key = *engine.scene().find("Key")->getComponent<VRGrabObject>();
+  VRGrabObject& key = *engine().scene().find("Key")->getComponent<VRGrabObject>();
   int opened = 0;
   lock.getComponent<VRGrabThrowPocket>()->myEvent.addListener([&] { ++opened; });
   Transform& hinge = find("GardenGate/Hinge").transform();
@@ -96,8 +78,8 @@ TEST_F(MeadowHandsRun, TheKeyInTheLockOpensTheGateOnceAndCannotBeTakenOut) {
 }
 
 TEST_F(MeadowHandsRun, TheChestLidSwingsOpenByItsHandleAndShuttingItLocksTheStoneInside) {
-  start("chest.yaml");
-  VRGrabObject& stone = *engine.scene().find("Stone4")->getComponent<VRGrabObject>();
+  ASSERT_TRUE(start("chest.yaml"));
+  VRGrabObject& stone = *engine().scene().find("Stone4")->getComponent<VRGrabObject>();
   Transform& lid = find("Chest/Lid").transform();
   runUntil(4.0);  // the hand has lifted the lid by its handle
   EXPECT_GT(std::abs(deltaAngle(0.0f, lid.localEulerAngles().x)), 20.0f);
@@ -108,8 +90,8 @@ TEST_F(MeadowHandsRun, TheChestLidSwingsOpenByItsHandleAndShuttingItLocksTheSton
 }
 
 TEST_F(MeadowHandsRun, TheMenuOpensAtTheLeftHandAndTheRightHandsRayPressesItsCloseButton) {
-  start("chest.yaml");  // any script: this run drives the hands itself
-  SimulatedHeadset& device = engine.system<Headset>().simulated();
+  ASSERT_TRUE(start("chest.yaml"));  // any script: this run drives the hands itself
+  SimulatedHeadset& device = engine().system<Headset>().simulated();
   device.setHandPose(Controller::LeftTouch, Vec3(-0.15f, 1.3f, 0.3f), fromEuler(Vec3(-20.0f, 25.0f, 0.0f)));
   runUntil(0.5);
   device.setButton(Controller::LeftTouch, Button::Three, true);
@@ -135,4 +117,4 @@ TEST_F(MeadowHandsRun, TheMenuOpensAtTheLeftHandAndTheRightHandsRayPressesItsClo
 }
 
 }  // namespace
-}  // namespace fernway
+}  // namespace fernway::testing

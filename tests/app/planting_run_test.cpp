@@ -10,34 +10,18 @@
 
 #include "app/app.hpp"
 
-#include "app/frame_driver.hpp"
-#include "app/input_script.hpp"
-#include "content/content.hpp"
 #include "environment/time_of_day.hpp"
 #include "platform/xr/headset.hpp"
 #include "seeds/growth.hpp"
+#include "shipped_run.hpp"
 
-namespace fernway {
+namespace fernway::testing {
 namespace {
 
-class PlantingRunTest : public ::testing::Test {
+class PlantingRunTest : public ShippedRunTest {
  protected:
-  PlantingRunTest() {
-    SimulatedHeadset& device = engine().system<Headset>().simulated();
-    device.setConnected(controllersOf(eHMD::Go));
-    EXPECT_TRUE(loadContent(engine(), std::string(FERNWAY_SOURCE_DIR) + "/content"));
-    ContentProblems problems;
-    YAML::Node document;
-    const std::string file = std::string(FERNWAY_SOURCE_DIR) + "/content/scripts/plant-go.yaml";
-    std::vector<ScriptStep> steps;
-    EXPECT_TRUE(readYamlFile(file, file, document, problems) &&
-                readInputScript(document, file, eHMD::Go, steps, problems))
-        << problems.message();
-    for (ScriptStep& s : steps) driver.script().add(std::move(s));
-    EXPECT_TRUE(engine().loadSceneNow("Meadow"));
-  }
+  PlantingRunTest() : ShippedRunTest(7) { EXPECT_TRUE(start("Meadow", "plant-go.yaml", eHMD::Go)); }
 
-  Engine& engine() { return driver.engine(); }
   // Live objects copied from the template of that name.
   int clones(const std::string& name) {
     const std::string wanted = name + "(Clone)";
@@ -45,11 +29,6 @@ class PlantingRunTest : public ::testing::Test {
     return static_cast<int>(std::count_if(all.begin(), all.end(),
                                           [&](const auto& o) { return o->name() == wanted && !o->destroyPending(); }));
   }
-  void runUntil(double seconds) {
-    driver.run([seconds](FrameDriver& d) { return d.now() >= seconds - 1e-9; });
-  }
-
-  FrameDriver driver{7, 72, nullptr};
 };
 
 // What grew, by class, in the order it appeared.
@@ -132,4 +111,4 @@ TEST(PlantingRunByHand, TheReadmesCommandPlaysTheScriptWithoutErrors) {
 }
 
 }  // namespace
-}  // namespace fernway
+}  // namespace fernway::testing

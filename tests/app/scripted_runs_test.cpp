@@ -7,44 +7,25 @@
 
 #include "app/app.hpp"
 
-#include "app/frame_driver.hpp"
-#include "app/input_script.hpp"
-#include "content/content.hpp"
 #include "locomotion/arc_teleport.hpp"
 #include "locomotion/rotation.hpp"
 #include "platform/core/scene_object.hpp"
 #include "shell/fader/screen_fader.hpp"
+#include "shipped_run.hpp"
 
-namespace fernway {
+namespace fernway::testing {
 namespace {
 
-class ScriptedRun : public ::testing::Test {
+class ScriptedRun : public ShippedRunTest {
  protected:
-  FrameDriver driver{1, 72, nullptr};
-  Engine& engine = driver.engine();
-
-  void start(const std::string& sceneName, const std::string& script) {
-    const auto loaded = loadContent(engine, FERNWAY_SOURCE_DIR "/content");
-    ASSERT_TRUE(loaded) << loaded.error();
-    ASSERT_TRUE(engine.loadSceneNow(sceneName));
-    YAML::Node document;
-    ContentProblems problems;
-    const std::string path = std::string(FERNWAY_SOURCE_DIR "/content/scripts/") + script;
-    ASSERT_TRUE(readYamlFile(path, script, document, problems)) << problems.message();
-    std::vector<ScriptStep> steps;
-    ASSERT_TRUE(readInputScript(document, script, eHMD::Rift, steps, problems)) << problems.message();
-    for (ScriptStep& step : steps) driver.script().add(std::move(step));
-  }
-  void runUntil(double seconds) {
-    driver.run([seconds](FrameDriver& d) { return d.now() >= seconds - 1e-9; });
-  }
-  SceneObject& rig() { return *engine.scene().findWithTag("Player"); }
+  ScriptedRun() : ShippedRunTest(1) {}
+  SceneObject& rig() { return *engine().scene().findWithTag("Player"); }
   // The meadow's walking and teleporting core, which the pause menu switches off.
-  SceneObject& movement() { return *engine.scene().findPath("PlayerRig/Movement"); }
+  SceneObject& movement() { return *engine().scene().findPath("PlayerRig/Movement"); }
 };
 
 TEST_F(ScriptedRun, TheMeadowTeleportLandsTheRigOnTheMarkerBehindAFade) {
-  start("Meadow", "meadow-teleport.yaml");
+  ASSERT_TRUE(start("Meadow", "meadow-teleport.yaml"));
   const Vec3 start = rig().transform().position();
   auto* teleport = movement().getComponent<VROculusTeleport>();
   ASSERT_NE(teleport, nullptr);
@@ -63,13 +44,13 @@ TEST_F(ScriptedRun, TheMeadowTeleportLandsTheRigOnTheMarkerBehindAFade) {
   EXPECT_NEAR(placed.z, landing.z, 0.05f);
   EXPECT_NEAR(placed.y, landing.y + core->GetHeight(), 0.05f);
   EXPECT_FALSE(marker.object().activeSelf());
-  EXPECT_EQ(engine.log().count(LogLevel::Error), 0u);
+  EXPECT_EQ(engine().log().count(LogLevel::Error), 0u);
 }
 
 TEST_F(ScriptedRun, TheMovementLabSwitchesFromWalkingToTeleportingAndJumps) {
-  start("MovementLab", "movement-lab-switch.yaml");
-  SceneObject* free = engine.scene().findPath("PlayerRig/FreeMovement");
-  SceneObject* teleporting = engine.scene().findPath("PlayerRig/TeleportMovement");
+  ASSERT_TRUE(start("MovementLab", "movement-lab-switch.yaml"));
+  SceneObject* free = engine().scene().findPath("PlayerRig/FreeMovement");
+  SceneObject* teleporting = engine().scene().findPath("PlayerRig/TeleportMovement");
   ASSERT_TRUE(free && teleporting);
   auto* teleport = teleporting->getComponent<VROculusTeleport>();
   ASSERT_NE(teleport, nullptr);
@@ -90,7 +71,7 @@ TEST_F(ScriptedRun, TheMovementLabSwitchesFromWalkingToTeleportingAndJumps) {
   runUntil(2.52);
   EXPECT_NEAR(rig().transform().position().z, landing.z, 0.05f);
   EXPECT_GT(rig().transform().position().z, start.z + 3.0f);
-  EXPECT_EQ(engine.log().count(LogLevel::Error), 0u);
+  EXPECT_EQ(engine().log().count(LogLevel::Error), 0u);
 }
 
 // The README's two commands, as the program runs them.
@@ -119,4 +100,4 @@ TEST(ScriptedRunCommands, TheReadmesMovementCommandsRunCleanly) {
 }
 
 }  // namespace
-}  // namespace fernway
+}  // namespace fernway::testing
