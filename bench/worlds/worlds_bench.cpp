@@ -2,12 +2,15 @@
 // the simulation alone (an engine without a renderer: scripts, physics, audio mixing, tweens),
 // with its heap allocations per steady frame, and the whole frame with the renderer, with its
 // draw calls and triangles. What rendering costs is the second less the first. Past the opening
-// fade in both, with the same seed, so the two engines run the same world.
+// fade in both, with the same seed, so the two engines run the same world. Beside them, the
+// renderer's cost per eye of the simulated headset at a headset's eye size, drawn as the headset
+// backend draws each eye.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
 #include <memory>
 
+#include "app/desktop/eye_views.hpp"
 #include "content/content.hpp"
 #include "content/engine_setup.hpp"
 #include "gl/gl_api.hpp"
@@ -97,6 +100,49 @@ void BM_WorldWholeFrame(benchmark::State& state) {
   state.counters["triangles"] = world.renderer->stats().meshTriangles;
 }
 BENCHMARK(BM_WorldWholeFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// One eye a run: left and right in turn, at the size given (width, height), of the frame drawn last.
+void BM_WorldEyeView(benchmark::State& state) {
+  World world;
+  if (!world.open(state, true)) return;
+  const auto width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
+  unsigned textures[2] = {0, 0};
+  gl::glGenTextures(2, textures);
+  for (unsigned texture : textures) {
+    gl::glBindTexture(GL_TEXTURE_2D, texture);
+    gl::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  }
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  Allocations made;
+  double cpu = 0.0;
+  {
+    EyeRenderer eyes;
+    int eye = 0;
+    for (auto _ : state) {
+      const Allocations before = Allocations::now();
+      const double start = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+      eyes.draw(*world.renderer, world.engine, simulatedEye(eye, aspect), textures[eye], width, height);
+      gl::glFinish();
+      cpu += clockSeconds(CLOCK_PROCESS_CPUTIME_ID) - start;
+      const Allocations after = Allocations::now() - before;
+      made.news += after.news;
+      made.ownMallocs += after.ownMallocs;
+      eye = 1 - eye;
+    }
+  }
+  gl::glDeleteTextures(2, textures);
+  const auto views = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["process_cpu_ms"] = 1e3 * cpu / views;
+  state.counters["news/eye"] = static_cast<double>(made.news) / views;
+  state.counters["own_mallocs/eye"] = static_cast<double>(made.ownMallocs) / views;
+  state.SetLabel(std::string(kWorlds[state.range(0)]) + " " + std::to_string(width) + "x" + std::to_string(height));
+}
+BENCHMARK(BM_WorldEyeView)
+    ->ArgsProduct({{0, 1, 2, 3}, {1440}, {1584}})
+    ->ArgsProduct({{0, 1, 2, 3}, {720}, {792}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace
 }  // namespace fernway::bench

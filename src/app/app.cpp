@@ -84,6 +84,7 @@ struct Options {
   std::optional<std::string> components;  // "": every component
   bool markdown = false;
   bool stats = false;
+  bool stereo = false;
   std::string tour;
 };
 
@@ -211,7 +212,11 @@ std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostre
   cli.add_option("--audio-out", o.audioOut, "Write the run's sound to this WAV file (game time, any speed)");
   cli.add_flag("--check", o.check, "Load every scene of the scene list once, report and exit");
   cli.add_option("--screenshot", o.screenshot, "Write the last frame as a PNG to this file");
-  cli.add_flag("--stats", o.stats, "At exit, print frame times by phase, peak memory, objects and voices");
+  cli.add_flag("--stats", o.stats,
+               "At exit, print frame times by phase, allocations per steady frame, peak memory, objects, GL objects "
+               "and voices");
+  cli.add_flag("--stereo", o.stereo,
+               "Show both eyes of the simulated headset side by side, in the window and in screenshots");
   cli.add_option("--screenshot-every", o.screenshotEvery, "Write a PNG every SECONDS into DIR")
       ->expected(2)
       ->type_name("SECONDS DIR");
@@ -303,6 +308,7 @@ bool attachDisplay(FrameDriver& driver, const Parsed& p, std::ostream& out, std:
   desktop::DisplayOptions display;
   display.headless = o.headless;
   display.headset = p.headset;
+  display.stereo = o.stereo;
   display.screenshot = o.screenshot;
   display.screenshotEvery = p.shotInterval;
   if (p.shotInterval > 0.0) display.screenshotDir = o.screenshotEvery[1];

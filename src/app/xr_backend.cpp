@@ -2,9 +2,9 @@
 
 #include <EGL/egl.h>
 
-#include <map>
 #include <string>
 
+#include "app/desktop/eye_views.hpp"
 #include "gl/gl_api.hpp"
 #include "gl/renderer.hpp"
 #include "gl/surface.hpp"
@@ -36,10 +36,6 @@ class XrBackend : public FrameBackend {
   ~XrBackend() override {
     // The session goes with this backend; the service must not keep asking it.
     if (engine_ && session_) engine_->system<Headset>().setDevice(std::make_unique<SimulatedHeadset>());
-    for (auto& [texture, target] : targets_) {
-      gl::glDeleteFramebuffers(1, &target.framebuffer);
-      gl::glDeleteRenderbuffers(1, &target.depth);
-    }
   }
 
   Result<void> attach(Engine& engine) override {
@@ -78,19 +74,13 @@ class XrBackend : public FrameBackend {
   void drawEyes(Engine& engine) {
     if (!session_->shouldRender()) return;
     const DeviceState& state = session_->state();
-    const Quat undoHead = glm::inverse(state.headRotation);
     for (int eye = 0; eye < OpenXrSession::kEyes; ++eye) {
       const EyeTarget target = session_->acquireEye(eye);
-      if (target.texture) {
-        // The renderer places the eye on the view camera, which the rig put at the head.
-        gl::EyeView view{undoHead * (target.position - state.headPosition),
-                         undoHead * target.rotation,
-                         target.tanLeft,
-                         target.tanRight,
-                         target.tanDown,
-                         target.tanUp};
-        renderer_->renderView(engine, view, framebufferFor(target), target.width, target.height);
-      }
+      // The renderer places the eye on the view camera, which the rig put at the head.
+      const gl::EyeView view = eyeFromHead(
+          state.headPosition, state.headRotation,
+          {target.position, target.rotation, target.tanLeft, target.tanRight, target.tanDown, target.tanUp});
+      eyes_.draw(*renderer_, engine, view, target.texture, target.width, target.height);
       session_->releaseEye(eye);
     }
     gl::glFinish();
@@ -101,31 +91,12 @@ class XrBackend : public FrameBackend {
   bool pacesFrames() const override { return true; }
 
  private:
-  struct Target {
-    unsigned framebuffer = 0;
-    unsigned depth = 0;
-  };
-
-  unsigned framebufferFor(const EyeTarget& eye) {
-    Target& t = targets_[eye.texture];
-    if (!t.framebuffer) {
-      gl::glGenFramebuffers(1, &t.framebuffer);
-      gl::glGenRenderbuffers(1, &t.depth);
-      gl::glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-      gl::glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, eye.width, eye.height);
-      gl::glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
-      gl::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, eye.texture, 0);
-      gl::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
-    }
-    return t.framebuffer;
-  }
-
   std::unique_ptr<gl::HeadlessSurface> surface_;
   std::unique_ptr<OpenXrSession> session_;
   gl::GlRenderer* renderer_ = nullptr;
   Engine* engine_ = nullptr;
   int requestedRate_ = 0;
-  std::map<unsigned, Target> targets_;
+  EyeRenderer eyes_;  // before the surface goes: its framebuffers are deleted in its context
 };
 
 void EyePass::draw(gl::PassContext& context) { backend_.drawEyes(context.engine); }

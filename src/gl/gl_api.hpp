@@ -15,6 +15,7 @@ namespace fernway::gl {
   X(PFNGLENABLEPROC, glEnable) X(PFNGLDISABLEPROC, glDisable) X(PFNGLBLENDFUNCPROC, glBlendFunc)  \
   X(PFNGLDEPTHMASKPROC, glDepthMask) X(PFNGLDEPTHFUNCPROC, glDepthFunc)                           \
   X(PFNGLREADPIXELSPROC, glReadPixels) X(PFNGLPIXELSTOREIPROC, glPixelStorei)                     \
+  X(PFNGLGETINTEGERVPROC, glGetIntegerv)                                                          \
   X(PFNGLFINISHPROC, glFinish)                                                                    \
   X(PFNGLFLUSHPROC, glFlush) X(PFNGLFENCESYNCPROC, glFenceSync)                                   \
   X(PFNGLCLIENTWAITSYNCPROC, glClientWaitSync) X(PFNGLDELETESYNCPROC, glDeleteSync)               \
@@ -59,5 +60,14 @@ FERNWAY_GL_FUNCTIONS(FERNWAY_GL_DECLARE)
 using ProcLookup = void* (*)(const char* name);
 // Loads every entry point through `lookup`; fails, naming the first missing one, when any is absent.
 Result<void> loadFunctions(ProcLookup lookup);
+
+// GL objects made and not yet deleted through these entry points, in every context of the
+// process (for --stats and the soak: a count that grows is a leak).
+struct GlObjectCounts {
+  long textures = 0, buffers = 0, vertexArrays = 0, programs = 0, shaders = 0, framebuffers = 0, renderbuffers = 0;
+  long total() const { return textures + buffers + vertexArrays + programs + shaders + framebuffers + renderbuffers; }
+  bool operator==(const GlObjectCounts&) const = default;
+};
+GlObjectCounts liveObjects();
 
 }  // namespace fernway::gl

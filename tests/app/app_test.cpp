@@ -377,6 +377,8 @@ TEST(StatsTest, PrintsFrameTimesByPhaseAndWhatTheRunHoldsAtExit) {
   for (const char* phase : {"input", "physics", "frame updates", "render"}) {
     EXPECT_THAT(r.out, HasSubstr(fmt::format("stats:   {}", phase)));
   }
+  EXPECT_THAT(r.out, HasSubstr("stats: heap allocations per steady frame: "));
+  EXPECT_THAT(r.out, HasSubstr("stats: GL objects "));
   EXPECT_THAT(r.out, HasSubstr("stats: peak RSS"));
   EXPECT_THAT(r.out, HasSubstr("live objects"));
   EXPECT_THAT(run({"--headless", "--frames", "3"}).out, Not(HasSubstr("stats:")));

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "app/desktop/hand_markers.hpp"
+#include "app/desktop/stereo_view.hpp"
 
 namespace fernway::desktop {
 
@@ -58,6 +59,8 @@ Result<void> Display::attach(std::unique_ptr<gl::Surface> surface) {
   if (!renderer) return Failure{renderer.error()};
   surface_ = std::move(surface);
   renderer_ = &engine_.install(std::move(renderer.value()));
+  // First of the Screen-stage passes, so that what the window adds is drawn over the eyes.
+  if (options_.stereo) renderer_->addPass(gl::PassStage::Screen, std::make_unique<StereoView>());
   return {};
 }
 

@@ -20,6 +20,7 @@ struct DisplayOptions {
   std::string screenshot;        // written from the last frame when the run ends
   double screenshotEvery = 0.0;  // seconds of application time between shots; 0: none
   std::string screenshotDir;
+  bool stereo = false;  // both of the simulated headset's eyes, side by side
 };
 
 // What the app shows frames on: a desktop window with desktop controls, hand markers and the
