@@ -412,6 +412,7 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
   }
   if (!o.xr.empty()) {
     if (auto attached = attachHeadset(driver, o.xr == "auto", out, err); attached != 0) return attached;
+    if (driver.attached() && o.stereo) out << "fernway: --stereo is for the window; the headset shows both eyes\n";
   }
   if (!driver.attached() && !attachDisplay(driver, p, out, err)) return kOutputFailed;
   if (driver.windowed() && !scripted) {
