@@ -117,6 +117,10 @@ void BM_WorldEyeView(benchmark::State& state) {
   double cpu = 0.0;
   {
     EyeRenderer eyes;
+    // Each eye's framebuffer is made on its first draw, as on a headset's first frame.
+    for (int eye = 0; eye < 2; ++eye) {
+      eyes.draw(*world.renderer, world.engine, simulatedEye(eye, aspect), textures[eye], width, height);
+    }
     int eye = 0;
     for (auto _ : state) {
       const Allocations before = Allocations::now();
