@@ -121,7 +121,7 @@ TEST(GlObjectsTest, LoadingScenesBackAndForthKeepsTheRenderersObjectsLevel) {
     const std::uint64_t until = engine.time().frameCount + 4;
     driver.run([&](FrameDriver& d) { return d.engine().time().frameCount >= until; });
   };
-  // The first round fills what is made once (glyph pages, shared meshes); from then on a round
+  // The caches fill in the first rounds (the second adds one mesh's copy); from then on a round
   // that ends where the last one did holds as many objects.
   std::vector<gl::GlObjectCounts> afterRound;
   for (int round = 0; round < 4; ++round) {
