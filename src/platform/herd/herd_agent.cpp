@@ -92,6 +92,7 @@ void HerdAgent::wander() {
     return;
   }
   wanderTo_ = *point;
+  wanderFrom_ = flatDistance(transform().position(), home_);
   stuck_ = 0.0f;
   state_ = State::Wandering;
 }
@@ -147,7 +148,11 @@ void HerdAgent::onFrame() {
   // Wandering.
   const bool slow = glm::length(herd->velocity(*this)) < 0.05f;
   stuck_ = slow ? stuck_ + dt : 0.0f;
-  if (flatDistance(transform().position(), wanderTo_) <= kArrived || stuck_ >= kStuckSeconds) {
+  // The crowd's way round the others may lead off the pasture: the walk ends at its edge, unless
+  // it began outside (and is on its way back).
+  const bool strayed =
+      homeRadius > 0.0f && flatDistance(transform().position(), home_) > std::max(homeRadius, wanderFrom_) + kArrived;
+  if (flatDistance(transform().position(), wanderTo_) <= kArrived || stuck_ >= kStuckSeconds || strayed) {
     herd->stop(*this);
     startGrazing();
   }

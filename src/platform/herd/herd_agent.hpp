@@ -59,6 +59,7 @@ class HerdAgent : public Component {
   Vec3 chasedAt_{0.0f};
   Vec3 wanderTo_{0.0f};
   Vec3 home_{0.0f};
+  float wanderFrom_ = 0.0f;  // how far from home the current wander began
   float stuck_ = 0.0f;
   bool joined_ = false;
   bool warned_ = false;
