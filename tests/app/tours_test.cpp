@@ -10,7 +10,11 @@
 #include "app/frame_driver.hpp"
 #include "app/tour_file.hpp"
 #include "content/content.hpp"
+#include "hands/branch_grab_info.hpp"
+#include "hands/grab_fixtures.hpp"
+#include "hands/grab_object.hpp"
 #include "platform/core/scene_object.hpp"
+#include "platform/flock/bird_flock.hpp"
 #include "platform/xr/headset.hpp"
 
 namespace fernway {
@@ -18,6 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+
+float flat(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 
 const std::string kContent = FERNWAY_SOURCE_DIR "/content";
 
@@ -30,7 +36,8 @@ TEST(ShippedTours, EveryWorldHasAVisitAndASeedTour) {
 }
 
 // Each tour reaches its last step with no error and does what it shows: a visit throws the
-// stone far and teleports the rig ahead; a seed tour ends under the night look.
+// stone far, holds up the branch for the birds, tosses what the dispenser offers and teleports the
+// rig ahead; a seed tour ends under the night look.
 class TourRun : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(TourRun, ReachesItsLastStepWithoutErrorsAndShowsItsActions) {
@@ -60,6 +67,28 @@ TEST_P(TourRun, ReachesItsLastStepWithoutErrorsAndShowsItsActions) {
     SceneObject* stone = engine.scene().findPath("Stone");
     ASSERT_NE(stone, nullptr) << "the thrown stone is back at the root";
     EXPECT_GT(stone->transform().position().z, 5.0f) << "the stone flew";
+    // The branch held up in the left hand carries birds on every perch.
+    auto* branch = engine.scene().findFirst<BranchGrabInfo>();
+    ASSERT_NE(branch, nullptr);
+    EXPECT_TRUE(branch->object().getComponent<VRGrabObject>()->isGrabbed);
+    for (LandingSpot* perch : branch->object().getComponentsInChildren<LandingSpot>()) {
+      EXPECT_TRUE(perch->occupied()) << perch->object().path();
+    }
+    // What the dispenser held was taken and tossed; a new one waits in its place.
+    auto* dispenser = engine.scene().findFirst<VRGrabThrowDispenser>();
+    ASSERT_NE(dispenser, nullptr);
+    const std::string copy = dispenser->dispensingObject->name() + "(Clone)";
+    const auto& held = dispenser->object().transform().children();
+    EXPECT_EQ(std::count_if(held.begin(), held.end(), [&](Transform* t) { return t->object().name() == copy; }), 1)
+        << "a new " << copy << " waits";
+    std::size_t tossed = 0;
+    for (SceneObject* root : engine.scene().roots()) {
+      if (root->name() == copy &&
+          flat(root->transform().position(), dispenser->object().transform().position()) > 1.0f) {
+        ++tossed;
+      }
+    }
+    EXPECT_EQ(tossed, 1u) << copy;
   }
 }
 

@@ -246,6 +246,9 @@ void BirdFlock::onFrame() { step(engine().time().deltaTime); }
 void LandingSpot::describe(Describer<LandingSpot>& d) {
   d.summary("A place a bird of the flock lands on when called, and leaves when released");
   d.field("flock", &LandingSpot::flock)
+      .field("visitTime", &LandingSpot::visitTime)
+      .range(0.0f, 600.0f)
+      .doc("a bird comes by itself after a wait in this range and stays as long; 0: only when called")
       .method("CallBird", &LandingSpot::CallBird)
       .method("ReleaseBird", &LandingSpot::ReleaseBird);
 }
@@ -255,7 +258,33 @@ BirdFlock* LandingSpot::findFlock() {
   return flock.get();
 }
 
-void LandingSpot::onStart() { findFlock(); }
+void LandingSpot::onStart() {
+  findFlock();
+  // Spots that start with a wait of their own do not all fill at once.
+  if (visitTime.y > 0.0f) visitLeft_ = drawVisit();
+}
+
+float LandingSpot::drawVisit() {
+  const float lo = std::max(0.0f, std::min(visitTime.x, visitTime.y));
+  return engine().random().range(lo, std::max(visitTime.x, visitTime.y));
+}
+
+void LandingSpot::visit(float dt) {
+  if (!called_) {
+    visitLeft_ -= dt;
+    if (visitLeft_ <= 0.0f) {
+      CallBird();
+      visitLeft_ = drawVisit();
+    }
+  } else if (occupied()) {
+    // The stay counts from the landing, not from the call.
+    visitLeft_ -= dt;
+    if (visitLeft_ <= 0.0f) {
+      ReleaseBird();
+      visitLeft_ = drawVisit();
+    }
+  }
+}
 
 void LandingSpot::CallBird() {
   called_ = true;
@@ -280,6 +309,7 @@ void LandingSpot::onFrame() {
   if (called_ && !served_) {
     if (BirdFlock* f = findFlock()) served_ = f->callBird(*this);
   }
+  if (visitTime.y > 0.0f) visit(engine().time().deltaTime);
 }
 
 void LandingSpot::onDestroy() {

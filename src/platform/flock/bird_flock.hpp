@@ -97,12 +97,15 @@ class BirdFlock : public Component {
 };
 
 // A place a bird can sit: "call a bird to land here" and "release your bird". The flock is the
-// designer's, or the first one in the scene.
+// designer's, or the first one in the scene. With a `visitTime` the spot does both by itself, as
+// on a tree's branch: after a wait drawn in that range it calls a bird, which sits there for
+// another such time once it has landed and then flies off, and so on.
 class LandingSpot : public Component {
   FERNWAY_COMPONENT(LandingSpot)
 
  public:
   Ref<BirdFlock> flock;
+  Vec2 visitTime{0.0f, 0.0f};  // seconds (shortest, longest); 0: only when called
 
   static void describe(Describer<LandingSpot>& d);
 
@@ -121,7 +124,10 @@ class LandingSpot : public Component {
  private:
   friend class BirdFlock;
   BirdFlock* findFlock();
+  float drawVisit();
+  void visit(float dt);
 
+  float visitLeft_ = 0.0f;  // of the wait for a bird, or of its stay once it sits
   bool called_ = false;
   bool served_ = false;  // a bird is on its way or sitting
 };

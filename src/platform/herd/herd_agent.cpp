@@ -32,6 +32,9 @@ void HerdAgent::describe(Describer<HerdAgent>& d) {
       .range(0.05f, 2.0f)
       .field("wanderRadius", &HerdAgent::wanderRadius)
       .range(0.0f, 50.0f)
+      .field("homeRadius", &HerdAgent::homeRadius)
+      .range(0.0f, 100.0f)
+      .doc("wanders end within this distance of where the animal started; 0: anywhere")
       .field("grazeTime", &HerdAgent::grazeTime)
       .range(0.0f, 60.0f)
       .doc("seconds of grazing between wanders (shortest, longest)")
@@ -50,6 +53,7 @@ void HerdAgent::onStart() {
   legRest_.clear();
   for (const Ref<Transform>& leg : legs) legRest_.push_back(leg ? leg->localRotation() : Quat(1.0f, 0.0f, 0.0f, 0.0f));
   if (Transform* h = head.get()) headRest_ = h->localRotation();
+  home_ = transform().position();
   joined_ = true;
   startGrazing();
 }
@@ -72,12 +76,23 @@ void HerdAgent::startGrazing() {
 void HerdAgent::wander() {
   Herd& herd = engine().system<Herd>();
   const Vec2 offset = engine().random().insideUnitCircle() * wanderRadius;
-  const std::optional<Vec3> point = herd.nearestOnMesh(transform().position() + Vec3(offset.x, 0.0f, offset.y), 2.0f);
+  Vec3 goal = transform().position() + Vec3(offset.x, 0.0f, offset.y);
+  if (homeRadius > 0.0f) {
+    // A goal beyond the pasture moves onto its edge, on the line towards home.
+    const Vec2 fromHome(goal.x - home_.x, goal.z - home_.z);
+    const float away = glm::length(fromHome);
+    if (away > homeRadius) {
+      const Vec2 onEdge = fromHome * (homeRadius / away);
+      goal = Vec3(home_.x + onEdge.x, goal.y, home_.z + onEdge.y);
+    }
+  }
+  const std::optional<Vec3> point = herd.nearestOnMesh(goal, 2.0f);
   if (!point || !herd.moveTo(*this, *point)) {
     startGrazing();
     return;
   }
   wanderTo_ = *point;
+  wanderFrom_ = flatDistance(transform().position(), home_);
   stuck_ = 0.0f;
   state_ = State::Wandering;
 }
@@ -133,7 +148,11 @@ void HerdAgent::onFrame() {
   // Wandering.
   const bool slow = glm::length(herd->velocity(*this)) < 0.05f;
   stuck_ = slow ? stuck_ + dt : 0.0f;
-  if (flatDistance(transform().position(), wanderTo_) <= kArrived || stuck_ >= kStuckSeconds) {
+  // The crowd's way round the others may lead off the pasture: the walk ends at its edge, unless
+  // it began outside (and is on its way back).
+  const bool strayed =
+      homeRadius > 0.0f && flatDistance(transform().position(), home_) > std::max(homeRadius, wanderFrom_) + kArrived;
+  if (flatDistance(transform().position(), wanderTo_) <= kArrived || stuck_ >= kStuckSeconds || strayed) {
     herd->stop(*this);
     startGrazing();
   }

@@ -11,8 +11,9 @@ namespace fernway {
 class Herd;
 
 // A grazing animal of the herd. Without a food target it wanders: it grazes a while, then walks
-// to a point of the navigation mesh near where it stands. With one it walks to it, stops beside
-// it and eats; when the target goes away it wanders again. Its legs swing with its speed.
+// to a point of the navigation mesh near where it stands (or, with a `homeRadius`, near where it
+// stands but within that distance of where it started, so a herd keeps to its pasture). With one it walks to it, stops
+// beside it and eats; when the target goes away it wanders again. Its legs swing with its speed.
 class HerdAgent : public Component {
   FERNWAY_COMPONENT(HerdAgent)
  public:
@@ -22,6 +23,7 @@ class HerdAgent : public Component {
   float speed = 1.4f;
   float radius = 0.4f;
   float wanderRadius = 5.0f;
+  float homeRadius = 0.0f;           // > 0: wanders stay within this of where it started
   Vec2 grazeTime{2.0f, 5.0f};        // seconds of grazing between wanders, drawn in this range
   float eatDistance = 1.2f;          // how near the food it stops
   float stride = 0.7f;               // metres walked per leg swing
@@ -56,6 +58,8 @@ class HerdAgent : public Component {
   Transform* chasing_ = nullptr;  // the food target the current walk is for; compared, never read
   Vec3 chasedAt_{0.0f};
   Vec3 wanderTo_{0.0f};
+  Vec3 home_{0.0f};
+  float wanderFrom_ = 0.0f;  // how far from home the current wander began
   float stuck_ = 0.0f;
   bool joined_ = false;
   bool warned_ = false;

@@ -66,6 +66,35 @@ TEST_F(FlockTest, ACalledBirdLandsOnTheSpotFollowsItAndLeavesWhenReleased) {
   EXPECT_EQ(flock.state(b), BirdFlock::State::Flying);  // with the flock again
 }
 
+// A spot in a tree calls its own birds: one comes after the wait, sits its time from the landing
+// on, flies off, and after another wait the next one comes.
+TEST_F(FlockTest, ASpotWithAVisitTimeIsVisitedByItselfAgainAndAgain) {
+  SceneObject& branch = scene().createObject("TreePerch");
+  branch.transform().setPosition(Vec3(-2.0f, 3.0f, 1.0f));
+  LandingSpot& tree = branch.addComponent<LandingSpot>();
+  tree.visitTime = Vec2(2.0f, 2.0f);
+  runFor(1.5);
+  EXPECT_FALSE(tree.called()) << "it waits first";
+  int landings = 0, departures = 0;
+  bool sat = false;
+  double landedAt = 0.0;
+  for (int i = 0; i < 64 * 30; ++i) {
+    runFrames(1);
+    if (tree.occupied() && !sat) {
+      ++landings;
+      landedAt = engine.time().time;
+    }
+    if (!tree.occupied() && sat) {
+      ++departures;
+      EXPECT_NEAR(engine.time().time - landedAt, 2.0, 0.05) << "it sits its time";
+    }
+    sat = tree.occupied();
+  }
+  EXPECT_GE(landings, 3);
+  EXPECT_GE(departures, 2);
+  EXPECT_FALSE(spot.called()) << "a spot without a visit time is left alone";
+}
+
 TEST_F(FlockTest, EachSpotGetsItsOwnBirdAndASpotWithoutAFreeBirdWaitsForOne) {
   std::vector<LandingSpot*> spots{&spot};
   for (int i = 0; i < 6; ++i) {

@@ -113,6 +113,35 @@ TEST_F(HerdTest, SheepWalkToTheirFoodWithoutOverlappingStopBesideItAndEat) {
   }
 }
 
+// Left to wander, free sheep drift across the field; one with a home radius keeps to its
+// pasture, while food outside it still draws it out.
+TEST_F(HerdTest, AHomeRadiusKeepsWanderingSheepOnTheirPasture) {
+  HerdAgent& free = field.sheep("Free", Vec3(-5.0f, 0.0f, 0.0f));
+  HerdAgent& kept = field.sheep("Kept", Vec3(5.0f, 0.0f, 0.0f));
+  kept.homeRadius = 2.5f;
+  for (HerdAgent* s : {&free, &kept}) {
+    s->wanderRadius = 4.0f;
+    s->grazeTime = Vec2(0.2f, 0.5f);
+  }
+  runFrames(1);
+  const Vec3 freeStart = free.transform().position(), keptStart = kept.transform().position();
+  float freeFarthest = 0.0f, keptFarthest = 0.0f;
+  for (int i = 0; i < 64 * 90; ++i) {
+    runFrames(1);
+    freeFarthest = std::max(freeFarthest, flat(free.transform().position(), freeStart));
+    keptFarthest = std::max(keptFarthest, flat(kept.transform().position(), keptStart));
+  }
+  EXPECT_GT(freeFarthest, 5.0f) << "without a home a wander starts from wherever the sheep stands";
+  EXPECT_GT(keptFarthest, 1.0f) << "it still wanders";
+  EXPECT_LT(keptFarthest, kept.homeRadius + 0.8f);
+
+  SceneObject& food = scene().createObject("Food");
+  food.transform().setPosition(Vec3(5.0f, 0.0f, 9.0f));
+  kept.foodTarget = food.transform();
+  runFor(10.0);
+  EXPECT_EQ(kept.state(), HerdAgent::State::Eating);
+}
+
 TEST_F(HerdTest, FoodThatMovesIsFollowed) {
   HerdAgent& a = field.sheep("A", Vec3(0.0f, 0.0f, 0.0f));
   SceneObject& food = scene().createObject("Food");

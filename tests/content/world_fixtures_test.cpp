@@ -1,0 +1,148 @@
+// The worlds' fixtures as a visitor meets them: what lies at the start lies on the ground one
+// sees, birds come to the held branch, the herd keeps to its pasture and the hip pouch keeps a
+// stone while the player moves.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "content/content.hpp"
+#include "content_fixture.hpp"
+#include "hands/branch_grab_info.hpp"
+#include "hands/grab_fixtures.hpp"
+#include "hands/grab_object.hpp"
+#include "platform/flock/bird_flock.hpp"
+#include "platform/herd/herd_agent.hpp"
+#include "platform/physics/character_controller.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/xr/headset.hpp"
+
+namespace fernway::testing {
+namespace {
+
+float flat(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+
+class WorldFixtures : public ContentFixture, public ::testing::WithParamInterface<std::string> {
+ protected:
+  void SetUp() override {
+    const auto loaded = loadContent(engine, FERNWAY_SOURCE_DIR "/content");
+    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_TRUE(engine.loadSceneNow(GetParam()));
+    device().setHeadPose(Vec3(0.0f, 1.6f, 0.0f), Quat(1, 0, 0, 0));
+    rig = scene().findWithTag("Player");
+    ASSERT_NE(rig, nullptr);
+  }
+  SimulatedHeadset& device() { return engine.system<Headset>().simulated(); }
+
+  // The surface a visitor sees below a point: the relief, or a solid thing standing on it, but not
+  // the flat collider the relief hides, which bodies actually rest on.
+  std::optional<float> seenGroundBelow(const Vec3& at, const SceneObject& except) {
+    const auto hits = engine.system<PhysicsWorld>().raycastAll(at + Vec3(0.0f, 1.0f, 0.0f), Vec3(0.0f, -1.0f, 0.0f),
+                                                               4.0f, LayerMask{~0u});
+    for (const RaycastHit& hit : hits) {
+      const SceneObject& o = hit.transform().object();
+      if (&o == &except || o.name() == "Ground" || hit.rigidbody() != nullptr) continue;
+      if (hit.collider->isTrigger && o.name() != "Terrain") continue;
+      return hit.point.y;
+    }
+    return std::nullopt;
+  }
+
+  SceneObject* rig = nullptr;
+};
+
+TEST_P(WorldFixtures, WhatLiesAtTheStartLiesOnTheGroundOneSees) {
+  runFor(2.0);
+  int looked = 0;
+  for (VRGrabObject* grab : scene().findAll<VRGrabObject>()) {
+    SceneObject& o = grab->object();
+    Rigidbody* body = o.getComponent<Rigidbody>();
+    const Vec3 at = o.transform().position();
+    if (o.transform().parent() || !body || body->isKinematic || !body->useGravity || flat(at, Vec3(0.0f)) > 4.0f)
+      continue;
+    const std::optional<float> ground = seenGroundBelow(at, o);
+    ASSERT_TRUE(ground) << o.path();
+    // Bodies rest on the flat floor at 0: the relief must not bury them nor leave them floating.
+    EXPECT_NEAR(*ground, 0.0f, 0.25f) << o.path() << " at " << at.x << ", " << at.z;
+    ++looked;
+  }
+  EXPECT_GE(looked, 5);
+}
+
+TEST_P(WorldFixtures, BirdsComeToTheHeldBranchAndLeaveWhenItIsDropped) {
+  auto* branch = scene().findFirst<BranchGrabInfo>();
+  ASSERT_NE(branch, nullptr);
+  auto* grab = branch->object().getComponent<VRGrabObject>();
+  ASSERT_NE(grab, nullptr);
+  const std::vector<LandingSpot*> perches = branch->object().getComponentsInChildren<LandingSpot>();
+  ASSERT_EQ(perches.size(), 3u);
+  runFor(2.5);
+  SceneObject* hand = scene().findPath("PlayerRig/TrackingSpace/LeftHandAnchor");
+  ASSERT_NE(hand, nullptr);
+  device().setHandPose(Controller::LeftTouch, Vec3(-0.3f, 1.4f, 0.4f), Quat(1, 0, 0, 0));
+  runFrames(1);
+  grab->PickUp(hand->transform());
+  runFor(10.0);
+  for (LandingSpot* perch : perches) EXPECT_TRUE(perch->occupied()) << perch->object().path();
+  grab->Drop();
+  runFor(1.0);
+  for (LandingSpot* perch : perches) EXPECT_FALSE(perch->occupied()) << perch->object().path();
+}
+
+TEST_P(WorldFixtures, TheHerdGrazesAndKeepsToItsPasture) {
+  const std::vector<HerdAgent*> herd = scene().findAll<HerdAgent>();
+  if (herd.empty()) GTEST_SKIP() << GetParam() << " has no herd";
+  std::vector<Vec3> start;
+  for (HerdAgent* a : herd) start.push_back(a->transform().position());
+  float moved = 0.0f;
+  for (int second = 0; second < 150; ++second) {
+    runFor(1.0);
+    for (std::size_t i = 0; i < herd.size(); ++i) {
+      const float away = flat(herd[i]->transform().position(), start[i]);
+      moved = std::max(moved, away);
+      if (herd[i]->homeRadius > 0.0f) {
+        // A walk ends at the pasture's edge; the others may jostle a standing animal a little on.
+        ASSERT_LT(away, herd[i]->homeRadius + 1.5f) << herd[i]->object().path() << " after " << second << " s";
+      }
+    }
+  }
+  EXPECT_GT(moved, 1.0f) << "the animals wander";
+  EXPECT_EQ(engine.log().count(LogLevel::Info, "no navigation mesh under it"), 0u);
+}
+
+TEST_P(WorldFixtures, TheHipPouchKeepsAStoneWhileThePlayerMoves) {
+  SceneObject* pouch = scene().findPath("PlayerRig/HipPocket");
+  ASSERT_NE(pouch, nullptr);
+  SceneObject* stone = scene().findPath("Stone2");
+  ASSERT_NE(stone, nullptr);
+  runFor(2.5);
+  // The left hand takes the stone in front, carries it to the hip and lets go there.
+  const Vec3 at = stone->transform().position();
+  device().setHandPose(Controller::LeftTouch, at, Quat(1, 0, 0, 0));
+  runFrames(3);
+  device().setAxis(Controller::LeftTouch, Axis1D::PrimaryHandTrigger, 1.0f);
+  runFrames(3);
+  ASSERT_TRUE(stone->getComponent<VRGrabObject>()->isGrabbed);
+  const Vec3 hip = pouch->transform().localPosition();
+  for (int i = 1; i <= 20; ++i) {
+    device().setHandPose(Controller::LeftTouch, glm::mix(at, hip, static_cast<float>(i) / 20.0f), Quat(1, 0, 0, 0));
+    runFrames(1);
+  }
+  runFor(0.3);
+  device().setAxis(Controller::LeftTouch, Axis1D::PrimaryHandTrigger, 0.0f);
+  runFor(0.3);
+  device().setHandPose(Controller::LeftTouch, Vec3(-0.2f, 1.1f, 0.2f), Quat(1, 0, 0, 0));
+  runFor(0.3);
+  EXPECT_EQ(stone->transform().parent(), &pouch->transform()) << "the pouch took the stone";
+  rig->getComponent<CharacterController>()->move(Vec3(0.0f, 0.0f, 2.0f));
+  runFor(1.0);
+  EXPECT_LT(glm::distance(stone->transform().position(), pouch->transform().position()), 0.05f) << "it rode along";
+}
+
+std::string worldName(const ::testing::TestParamInfo<std::string>& world) { return world.param; }
+
+INSTANTIATE_TEST_SUITE_P(Shipped, WorldFixtures,
+                         ::testing::Values("Meadow", "ForestLake", "NightShore", "MountainValley"), worldName);
+
+}  // namespace
+}  // namespace fernway::testing
