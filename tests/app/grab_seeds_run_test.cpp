@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -124,7 +126,7 @@ TEST_F(GrabSeedsRunTest, ThrownCloverSproutsWhereItLandsAndDrawsTheHerdThenTheFl
 }
 
 TEST(GrabSeedsRunByHand, TheScriptWritesEachSeedToTheAnalyticsFile) {
-  const fs::path root = fs::temp_directory_path() / "fernway-grab-seeds-run";
+  const fs::path root = fs::temp_directory_path() / ("fernway-grab-seeds-run-" + std::to_string(getpid()));
   fs::remove_all(root);
   setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);

@@ -1,6 +1,9 @@
 // The shipped scripts, played on the shipped content as the program plays them.
 #include <filesystem>
 #include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -77,7 +80,7 @@ TEST_F(ScriptedRun, TheMovementLabSwitchesFromWalkingToTeleportingAndJumps) {
 // The README's two commands, as the program runs them.
 TEST(ScriptedRunCommands, TheReadmesMovementCommandsRunCleanly) {
   namespace fs = std::filesystem;
-  const fs::path shot = fs::temp_directory_path() / "fernway-aim.png";
+  const fs::path shot = fs::temp_directory_path() / ("fernway-aim-" + std::to_string(getpid()) + ".png");
   fs::remove(shot);
   const std::string dir = FERNWAY_SOURCE_DIR;
   const std::vector<std::vector<std::string>> commands = {
