@@ -26,14 +26,20 @@ uniform vec3 uCameraPosition;
 uniform float uFogDensity;
 uniform vec3 uFogColor;
 out vec4 fragColor;
+// A hash without sin, which costs a software rasteriser several times as much.
+float waveHash(vec2 p) {
+  vec3 q = fract(vec3(p.xyx) * 0.1031);
+  q += dot(q, q.yzx + 33.33);
+  return fract((q.x + q.y) * q.z);
+}
 // Value noise's slope (d/dx, d/dy) at p.
 vec2 noiseSlope(vec2 p) {
   vec2 i = floor(p);
   vec2 f = fract(p);
   vec2 u = f * f * (3.0 - 2.0 * f);
   vec2 du = 6.0 * f * (1.0 - f);
-  float a = skyHash(vec3(i, 7.0)), b = skyHash(vec3(i + vec2(1.0, 0.0), 7.0));
-  float c = skyHash(vec3(i + vec2(0.0, 1.0), 7.0)), d = skyHash(vec3(i + vec2(1.0, 1.0), 7.0));
+  float a = waveHash(i), b = waveHash(i + vec2(1.0, 0.0));
+  float c = waveHash(i + vec2(0.0, 1.0)), d = waveHash(i + vec2(1.0, 1.0));
   float k = a - b - c + d;
   return du * vec2(b - a + k * u.y, c - a + k * u.x);
 }
