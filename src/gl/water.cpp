@@ -1,6 +1,7 @@
 #include "gl/water.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -18,6 +19,7 @@ uniform vec4 uColor;
 uniform vec3 uShallowColor;
 uniform float uWaveScale;
 uniform float uWaveSpeed;
+uniform vec3 uFlow;  // the way the ripples drift: level, of unit length
 uniform float uWaveStrength;
 uniform float uReflectivity;
 uniform vec3 uSunColor;
@@ -53,10 +55,11 @@ void main() {
   // Two layers of ripples drifting across each other. Each calms where its ripples shrink to a
   // pixel or two, so that far water lies smooth instead of glittering.
   vec2 p = vWorld.xz / uWaveScale;
-  vec2 drift = vec2(uTime * uWaveSpeed / uWaveScale);
-  vec2 p1 = p + drift * vec2(1.0, 0.35);
+  float t = uTime * uWaveSpeed / uWaveScale;
+  vec2 flow = uFlow.xz;
+  vec2 p1 = p - flow * t;
   const mat2 turn = mat2(0.8, 0.6, -0.6, 0.8);
-  vec2 p2 = turn * p * 2.3 + drift * vec2(-0.55, 1.2);
+  vec2 p2 = turn * (p - (flow * 0.8 + vec2(-flow.y, flow.x) * 0.45) * t) * 2.3;
   float calm1 = smoothstep(0.7, 0.25, length(fwidth(p1)));
   float calm2 = smoothstep(0.7, 0.25, length(fwidth(p2)));
   vec2 slope = noiseSlope(p1) * (0.6 * calm1) + transpose(turn) * noiseSlope(p2) * (0.4 * 2.3 * 0.5 * calm2);
@@ -83,6 +86,21 @@ void main() {
 }
 )";
 
+// `_WaveDirection` (x and z in the object's own axes; unset or zero: the default) turned with the
+// object, laid level in the world.
+Vec3 flowOf(const Material& material, const Mat4& model) {
+  const auto level = [&](Vec4 local) {
+    const Vec4 world = model * Vec4(local.x, 0.0f, local.z, 0.0f);
+    const Vec3 flat(world.x, 0.0f, world.z);
+    const float length = glm::length(flat);
+    return length > 1e-6f && std::isfinite(length) ? flat / length : Vec3(0.0f);
+  };
+  const Vec3 asked = level(material.getVector("_WaveDirection"));
+  if (asked != Vec3(0.0f)) return asked;
+  const Vec3 fallback = level(Vec4(1.0f, 0.0f, 0.35f, 0.0f));
+  return fallback != Vec3(0.0f) ? fallback : Vec3(1.0f, 0.0f, 0.0f);
+}
+
 }  // namespace
 
 WaterShader::~WaterShader() { glDeleteProgram(program_.id); }
@@ -97,7 +115,7 @@ Result<void> WaterShader::build() {
         p.location("uColor"),      p.location("uShallowColor"), p.location("uWaveScale"),
         p.location("uWaveSpeed"),  p.location("uWaveStrength"), p.location("uReflectivity"),
         p.location("uSunColor"),   p.location("uAmbient"),      p.location("uCameraPosition"),
-        p.location("uFogDensity"), p.location("uFogColor")};
+        p.location("uFogDensity"), p.location("uFogColor"),     p.location("uFlow")};
   sky_.locate(program_);
   return {};
 }
@@ -120,6 +138,8 @@ void WaterShader::draw(const GpuMesh& mesh, const Material& material, const Mat4
   glUniform3f(u_.shallowColor, shallow.r, shallow.g, shallow.b);
   glUniform1f(u_.waveScale, std::max(material.getFloat("_WaveScale", 1.5f), 0.01f));
   glUniform1f(u_.waveSpeed, material.getFloat("_WaveSpeed", 0.3f));
+  const Vec3 flow = flowOf(material, model);
+  glUniform3f(u_.flow, flow.x, flow.y, flow.z);
   glUniform1f(u_.waveStrength, std::clamp(material.getFloat("_WaveStrength", 0.25f), 0.0f, 4.0f));
   glUniform1f(u_.reflectivity, std::clamp(material.getFloat("_Reflectivity", 1.0f), 0.0f, 1.0f));
   glUniform3f(u_.sunColor, frame.sunColor.x, frame.sunColor.y, frame.sunColor.z);

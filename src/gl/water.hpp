@@ -18,6 +18,7 @@ namespace fernway::gl {
 //   _ShallowColor  the tint looking steeply in (the deep tint by default)
 //   _WaveScale     metres across a ripple (1.5)
 //   _WaveSpeed     metres a second the ripples drift (0.3)
+//   _WaveDirection the way they drift: x and z in the object's own axes ([1, 0, 0.35, 0])
 //   _WaveStrength  how far the ripples tilt the surface, 0 a still mirror (0.25)
 //   _Reflectivity  the share of the sky a grazing view sees, 0-1 (1)
 class WaterShader {
@@ -38,7 +39,7 @@ class WaterShader {
   SkyUniforms sky_;
   struct Uniforms {
     int model, normalMatrix, viewProjection, color, shallowColor, waveScale, waveSpeed, waveStrength, reflectivity,
-        sunColor, ambient, cameraPosition, fogDensity, fogColor;
+        sunColor, ambient, cameraPosition, fogDensity, fogColor, flow;
   } u_{};
 };
 

@@ -21,6 +21,7 @@ class WaterTest : public GlFixture {
     water = std::make_shared<Material>(Shader::find("Fernway/Water"), "Water");
     water->setColor(kPondGreen);
     SceneObject& o = scene().createObject("Water");
+    sheet = &o;
     auto mesh = std::make_shared<Mesh>("Sheet");
     const float s = 60.0f;
     mesh->vertices = {{-s, 0, -s}, {-s, 0, s}, {s, 0, s}, {s, 0, -s}};
@@ -70,6 +71,7 @@ class WaterTest : public GlFixture {
   }
 
   std::shared_ptr<Material> water;
+  SceneObject* sheet = nullptr;
   Camera* camera = nullptr;
 };
 
@@ -203,6 +205,63 @@ TEST_P(WaterWavesTest, RipplesDriftOverTimeAtTheirSpeed) {
 
 INSTANTIATE_TEST_SUITE_P(Speeds, WaterWavesTest,
                          ::testing::Values(DriftCase{"drifting", 0.4f, true}, DriftCase{"still", 0.0f, false}), byName);
+
+// Looking straight down through a narrow view, lit from overhead so that the ripples glint: the
+// image drifts with them, on screen right for +x and up for +z.
+struct FlowCase {
+  const char* name;
+  Vec4 direction;  // _WaveDirection, in the water's own axes
+  float yaw;       // of the water object, degrees
+};
+
+class WaterFlowTest : public WaterTest, public ::testing::WithParamInterface<FlowCase> {};
+
+TEST_P(WaterFlowTest, RipplesDriftTheWayTheMaterialAsksTurnedWithTheirObject) {
+  const FlowCase& c = GetParam();
+  water->setVector("_WaveDirection", c.direction);
+  water->setFloat("_WaveSpeed", 1.0f);
+  water->setFloat("_WaveScale", 0.3f);
+  water->setFloat("_WaveStrength", 0.5f);
+  sheet->transform().setEulerAngles({0, c.yaw, 0});
+  useSky({0.05f, 0.07f, 0.14f});
+  addLight({0, -1, 0}, 1.0f);
+  camera->fieldOfView = 20.0f;
+  lookDown(90.0f);
+  frame();
+  const std::vector<std::uint8_t> before = pixels;
+  runFor(0.03);
+  frame();
+  // The shift along one axis of the screen that best lays the earlier image over the later.
+  const auto mismatch = [&](int dx, int dy) {
+    double sum = 0.0;
+    int n = 0;
+    for (int y = 16; y < kHeight - 16; ++y)
+      for (int x = 16; x < kWidth - 16; ++x, ++n) {
+        const std::size_t now = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
+        const std::size_t then = (static_cast<std::size_t>(y - dy) * kWidth + static_cast<std::size_t>(x - dx)) * 4;
+        for (std::size_t k = 0; k < 3; ++k) sum += std::abs(pixels[now + k] - before[then + k]);
+      }
+    return sum / n;
+  };
+  std::pair<int, int> best{0, 0};
+  for (int k = -14; k <= 14; ++k) {
+    for (const std::pair<int, int>& shift : {std::pair{k, 0}, std::pair{0, k}}) {
+      if (mismatch(shift.first, shift.second) < mismatch(best.first, best.second)) best = shift;
+    }
+  }
+  const Vec3 world = sheet->transform().rotation() * Vec3(c.direction.x, 0.0f, c.direction.z);
+  const bool alongX = std::abs(world.x) > std::abs(world.z);
+  const int expectedX = alongX ? (world.x > 0 ? 1 : -1) : 0, expectedY = alongX ? 0 : (world.z > 0 ? -1 : 1);
+  EXPECT_EQ((best.first > 0) - (best.first < 0), expectedX) << best.first << ", " << best.second;
+  EXPECT_EQ((best.second > 0) - (best.second < 0), expectedY) << best.first << ", " << best.second;
+  EXPECT_GE(std::abs(best.first) + std::abs(best.second), 2) << "the ripples hardly moved";
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, WaterFlowTest,
+                         ::testing::Values(FlowCase{"alongX", {1, 0, 0, 0}, 0.0f},
+                                           FlowCase{"againstZ", {0, 0, -1, 0}, 0.0f},
+                                           FlowCase{"turnedWithTheObject", {1, 0, 0, 0}, 90.0f}),
+                         byName);
 
 TEST_F(WaterTest, FarWaterFadesIntoTheFog) {
   useSky(kSkyBlue);

@@ -14,8 +14,10 @@ constexpr ShaderProperty kSkyProperties[] = {
 };
 
 constexpr ShaderProperty kWaterProperties[] = {
-    {"_Color", PropertyKind::Color},     {"_ShallowColor", PropertyKind::Color}, {"_WaveScale", PropertyKind::Float},
-    {"_WaveSpeed", PropertyKind::Float}, {"_WaveStrength", PropertyKind::Float}, {"_Reflectivity", PropertyKind::Float},
+    {"_Color", PropertyKind::Color},          {"_ShallowColor", PropertyKind::Color},
+    {"_WaveScale", PropertyKind::Float},      {"_WaveSpeed", PropertyKind::Float},
+    {"_WaveDirection", PropertyKind::Vector}, {"_WaveStrength", PropertyKind::Float},
+    {"_Reflectivity", PropertyKind::Float},
 };
 
 }  // namespace
