@@ -180,9 +180,21 @@ std::shared_ptr<Asset> readTexture(const YAML::Node& node, const std::string& na
   return nullptr;
 }
 
-// Reads a map of property name -> value of type T and hands each to `set`.
+std::string_view kindName(PropertyKind kind) {
+  switch (kind) {
+    case PropertyKind::Color: return "a colour, under colors";
+    case PropertyKind::Float: return "a number, under floats";
+    case PropertyKind::Vector: return "a vector, under vectors";
+    case PropertyKind::Texture: return "a texture, under textures";
+  }
+  return "";
+}
+
+// Reads a map of property name -> value of type T, properties of `kind`, and hands each to `set`.
+// A property that `shader` reads as another kind is refused.
 template <class T, class Set>
-bool readProperties(MapReader& keys, ValueContext& where, std::string_view key, Set set) {
+bool readProperties(MapReader& keys, ValueContext& where, std::string_view key, const Shader* shader, PropertyKind kind,
+                    Set set) {
   const YAML::Node map = keys.get(key);
   if (!map.IsDefined() || map.IsNull()) return true;
   const std::string saved = where.field;
@@ -196,7 +208,11 @@ bool readProperties(MapReader& keys, ValueContext& where, std::string_view key, 
   for (const auto& kv : map) {
     T value{};
     where.field = fmt::format("{}.{}.{}", saved, key, kv.first.Scalar());
-    if (readValue(kv.second, fieldTypeOf<T>(), &value, where))
+    const ShaderProperty* declared = shader ? shader->property(kv.first.Scalar()) : nullptr;
+    if (declared && declared->kind != kind) {
+      ok = where.fail(kv.second, fmt::format("the shader '{}' reads '{}' as {}", shader->name(), declared->name,
+                                             kindName(declared->kind)));
+    } else if (readValue(kv.second, fieldTypeOf<T>(), &value, where))
       ok = set(kv.first.Scalar(), value, kv.second) && ok;
     else
       ok = false;
@@ -222,25 +238,25 @@ std::shared_ptr<Asset> readMaterial(const YAML::Node& node, const std::string& n
   }
   auto material = std::make_shared<Material>(shader, name);
   material->setColor(color);
-  ok = readProperties<Color>(keys, where, "colors",
+  ok = readProperties<Color>(keys, where, "colors", shader, PropertyKind::Color,
                              [&](const std::string& p, const Color& c, const YAML::Node&) {
                                material->setColor(p, c);
                                return true;
                              }) &&
        ok;
-  ok = readProperties<float>(keys, where, "floats",
+  ok = readProperties<float>(keys, where, "floats", shader, PropertyKind::Float,
                              [&](const std::string& p, float v, const YAML::Node&) {
                                material->setFloat(p, v);
                                return true;
                              }) &&
        ok;
-  ok = readProperties<Vec4>(keys, where, "vectors",
+  ok = readProperties<Vec4>(keys, where, "vectors", shader, PropertyKind::Vector,
                             [&](const std::string& p, const Vec4& v, const YAML::Node&) {
                               material->setVector(p, v);
                               return true;
                             }) &&
        ok;
-  ok = readProperties<std::string>(keys, where, "textures",
+  ok = readProperties<std::string>(keys, where, "textures", shader, PropertyKind::Texture,
                                    [&](const std::string& p, const std::string& t, const YAML::Node& at) {
                                      auto texture = library.get<Texture>(t);
                                      if (!texture)
@@ -249,13 +265,13 @@ std::shared_ptr<Asset> readMaterial(const YAML::Node& node, const std::string& n
                                      return true;
                                    }) &&
        ok;
-  ok = readProperties<Vec2>(keys, where, "offsets",
+  ok = readProperties<Vec2>(keys, where, "offsets", shader, PropertyKind::Texture,
                             [&](const std::string& p, const Vec2& v, const YAML::Node&) {
                               material->setTextureOffset(p, v);
                               return true;
                             }) &&
        ok;
-  ok = readProperties<Vec2>(keys, where, "scales",
+  ok = readProperties<Vec2>(keys, where, "scales", shader, PropertyKind::Texture,
                             [&](const std::string& p, const Vec2& v, const YAML::Node&) {
                               material->setTextureScale(p, v);
                               return true;

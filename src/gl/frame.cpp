@@ -33,6 +33,7 @@ void FrameState::update(Scene& scene, const Camera& camera, float aspect) {
   view = viewOf(eye);
   viewProjection = projection * view;
   cameraPosition = eye.position();
+  backgroundColor = rgb(camera.backgroundColor);
 
   const RenderSettings* settings = RenderSettings::find(scene);
   ambient = settings ? rgb(settings->ambientLight) : Vec3(0.21f, 0.23f, 0.26f);

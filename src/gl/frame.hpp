@@ -33,6 +33,7 @@ struct FrameState {
   Vec3 fogColor{0.5f};
   float fogDensity = 0.0f;
   const Material* skybox = nullptr;  // the scene's render settings', if any
+  Vec3 backgroundColor{0.0f};        // what the camera clears to
   float time = 0.0f;                 // game time, wrapped each hour, for what drifts in the sky
 
   // From the camera (aspect: the image's width over its height) and the scene's render

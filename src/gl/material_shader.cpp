@@ -29,6 +29,7 @@ Result<void> MaterialShader::buildVariant(Variant& variant, const char* fragment
 
 Result<void> MaterialShader::build() {
   if (auto built = buildVariant(full_, kSurfaceFragment); !built) return built;
+  if (auto built = water_.build(); !built) return built;
   std::string untextured = kSurfaceFragment;
   untextured.insert(untextured.find('\n') + 1, "#define UNTEXTURED\n");
   return buildVariant(untextured_, untextured.c_str());
@@ -132,6 +133,11 @@ void MaterialShader::setModel(const Mat4& model) {
 
 void MaterialShader::drawMesh(const GpuMesh& mesh, const Material* material, const Mat4& model, const FrameState& frame,
                               GpuCache& cache) {
+  if (WaterShader::draws(material)) {
+    water_.draw(mesh, *material, model, frame, cache);
+    glUseProgram(current_->program.id);
+    return;
+  }
   applyMaterial(material, true, true, frame, cache);
   setModel(model);
   glBindVertexArray(mesh.vao);

@@ -5,6 +5,7 @@
 #include "gl/frame.hpp"
 #include "gl/gpu_cache.hpp"
 #include "gl/programs.hpp"
+#include "gl/water.hpp"
 #include "platform/render/material.hpp"
 
 namespace fernway::gl {
@@ -12,7 +13,8 @@ namespace fernway::gl {
 // The one program that draws surfaces: meshes, lines, text and overlay quads, lit by the sun,
 // the ambient light and fog, or unlit; plain, textured or as glyph coverage. Materials without a
 // texture draw their meshes through a build of it that never samples one, which costs far less
-// per fragment on a software rasteriser; everything else uses the full program.
+// per fragment on a software rasteriser; everything else uses the full program. Water meshes
+// draw through a program of their own (water.hpp).
 class MaterialShader {
  public:
   // How the texture on unit 0 is used.
@@ -63,6 +65,7 @@ class MaterialShader {
   Variant full_;
   Variant untextured_;
   Variant* current_ = &full_;
+  WaterShader water_;
 };
 
 }  // namespace fernway::gl

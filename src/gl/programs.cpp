@@ -136,60 +136,6 @@ void main() {
 }
 )";
 
-const char* const kSkyFragment = R"(#version 330 core
-in vec3 vDirection;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uBottom;
-uniform float uExponent;
-uniform vec3 uSunDirection;
-uniform vec3 uSunColor;
-uniform sampler2D uGradient;  // top row at the zenith, bottom row at the horizon and below
-uniform int uTextured;
-uniform float uHalfTexel;
-uniform float uTime;        // seconds, for the drifting clouds and twinkling stars
-uniform float uCloudCover;  // 0: a clear sky, 1: overcast
-uniform vec3 uCloudColor;
-uniform float uCloudSpeed;
-uniform float uStars;       // 0: none, 1: a clear night's worth
-out vec4 fragColor;
-float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 45.164))) * 43758.5453); }
-float noise(vec2 p) {
-  vec2 i = floor(p);
-  vec2 f = fract(p);
-  f = f * f * (3.0 - 2.0 * f);
-  float a = hash(vec3(i, 0.0)), b = hash(vec3(i + vec2(1.0, 0.0), 0.0));
-  float c = hash(vec3(i + vec2(0.0, 1.0), 0.0)), d = hash(vec3(i + vec2(1.0, 1.0), 0.0));
-  return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
-}
-void main() {
-  vec3 d = normalize(vDirection);
-  float up = pow(max(d.y, 0.0), uExponent);
-  vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, up) : mix(uHorizon, uBottom, pow(-d.y, 0.5));
-  if (uTextured == 1) c = texture(uGradient, vec2(0.5, mix(1.0 - uHalfTexel, uHalfTexel, up))).rgb;
-  float above = smoothstep(0.0, 0.15, d.y);
-  if (uStars > 0.0 && d.y > 0.0) {
-    // One star in a few of the cells of a grid over the directions, each its own brightness.
-    vec3 g = d * 220.0;
-    vec3 cell = floor(g);
-    float h = hash(cell);
-    float star = step(1.0 - 0.035 * uStars, h) * smoothstep(0.45, 0.1, length(fract(g) - 0.5));
-    float twinkle = 0.75 + 0.25 * sin(uTime * 1.7 + h * 97.0);
-    c += vec3(0.95, 0.95, 1.0) * star * twinkle * (0.5 + 8.0 * (h - 0.965)) * above;
-  }
-  float sun = max(dot(d, -uSunDirection), 0.0);
-  c += uSunColor * (pow(sun, 600.0) * 1.5 + pow(sun, 12.0) * 0.12);
-  if (uCloudCover > 0.0 && d.y > 0.0) {
-    // Clouds on a plane overhead, three octaves of noise drifting with the wind.
-    vec2 p = d.xz / (d.y + 0.1) * 0.9 + vec2(uTime * uCloudSpeed, uTime * uCloudSpeed * 0.4);
-    float n = noise(p) * 0.55 + noise(p * 2.1 + 3.7) * 0.3 + noise(p * 4.3 + 9.1) * 0.15;
-    float cover = smoothstep(1.0 - uCloudCover, 1.25 - uCloudCover, n) * above;
-    c = mix(c, uCloudColor + uSunColor * 0.15 * pow(sun, 4.0), cover * 0.9);
-  }
-  fragColor = vec4(c, 1.0);
-}
-)";
-
 const char* const kPostVertex = R"(#version 330 core
 out vec2 vUv;
 void main() {

@@ -18,9 +18,8 @@ Result<Program> buildProgram(const char* vertexSource, const char* fragmentSourc
 // Meshes, lines, text and overlay quads.
 extern const char* const kSurfaceVertex;
 extern const char* const kSurfaceFragment;
-// The sky behind everything, from the view direction of each pixel.
+// The sky behind everything: each pixel's view direction, for kSkyFunction (sky_shading.hpp).
 extern const char* const kSkyVertex;
-extern const char* const kSkyFragment;
 // The scene image copied to the output, graded through a lookup strip when asked.
 extern const char* const kPostVertex;
 extern const char* const kPostFragment;

@@ -1,6 +1,6 @@
 #include "gl/sky.hpp"
 
-#include <algorithm>
+#include <string>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -14,25 +14,16 @@ SkyPass::~SkyPass() {
 }
 
 Result<void> SkyPass::build() {
-  auto built = buildProgram(kSkyVertex, kSkyFragment);
+  const std::string fragment = std::string("#version 330 core\n") + kSkyFunction + R"(
+in vec3 vDirection;
+out vec4 fragColor;
+void main() { fragColor = vec4(skyColor(normalize(vDirection)), 1.0); }
+)";
+  auto built = buildProgram(kSkyVertex, fragment.c_str());
   if (!built) return Failure{built.error()};
   program_ = built.value();
-  const Program& k = program_;
-  u_ = {k.location("uInverseViewProjection"),
-        k.location("uTop"),
-        k.location("uHorizon"),
-        k.location("uBottom"),
-        k.location("uExponent"),
-        k.location("uSunDirection"),
-        k.location("uSunColor"),
-        k.location("uGradient"),
-        k.location("uTextured"),
-        k.location("uHalfTexel"),
-        k.location("uTime"),
-        k.location("uCloudCover"),
-        k.location("uCloudColor"),
-        k.location("uCloudSpeed"),
-        k.location("uStars")};
+  inverseViewProjection_ = program_.location("uInverseViewProjection");
+  sky_.locate(program_);
   glGenVertexArrays(1, &emptyVao_);
   return {};
 }
@@ -41,34 +32,9 @@ void SkyPass::draw(const Material& skybox, const FrameState& frame, GpuCache& ca
   Mat4 rotationOnly = frame.view;
   rotationOnly[3] = Vec4(0.0f, 0.0f, 0.0f, 1.0f);
   const Mat4 inverse = glm::inverse(frame.projection * rotationOnly);
-  const bool gradient = skybox.hasColor("_TopColor") || skybox.hasColor("_HorizonColor");
-  const Color top = gradient ? skybox.getColor("_TopColor") : skybox.color();
-  const Color horizon = gradient ? skybox.getColor("_HorizonColor") : skybox.color();
-  const Color bottom = skybox.hasColor("_BottomColor") ? skybox.getColor("_BottomColor") : horizon;
-  const Color sun = skybox.hasColor("_SunColor") ? skybox.getColor("_SunColor") : Color::black();
   glUseProgram(program_.id);
-  glUniformMatrix4fv(u_.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
-  glUniform3f(u_.top, top.r, top.g, top.b);
-  glUniform3f(u_.horizon, horizon.r, horizon.g, horizon.b);
-  glUniform3f(u_.bottom, bottom.r, bottom.g, bottom.b);
-  glUniform1f(u_.exponent, std::max(skybox.getFloat("_Exponent", 0.6f), 0.01f));
-  glUniform3f(u_.sunDirection, frame.sunDirection.x, frame.sunDirection.y, frame.sunDirection.z);
-  glUniform3f(u_.sunColor, sun.r, sun.g, sun.b);
-  const Color cloud = skybox.hasColor("_CloudColor") ? skybox.getColor("_CloudColor") : Color::white();
-  glUniform1f(u_.time, frame.time);
-  glUniform1f(u_.cloudCover, std::clamp(skybox.getFloat("_CloudCover", 0.0f), 0.0f, 1.0f));
-  glUniform3f(u_.cloudColor, cloud.r, cloud.g, cloud.b);
-  glUniform1f(u_.cloudSpeed, skybox.getFloat("_CloudSpeed", 0.01f));
-  glUniform1f(u_.stars, std::clamp(skybox.getFloat("_Stars", 0.0f), 0.0f, 1.0f));
-  const std::shared_ptr<Texture> gradientTexture = skybox.mainTexture();
-  const unsigned texture = gradientTexture ? cache.texture(gradientTexture) : 0;
-  glUniform1i(u_.textured, texture ? 1 : 0);
-  if (texture) {
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glUniform1i(u_.gradient, 0);
-    glUniform1f(u_.halfTexel, 0.5f / static_cast<float>(gradientTexture->height()));
-  }
+  glUniformMatrix4fv(inverseViewProjection_, 1, GL_FALSE, glm::value_ptr(inverse));
+  sky_.set(skybox, frame, cache, 0);
   // At the far plane, behind all that is drawn: tested against depth, never writing it.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);

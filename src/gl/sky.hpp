@@ -5,6 +5,7 @@
 #include "gl/frame.hpp"
 #include "gl/gpu_cache.hpp"
 #include "gl/programs.hpp"
+#include "gl/sky_shading.hpp"
 #include "platform/render/material.hpp"
 
 namespace fernway::gl {
@@ -25,10 +26,8 @@ class SkyPass {
 
  private:
   Program program_;
-  struct Uniforms {
-    int inverseViewProjection, top, horizon, bottom, exponent, sunDirection, sunColor, gradient, textured, halfTexel,
-        time, cloudCover, cloudColor, cloudSpeed, stars;
-  } u_{};
+  int inverseViewProjection_ = -1;
+  SkyUniforms sky_;
   unsigned emptyVao_ = 0;  // the triangle is made in the vertex shader
 };
 

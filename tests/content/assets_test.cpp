@@ -124,6 +124,33 @@ materials:
   EXPECT_THAT(message, HasSubstr("assets.yaml:7: field 'Bare.textures._MainTex': there is no texture named 'Nothing'"));
 }
 
+TEST_F(AssetFileTest, AShadersPropertyGivenAsAnotherKindIsRefused) {
+  const std::string message = load(R"(materials:
+  - name: Pond
+    shader: Fernway/Water
+    color: [0.05, 0.2, 0.25, 0.9]
+    colors: {_ShallowColor: [0.3, 0.5, 0.5, 1]}
+    floats: {_WaveScale: 1.2, _WaveSpeed: 0.2, _Reflectivity: 0.8, _Depth: 2}
+  - {name: Puddle, shader: Fernway/Water, floats: {_ShallowColor: 0.5}}
+  - {name: Brook, shader: Fernway/Water, colors: {_WaveSpeed: [1, 1, 1, 1]}, vectors: {_Reflectivity: [1, 0, 0, 0]}}
+  - {name: Dusk, shader: Skybox/Gradient, textures: {_Stars: Checker}}
+  - {name: Bright, shader: Standard, floats: {_ShallowColor: 0.5}}
+)");
+  EXPECT_THAT(message, Not(HasSubstr("'Pond")));
+  EXPECT_THAT(message, HasSubstr("assets.yaml:7: field 'Puddle.floats._ShallowColor': the shader 'Fernway/Water' reads "
+                                 "'_ShallowColor' as a colour, under colors"));
+  EXPECT_THAT(message, HasSubstr("assets.yaml:8: field 'Brook.colors._WaveSpeed': the shader 'Fernway/Water' reads "
+                                 "'_WaveSpeed' as a number, under floats"));
+  EXPECT_THAT(message, HasSubstr("field 'Brook.vectors._Reflectivity': the shader 'Fernway/Water' reads "
+                                 "'_Reflectivity' as a number, under floats"));
+  EXPECT_THAT(message, HasSubstr("assets.yaml:9: field 'Dusk.textures._Stars': the shader 'Skybox/Gradient' reads "
+                                 "'_Stars' as a number, under floats"));
+  EXPECT_THAT(message, Not(HasSubstr("Bright"))) << "a shader that does not list a property takes it as anything";
+  EXPECT_FALSE(assets->find("Puddle"));
+  ASSERT_TRUE(assets->get<Material>("Pond"));
+  EXPECT_EQ(assets->get<Material>("Pond")->getColor("_ShallowColor"), Color(0.3f, 0.5f, 0.5f, 1));
+}
+
 TEST_F(AssetFileTest, AFileAskingForTooMuchMemoryIsRefused) {
   // Two textures of 512 x 512 pixels hold 2 MiB.
   const std::string text =
