@@ -12,6 +12,7 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/configurable_joint.hpp"
 #include "platform/physics/rigidbody.hpp"
+#include "platform/physics/trigger_contacts.hpp"
 
 namespace fernway {
 
@@ -109,6 +110,7 @@ struct PhysicsWorld::Bullet {
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  TriggerContacts triggers{config, broadphase, world.getDispatchInfo()};
 };
 
 // ---- Rays and collisions ----
@@ -268,6 +270,7 @@ void PhysicsWorld::removeStandalone(Collider& c) {
   c.transform().removeWatcher(c.watch_);
   if (c.moved_) std::erase(moved_, &c);
   c.moved_ = false;
+  bullet_->triggers.forget(*c.object_);
   world_->removeCollisionObject(c.object_.get());
   c.object_.reset();
   // Both lists: isTrigger may have changed since the collider registered.
@@ -538,7 +541,7 @@ void PhysicsWorld::afterStep() {
 namespace {
 
 // Finds what touches one trigger. Bullet's manifolds for objects without contact response go
-// stale, so each trigger is tested afresh after every step.
+// stale, so each trigger is tested afresh after every step (TriggerContacts keeps no points).
 struct TriggerQuery : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* self;
   bool selfHasBody;
@@ -570,7 +573,7 @@ void PhysicsWorld::findTriggerContacts(std::vector<Pair>& out) {
   for (Collider* trigger : triggers_) {
     found.clear();
     TriggerQuery query(trigger->object_.get(), trigger->body_ != nullptr, &found);
-    world_->contactTest(trigger->object_.get(), query);
+    bullet_->triggers.test(*trigger->object_, query);
     for (Collider* other : found) {
       if (!other || other == trigger) continue;
       // A trigger contact needs a body or a character controller on one side.
