@@ -446,7 +446,13 @@ void PhysicsWorld::dropJointsOf(const Rigidbody& body) {
 void PhysicsWorld::dropPairsOf(const Collider& c) {
   const auto involves = [&](const Pair& p) { return p.a == &c || p.b == &c; };
   std::erase_if(triggerPairs_, involves);
-  std::erase_if(contactPairs_, involves);
+  std::erase_if(contactOrder_, [&](int slot) {
+    Contact& contact = contacts_[slot];
+    if (!involves(contact.pair)) return false;
+    contact = Contact{};
+    freeContacts_.push_back(slot);
+    return true;
+  });
   for (const Pair& p : ignored_) {
     if (!involves(p)) continue;
     btCollisionObject* a = objectOf(*p.a);
@@ -585,15 +591,51 @@ void PhysicsWorld::findTriggerContacts(std::vector<Pair>& out) {
   out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
+namespace {
+
+// The step that last saw a one-pair manifold touching, and the slot of its pair.
+std::uint32_t markedStep(const btPersistentManifold& m) { return static_cast<std::uint32_t>(m.m_companionIdA); }
+int markedSlot(const btPersistentManifold& m) { return m.m_companionIdB; }
+void mark(btPersistentManifold& m, std::uint32_t step, int slot) {
+  m.m_companionIdA = static_cast<int>(step);
+  m.m_companionIdB = slot;
+}
+
+bool touching(const btPersistentManifold& m) {
+  for (int k = 0; k < m.getNumContacts(); ++k) {
+    if (m.getContactPoint(k).getDistance() <= kContactOffset) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void PhysicsWorld::findCollisions() {
   btCollisionDispatcher& dispatcher = bullet_->dispatcher;
   const auto isDynamic = [](const btCollisionObject* o) {
     return o->getInternalType() == btCollisionObject::CO_RIGID_BODY && !o->isStaticOrKinematicObject();
   };
+  // New manifolds are marked 0: the step count skips it.
+  const std::uint32_t before = contactStep_;
+  contactStep_ = contactStep_ + 1 == 0 ? 1 : contactStep_ + 1;
+  const std::uint32_t now = contactStep_;
+  std::size_t live = 0;  // slots seen touching this step
   touches_.clear();
   for (int m = 0, n = dispatcher.getNumManifolds(); m < n; ++m) {
-    const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+    btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
     if (manifold->getNumContacts() == 0) continue;
+    // A one-pair manifold that touched at the last step: its pair touches on, or has parted.
+    if (markedStep(*manifold) == before) {
+      if (!touching(*manifold)) continue;
+      const auto slot = static_cast<std::size_t>(markedSlot(*manifold));
+      if (slot < contacts_.size() && contacts_[slot].manifold == manifold) {
+        Contact& contact = contacts_[slot];
+        contact.step = now;
+        mark(*manifold, now, static_cast<int>(slot));
+        ++live;
+        continue;
+      }
+    }
     const btCollisionObject* o0 = manifold->getBody0();
     const btCollisionObject* o1 = manifold->getBody1();
     if (!isDynamic(o0) && !isDynamic(o1)) continue;
@@ -606,7 +648,7 @@ void PhysicsWorld::findCollisions() {
       if (point.getDistance() > kContactOffset) continue;
       Collider* c0 = colliderOf(*o0, compound0 ? point.m_index0 : -1);
       Collider* c1 = colliderOf(*o1, compound1 ? point.m_index1 : -1);
-      if (c0 && c1 && c0 != c1) touches_.push_back({makePair(c0, c1), m, k});
+      if (c0 && c1 && c0 != c1) touches_.push_back({makePair(c0, c1), m, k, onePair});
       if (onePair) break;
     }
   }
@@ -615,20 +657,69 @@ void PhysicsWorld::findCollisions() {
     return x.manifold != y.manifold ? x.manifold < y.manifold : x.point < y.point;
   });
   // Each pair touching now and not after the last step begins a collision.
-  scratchPairs_.clear();
-  std::size_t old = 0;
+  newContacts_.clear();
   for (std::size_t k = 0; k < touches_.size();) {
     std::size_t end = k + 1;
     while (end < touches_.size() && touches_[end].pair == touches_[k].pair) ++end;
     const Pair& pair = touches_[k].pair;
-    while (old < contactPairs_.size() && contactPairs_[old] < pair) ++old;
-    if (old == contactPairs_.size() || !(contactPairs_[old] == pair)) {
+    int slot = findContact(pair);
+    if (slot < 0) {
       events_.push_back({EventKind::CollisionEnter, pair, describeContact(&touches_[k], touches_.data() + end)});
+      slot = addContact(pair);
+      newContacts_.push_back(slot);
+    } else if (contacts_[static_cast<std::size_t>(slot)].step != now) {
+      ++live;
     }
-    scratchPairs_.push_back(pair);
+    Contact& contact = contacts_[static_cast<std::size_t>(slot)];
+    contact.step = now;
+    // Only a pair with a single one-pair manifold can go on without a lookup.
+    const bool single = end == k + 1 && touches_[k].onePair;
+    btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(touches_[k].manifold);
+    contact.manifold = single ? manifold : nullptr;
+    if (single) mark(*manifold, now, slot);
     k = end;
   }
-  contactPairs_.swap(scratchPairs_);
+  sweepContacts(live);
+}
+
+int PhysicsWorld::findContact(const Pair& pair) const {
+  const auto it = std::lower_bound(contactOrder_.begin(), contactOrder_.end(), pair,
+                                   [&](int slot, const Pair& p) { return contacts_[slot].pair < p; });
+  return it != contactOrder_.end() && contacts_[*it].pair == pair ? *it : -1;
+}
+
+int PhysicsWorld::addContact(const Pair& pair) {
+  int slot = 0;
+  if (freeContacts_.empty()) {
+    slot = static_cast<int>(contacts_.size());
+    contacts_.emplace_back();
+  } else {
+    slot = freeContacts_.back();
+    freeContacts_.pop_back();
+  }
+  contacts_[static_cast<std::size_t>(slot)].pair = pair;
+  return slot;
+}
+
+void PhysicsWorld::sweepContacts(std::size_t live) {
+  // In a steady step every pair touches on and none begins: nothing to do.
+  if (live == contactOrder_.size() && newContacts_.empty()) return;
+  const std::uint32_t now = contactStep_;
+  scratchOrder_.clear();
+  auto added = newContacts_.begin();
+  const auto byPair = [&](int x, int y) { return contacts_[x].pair < contacts_[y].pair; };
+  for (int slot : contactOrder_) {
+    Contact& contact = contacts_[static_cast<std::size_t>(slot)];
+    if (contact.step != now) {
+      contact = Contact{};
+      freeContacts_.push_back(slot);
+      continue;
+    }
+    for (; added != newContacts_.end() && byPair(*added, slot); ++added) scratchOrder_.push_back(*added);
+    scratchOrder_.push_back(slot);
+  }
+  scratchOrder_.insert(scratchOrder_.end(), added, newContacts_.end());
+  contactOrder_.swap(scratchOrder_);
 }
 
 Collision PhysicsWorld::describeContact(const Touch* first, const Touch* end) const {
