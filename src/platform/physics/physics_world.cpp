@@ -500,6 +500,19 @@ bool PhysicsWorld::isIgnoringCollision(const Collider& a, const Collider& b) con
 
 // ---- Stepping ----
 
+// A body, its transform and its Bullet body lie apart on the heap, so a walk over thousands of
+// bodies is a walk of cache misses unless those a little ahead are asked for early.
+template <class Visit>
+void PhysicsWorld::forEachBody(Visit visit) {
+  constexpr std::size_t kNear = 4;
+  constexpr std::size_t kFar = 8;
+  for (std::size_t i = 0, n = bodies_.size(); i < n; ++i) {
+    if (i + kFar < n) __builtin_prefetch(bodies_[i + kFar]);
+    if (i + kNear < n) bodies_[i + kNear]->prefetch();
+    visit(*bodies_[i]);
+  }
+}
+
 void PhysicsWorld::physicsStep(Engine& engine, float dt) {
   if (!(dt > 0.0f)) return;
   fixedDt_ = dt;
@@ -510,14 +523,14 @@ void PhysicsWorld::physicsStep(Engine& engine, float dt) {
 }
 
 void PhysicsWorld::beforeStep() {
-  for (Rigidbody* b : bodies_) b->beforeStep(fixedDt_);
+  forEachBody([&](Rigidbody& b) { b.beforeStep(fixedDt_); });
   syncMoved();
   for (CharacterController* c : controllers_) c->sync();
   for (ConfigurableJoint* j : joints_) j->beforeStep();
 }
 
 void PhysicsWorld::afterStep() {
-  for (Rigidbody* b : bodies_) b->afterStep();
+  forEachBody([](Rigidbody& b) { b.afterStep(); });
 
   events_.clear();
   if (!triggers_.empty()) {
@@ -601,6 +614,14 @@ void mark(btPersistentManifold& m, std::uint32_t step, int slot) {
   m.m_companionIdB = slot;
 }
 
+constexpr int kPrefetchAhead = 8;
+
+// Its count and marks, and its first point.
+void prefetch(const btPersistentManifold& m) {
+  __builtin_prefetch(&m.m_companionIdA);
+  __builtin_prefetch(&m.getContactPoint(0).m_distance1);
+}
+
 bool touching(const btPersistentManifold& m) {
   for (int k = 0; k < m.getNumContacts(); ++k) {
     if (m.getContactPoint(k).getDistance() <= kContactOffset) return true;
@@ -621,12 +642,15 @@ void PhysicsWorld::findCollisions() {
   const std::uint32_t now = contactStep_;
   std::size_t live = 0;  // slots seen touching this step
   touches_.clear();
-  for (int m = 0, n = dispatcher.getNumManifolds(); m < n; ++m) {
+  const int count = dispatcher.getNumManifolds();
+  for (int m = 0; m < count; ++m) {
     btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
-    if (manifold->getNumContacts() == 0) continue;
-    // A one-pair manifold that touched at the last step: its pair touches on, or has parted.
+    // The manifolds are scattered over the heap and the step has pushed most out of the cache: ask
+    // for those a few ahead while this one is read.
+    if (m + kPrefetchAhead < count) prefetch(*dispatcher.getManifoldByIndexInternal(m + kPrefetchAhead));
+    if (!touching(*manifold)) continue;
+    // A one-pair manifold that touched at the last step: its pair touches on.
     if (markedStep(*manifold) == before) {
-      if (!touching(*manifold)) continue;
       const auto slot = static_cast<std::size_t>(markedSlot(*manifold));
       if (slot < contacts_.size() && contacts_[slot].manifold == manifold) {
         Contact& contact = contacts_[slot];

@@ -172,6 +172,8 @@ class PhysicsWorld : public EngineSystem {
   std::vector<Collider*> detachStandalones(const Rigidbody& body);
   void beforeStep();
   void afterStep();
+  template <class Visit>
+  void forEachBody(Visit visit);
   void findTriggerContacts(std::vector<Pair>& out);
   // Records the collision-enter events of the step and the pairs now touching.
   void findCollisions();

@@ -284,6 +284,16 @@ void Rigidbody::beforeStep(float dt) {
   velocityBefore_ = bt::toVec3(b.getLinearVelocity());
 }
 
+void Rigidbody::prefetch() const {
+  const Transform& t = transform();
+  __builtin_prefetch(&t);
+  __builtin_prefetch(reinterpret_cast<const char*>(&t) + 64);
+  if (const btRigidBody* b = body_.get()) {
+    __builtin_prefetch(&b->getWorldTransform());
+    __builtin_prefetch(&b->getLinearVelocity());
+  }
+}
+
 void Rigidbody::afterStep() {
   if (!inWorld_) return;
   btRigidBody& b = *body_;

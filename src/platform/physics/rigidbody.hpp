@@ -76,6 +76,8 @@ class Rigidbody : public Component {
   void beforeStep(float dt);
   // Writes the body's pose to the transform.
   void afterStep();
+  // Asks the cache for what beforeStep and afterStep read.
+  void prefetch() const;
   // Puts changed fields into Bullet; a change of kind or mass re-adds the body.
   void applyFields(float dt);
   void clampAngularVelocity();
