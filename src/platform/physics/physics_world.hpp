@@ -11,6 +11,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/layers.hpp"
 #include "platform/math/math.hpp"
+#include "platform/physics/body_pool.hpp"
 
 class btDiscreteDynamicsWorld;
 class btCollisionObject;
@@ -132,6 +133,8 @@ class PhysicsWorld : public EngineSystem {
   static void warnBadPose(const Component& component);
   // Takes out the joints that hold this body (they form again once it is back).
   void dropJointsOf(const Rigidbody& body);
+  // Where the bodies' Bullet bodies are made.
+  const std::shared_ptr<BodyPool>& bodyPool() const { return bodyPool_; }
 
  private:
   struct Bullet;
@@ -187,6 +190,7 @@ class PhysicsWorld : public EngineSystem {
   btCollisionObject* objectOf(const Collider& collider) const;
 
   std::unique_ptr<Bullet> bullet_;
+  std::shared_ptr<BodyPool> bodyPool_ = std::make_shared<BodyPool>();
   btDiscreteDynamicsWorld* world_ = nullptr;
   Vec3 gravity_{0.0f, -9.81f, 0.0f};
   float fixedDt_ = 0.02f;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
@@ -163,7 +164,12 @@ void Rigidbody::rebuild() {
 
   if (!body_) {
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, shape);
-    body_ = std::make_unique<btRigidBody>(info);
+    if (world_) {
+      const std::shared_ptr<BodyPool>& pool = world_->bodyPool();
+      body_ = PooledBody(new (pool->take()) btRigidBody(info), PooledBodyDelete{pool});
+    } else {
+      body_ = PooledBody(new btRigidBody(info), PooledBodyDelete{});
+    }
     body_->setUserPointer(this);
   }
   body_->setCollisionShape(shape);

@@ -7,6 +7,7 @@
 #include "platform/core/component.hpp"
 #include "platform/core/reflection.hpp"
 #include "platform/math/math.hpp"
+#include "platform/physics/body_pool.hpp"
 
 class btRigidBody;
 class btCompoundShape;
@@ -84,7 +85,7 @@ class Rigidbody : public Component {
   void applyPendingKind();
 
   PhysicsWorld* world_ = nullptr;
-  std::unique_ptr<btRigidBody> body_;
+  PooledBody body_;
   std::unique_ptr<btCompoundShape> compound_;
   std::unique_ptr<btEmptyShape> empty_;
   std::vector<Collider*> colliders_;
