@@ -1,6 +1,6 @@
 // The physics layer against raw Bullet on one scene: a 32,000-triangle terrain, 1,000 static
 // capsules and 50 dynamic spheres (1,000 and 10,000 in the paired step, spread wider). Measures
-// one fixed step, and 1,000 ray casts.
+// one fixed step, and 1,000 ray casts; and the allocations of steady steps, with triggers too.
 //
 // BM_StepPaired and BM_RaysPaired alternate the two sides within each iteration and report
 // their ratio: the figure to read on a loaded machine.
@@ -245,6 +245,71 @@ void BM_StepFernway(benchmark::State& state) {
   state.counters["mallocs/step"] = static_cast<double>(made.mallocs) / kStepsPerDrop;
 }
 BENCHMARK(BM_StepFernway)->Arg(kSpheres)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Triggers as the worlds have them: two hands' trigger spheres on kinematic bodies over a trigger
+// MeshCollider (the terrain's), and trigger zones that compound bodies rest in. Contact queries
+// used to build (and allocate) a narrow-phase algorithm per pair per step.
+void BM_StepWithTriggers(benchmark::State& state) {
+  FernwayScene scene;
+  Scene& s = scene.engine.scene();
+  auto& ground = s.createObject("TerrainTrigger").addComponent<MeshCollider>();
+  ground.vertices = layout().vertices;
+  ground.triangles = layout().triangles;
+  ground.isTrigger = true;
+  ground.refresh();
+  std::vector<Transform*> hands;
+  for (float x : {-0.3f, 0.3f}) {
+    SceneObject& hand = s.createObject("Hand");
+    hand.transform().setPosition(Vec3(x, terrainHeight(x, 0.0f) + 0.05f, 0.0f));
+    auto& palm = hand.addComponent<SphereCollider>();
+    palm.radius = 0.1f;
+    palm.isTrigger = true;
+    palm.refresh();
+    hand.addComponent<Rigidbody>().isKinematic = true;
+    hands.push_back(&hand.transform());
+  }
+  for (int k = 0; k < 8; ++k) {
+    // Away from where the spheres drop: a sphere meeting a compound has Bullet allocate (raw
+    // Bullet as well), which is not what this measures.
+    const float x = -20.0f + 5.0f * static_cast<float>(k), y = terrainHeight(x, 40.0f) + 1.0f;
+    auto& zone = s.createObject("Zone").addComponent<BoxCollider>();
+    zone.transform().setPosition(Vec3(x, y, 40.0f));
+    zone.size = Vec3(3.0f);
+    zone.isTrigger = true;
+    zone.refresh();
+    SceneObject& crate = s.createObject("Crate");
+    crate.transform().setPosition(Vec3(x, y, 40.0f));
+    for (float dx : {-0.3f, 0.3f}) {
+      SceneObject& part = s.createObject("Part", &crate.transform());
+      part.transform().setLocalPosition(Vec3(dx, 0.0f, 0.0f));
+      part.addComponent<BoxCollider>().size = Vec3(0.5f);
+    }
+    crate.addComponent<Rigidbody>().useGravity = false;
+  }
+  for (int i = 0; i < 4; ++i) settle(scene);  // the crates fall asleep
+  int frame = 0;
+  const auto sway = [&] {
+    // The hands sway a little each step, as tracked hands do.
+    const float t = 0.02f * static_cast<float>(++frame);
+    for (std::size_t h = 0; h < hands.size(); ++h) {
+      const float x = (h == 0 ? -0.3f : 0.3f) + 0.05f * std::sin(t);
+      hands[h]->setPosition(Vec3(x, terrainHeight(x, 0.0f) + 0.05f, 0.0f));
+    }
+  };
+  for (auto _ : state) {
+    sway();
+    scene.step();
+  }
+  const auto before = bench::Allocations::now();
+  for (int i = 0; i < kStepsPerDrop; ++i) {
+    sway();
+    scene.step();
+  }
+  const auto made = bench::Allocations::now() - before;
+  state.counters["news/step"] = static_cast<double>(made.news) / kStepsPerDrop;
+  state.counters["mallocs/step"] = static_cast<double>(made.mallocs) / kStepsPerDrop;
+}
+BENCHMARK(BM_StepWithTriggers)->Unit(benchmark::kMicrosecond);
 
 void BM_StepRawSameConfiguration(benchmark::State& state) {
   RawScene scene(true, static_cast<int>(state.range(0)));

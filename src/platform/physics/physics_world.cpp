@@ -12,6 +12,7 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/configurable_joint.hpp"
 #include "platform/physics/rigidbody.hpp"
+#include "platform/physics/trigger_contacts.hpp"
 
 namespace fernway {
 
@@ -109,6 +110,7 @@ struct PhysicsWorld::Bullet {
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  TriggerContacts triggers{config, broadphase, world.getDispatchInfo()};
 };
 
 // ---- Rays and collisions ----
@@ -268,6 +270,7 @@ void PhysicsWorld::removeStandalone(Collider& c) {
   c.transform().removeWatcher(c.watch_);
   if (c.moved_) std::erase(moved_, &c);
   c.moved_ = false;
+  bullet_->triggers.forget(*c.object_);
   world_->removeCollisionObject(c.object_.get());
   c.object_.reset();
   // Both lists: isTrigger may have changed since the collider registered.
@@ -443,7 +446,13 @@ void PhysicsWorld::dropJointsOf(const Rigidbody& body) {
 void PhysicsWorld::dropPairsOf(const Collider& c) {
   const auto involves = [&](const Pair& p) { return p.a == &c || p.b == &c; };
   std::erase_if(triggerPairs_, involves);
-  std::erase_if(contactPairs_, involves);
+  std::erase_if(contactOrder_, [&](int slot) {
+    Contact& contact = contacts_[slot];
+    if (!involves(contact.pair)) return false;
+    contact = Contact{};
+    freeContacts_.push_back(slot);
+    return true;
+  });
   for (const Pair& p : ignored_) {
     if (!involves(p)) continue;
     btCollisionObject* a = objectOf(*p.a);
@@ -491,6 +500,19 @@ bool PhysicsWorld::isIgnoringCollision(const Collider& a, const Collider& b) con
 
 // ---- Stepping ----
 
+// A body, its transform and its Bullet body lie apart on the heap, so a walk over thousands of
+// bodies is a walk of cache misses unless those a little ahead are asked for early.
+template <class Visit>
+void PhysicsWorld::forEachBody(Visit visit) {
+  constexpr std::size_t kNear = 4;
+  constexpr std::size_t kFar = 8;
+  for (std::size_t i = 0, n = bodies_.size(); i < n; ++i) {
+    if (i + kFar < n) __builtin_prefetch(bodies_[i + kFar]);
+    if (i + kNear < n) bodies_[i + kNear]->prefetch();
+    visit(*bodies_[i]);
+  }
+}
+
 void PhysicsWorld::physicsStep(Engine& engine, float dt) {
   if (!(dt > 0.0f)) return;
   fixedDt_ = dt;
@@ -501,14 +523,14 @@ void PhysicsWorld::physicsStep(Engine& engine, float dt) {
 }
 
 void PhysicsWorld::beforeStep() {
-  for (Rigidbody* b : bodies_) b->beforeStep(fixedDt_);
+  forEachBody([&](Rigidbody& b) { b.beforeStep(fixedDt_); });
   syncMoved();
   for (CharacterController* c : controllers_) c->sync();
   for (ConfigurableJoint* j : joints_) j->beforeStep();
 }
 
 void PhysicsWorld::afterStep() {
-  for (Rigidbody* b : bodies_) b->afterStep();
+  forEachBody([](Rigidbody& b) { b.afterStep(); });
 
   events_.clear();
   if (!triggers_.empty()) {
@@ -538,7 +560,7 @@ void PhysicsWorld::afterStep() {
 namespace {
 
 // Finds what touches one trigger. Bullet's manifolds for objects without contact response go
-// stale, so each trigger is tested afresh after every step.
+// stale, so each trigger is tested afresh after every step (TriggerContacts keeps no points).
 struct TriggerQuery : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* self;
   bool selfHasBody;
@@ -570,7 +592,7 @@ void PhysicsWorld::findTriggerContacts(std::vector<Pair>& out) {
   for (Collider* trigger : triggers_) {
     found.clear();
     TriggerQuery query(trigger->object_.get(), trigger->body_ != nullptr, &found);
-    world_->contactTest(trigger->object_.get(), query);
+    bullet_->triggers.test(*trigger->object_, query);
     for (Collider* other : found) {
       if (!other || other == trigger) continue;
       // A trigger contact needs a body or a character controller on one side.
@@ -582,15 +604,62 @@ void PhysicsWorld::findTriggerContacts(std::vector<Pair>& out) {
   out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
+namespace {
+
+// The step that last saw a one-pair manifold touching, and the slot of its pair.
+std::uint32_t markedStep(const btPersistentManifold& m) { return static_cast<std::uint32_t>(m.m_companionIdA); }
+int markedSlot(const btPersistentManifold& m) { return m.m_companionIdB; }
+void mark(btPersistentManifold& m, std::uint32_t step, int slot) {
+  m.m_companionIdA = static_cast<int>(step);
+  m.m_companionIdB = slot;
+}
+
+constexpr int kPrefetchAhead = 8;
+
+// Its count and marks, and its first point.
+void prefetch(const btPersistentManifold& m) {
+  __builtin_prefetch(&m.m_companionIdA);
+  __builtin_prefetch(&m.getContactPoint(0).m_distance1);
+}
+
+bool touching(const btPersistentManifold& m) {
+  for (int k = 0; k < m.getNumContacts(); ++k) {
+    if (m.getContactPoint(k).getDistance() <= kContactOffset) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void PhysicsWorld::findCollisions() {
   btCollisionDispatcher& dispatcher = bullet_->dispatcher;
   const auto isDynamic = [](const btCollisionObject* o) {
     return o->getInternalType() == btCollisionObject::CO_RIGID_BODY && !o->isStaticOrKinematicObject();
   };
+  // New manifolds are marked 0: the step count skips it.
+  const std::uint32_t before = contactStep_;
+  contactStep_ = contactStep_ + 1 == 0 ? 1 : contactStep_ + 1;
+  const std::uint32_t now = contactStep_;
+  std::size_t live = 0;  // slots seen touching this step
   touches_.clear();
-  for (int m = 0, n = dispatcher.getNumManifolds(); m < n; ++m) {
-    const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
-    if (manifold->getNumContacts() == 0) continue;
+  const int count = dispatcher.getNumManifolds();
+  for (int m = 0; m < count; ++m) {
+    btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+    // The manifolds are scattered over the heap and the step has pushed most out of the cache: ask
+    // for those a few ahead while this one is read.
+    if (m + kPrefetchAhead < count) prefetch(*dispatcher.getManifoldByIndexInternal(m + kPrefetchAhead));
+    if (!touching(*manifold)) continue;
+    // A one-pair manifold that touched at the last step: its pair touches on.
+    if (markedStep(*manifold) == before) {
+      const auto slot = static_cast<std::size_t>(markedSlot(*manifold));
+      if (slot < contacts_.size() && contacts_[slot].manifold == manifold) {
+        Contact& contact = contacts_[slot];
+        contact.step = now;
+        mark(*manifold, now, static_cast<int>(slot));
+        ++live;
+        continue;
+      }
+    }
     const btCollisionObject* o0 = manifold->getBody0();
     const btCollisionObject* o1 = manifold->getBody1();
     if (!isDynamic(o0) && !isDynamic(o1)) continue;
@@ -603,7 +672,7 @@ void PhysicsWorld::findCollisions() {
       if (point.getDistance() > kContactOffset) continue;
       Collider* c0 = colliderOf(*o0, compound0 ? point.m_index0 : -1);
       Collider* c1 = colliderOf(*o1, compound1 ? point.m_index1 : -1);
-      if (c0 && c1 && c0 != c1) touches_.push_back({makePair(c0, c1), m, k});
+      if (c0 && c1 && c0 != c1) touches_.push_back({makePair(c0, c1), m, k, onePair});
       if (onePair) break;
     }
   }
@@ -612,20 +681,69 @@ void PhysicsWorld::findCollisions() {
     return x.manifold != y.manifold ? x.manifold < y.manifold : x.point < y.point;
   });
   // Each pair touching now and not after the last step begins a collision.
-  scratchPairs_.clear();
-  std::size_t old = 0;
+  newContacts_.clear();
   for (std::size_t k = 0; k < touches_.size();) {
     std::size_t end = k + 1;
     while (end < touches_.size() && touches_[end].pair == touches_[k].pair) ++end;
     const Pair& pair = touches_[k].pair;
-    while (old < contactPairs_.size() && contactPairs_[old] < pair) ++old;
-    if (old == contactPairs_.size() || !(contactPairs_[old] == pair)) {
+    int slot = findContact(pair);
+    if (slot < 0) {
       events_.push_back({EventKind::CollisionEnter, pair, describeContact(&touches_[k], touches_.data() + end)});
+      slot = addContact(pair);
+      newContacts_.push_back(slot);
+    } else if (contacts_[static_cast<std::size_t>(slot)].step != now) {
+      ++live;
     }
-    scratchPairs_.push_back(pair);
+    Contact& contact = contacts_[static_cast<std::size_t>(slot)];
+    contact.step = now;
+    // Only a pair with a single one-pair manifold can go on without a lookup.
+    const bool single = end == k + 1 && touches_[k].onePair;
+    btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(touches_[k].manifold);
+    contact.manifold = single ? manifold : nullptr;
+    if (single) mark(*manifold, now, slot);
     k = end;
   }
-  contactPairs_.swap(scratchPairs_);
+  sweepContacts(live);
+}
+
+int PhysicsWorld::findContact(const Pair& pair) const {
+  const auto it = std::lower_bound(contactOrder_.begin(), contactOrder_.end(), pair,
+                                   [&](int slot, const Pair& p) { return contacts_[slot].pair < p; });
+  return it != contactOrder_.end() && contacts_[*it].pair == pair ? *it : -1;
+}
+
+int PhysicsWorld::addContact(const Pair& pair) {
+  int slot = 0;
+  if (freeContacts_.empty()) {
+    slot = static_cast<int>(contacts_.size());
+    contacts_.emplace_back();
+  } else {
+    slot = freeContacts_.back();
+    freeContacts_.pop_back();
+  }
+  contacts_[static_cast<std::size_t>(slot)].pair = pair;
+  return slot;
+}
+
+void PhysicsWorld::sweepContacts(std::size_t live) {
+  // In a steady step every pair touches on and none begins: nothing to do.
+  if (live == contactOrder_.size() && newContacts_.empty()) return;
+  const std::uint32_t now = contactStep_;
+  scratchOrder_.clear();
+  auto added = newContacts_.begin();
+  const auto byPair = [&](int x, int y) { return contacts_[x].pair < contacts_[y].pair; };
+  for (int slot : contactOrder_) {
+    Contact& contact = contacts_[static_cast<std::size_t>(slot)];
+    if (contact.step != now) {
+      contact = Contact{};
+      freeContacts_.push_back(slot);
+      continue;
+    }
+    for (; added != newContacts_.end() && byPair(*added, slot); ++added) scratchOrder_.push_back(*added);
+    scratchOrder_.push_back(slot);
+  }
+  scratchOrder_.insert(scratchOrder_.end(), added, newContacts_.end());
+  contactOrder_.swap(scratchOrder_);
 }
 
 Collision PhysicsWorld::describeContact(const Touch* first, const Touch* end) const {

@@ -11,9 +11,11 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/layers.hpp"
 #include "platform/math/math.hpp"
+#include "platform/physics/body_pool.hpp"
 
 class btDiscreteDynamicsWorld;
 class btCollisionObject;
+class btPersistentManifold;
 
 namespace fernway {
 
@@ -131,6 +133,8 @@ class PhysicsWorld : public EngineSystem {
   static void warnBadPose(const Component& component);
   // Takes out the joints that hold this body (they form again once it is back).
   void dropJointsOf(const Rigidbody& body);
+  // Where the bodies' Bullet bodies are made.
+  const std::shared_ptr<BodyPool>& bodyPool() const { return bodyPool_; }
 
  private:
   struct Bullet;
@@ -150,6 +154,7 @@ class PhysicsWorld : public EngineSystem {
     Pair pair;
     int manifold = 0;
     int point = 0;
+    bool onePair = false;  // its manifold holds no other pair
   };
   enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
   struct Event {
@@ -170,14 +175,22 @@ class PhysicsWorld : public EngineSystem {
   std::vector<Collider*> detachStandalones(const Rigidbody& body);
   void beforeStep();
   void afterStep();
+  template <class Visit>
+  void forEachBody(Visit visit);
   void findTriggerContacts(std::vector<Pair>& out);
   // Records the collision-enter events of the step and the pairs now touching.
   void findCollisions();
+  // The slot of a touching pair, or -1.
+  int findContact(const Pair& pair) const;
+  int addContact(const Pair& pair);
+  // Frees the slots of pairs not seen touching this step (`live` slots were).
+  void sweepContacts(std::size_t live);
   Collision describeContact(const Touch* first, const Touch* end) const;
   void deliver(Engine& engine);
   btCollisionObject* objectOf(const Collider& collider) const;
 
   std::unique_ptr<Bullet> bullet_;
+  std::shared_ptr<BodyPool> bodyPool_ = std::make_shared<BodyPool>();
   btDiscreteDynamicsWorld* world_ = nullptr;
   Vec3 gravity_{0.0f, -9.81f, 0.0f};
   float fixedDt_ = 0.02f;
@@ -192,8 +205,22 @@ class PhysicsWorld : public EngineSystem {
   std::vector<Pair> ignored_;
 
   std::vector<Pair> triggerPairs_;  // touching after the last step, sorted
-  std::vector<Pair> contactPairs_;  // touching after the last step, sorted
   std::vector<Pair> scratchPairs_;
+  // Solid pairs touching after the last step, in slots that stay put while the pair touches. A
+  // pair with one manifold (no compound on either side) is marked in that manifold's spare fields
+  // (companion ids, which Bullet's discrete world leaves unused): the step that last saw it
+  // touching and the pair's slot. Such a pair goes on touching without a lookup.
+  struct Contact {
+    Pair pair;  // pair.a is null in a free slot
+    std::uint32_t step = 0;
+    const btPersistentManifold* manifold = nullptr;  // its one manifold, or null
+  };
+  std::vector<Contact> contacts_;
+  std::vector<int> freeContacts_;
+  std::vector<int> contactOrder_;  // the slots in use, sorted by pair
+  std::vector<int> scratchOrder_;
+  std::vector<int> newContacts_;  // slots of pairs that began touching this step, sorted by pair
+  std::uint32_t contactStep_ = 1;
   std::vector<Collider*> triggerFound_;  // what one trigger touches, reused each step
   std::vector<Touch> touches_;
   std::vector<Event> events_;

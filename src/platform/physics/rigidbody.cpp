@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
@@ -163,7 +164,12 @@ void Rigidbody::rebuild() {
 
   if (!body_) {
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, shape);
-    body_ = std::make_unique<btRigidBody>(info);
+    if (world_) {
+      const std::shared_ptr<BodyPool>& pool = world_->bodyPool();
+      body_ = PooledBody(new (pool->take()) btRigidBody(info), PooledBodyDelete{pool});
+    } else {
+      body_ = PooledBody(new btRigidBody(info), PooledBodyDelete{});
+    }
     body_->setUserPointer(this);
   }
   body_->setCollisionShape(shape);
@@ -282,6 +288,16 @@ void Rigidbody::beforeStep(float dt) {
   if (!isKinematic) clampAngularVelocity();
   activeBefore_ = b.isActive();
   velocityBefore_ = bt::toVec3(b.getLinearVelocity());
+}
+
+void Rigidbody::prefetch() const {
+  const Transform& t = transform();
+  __builtin_prefetch(&t);
+  __builtin_prefetch(reinterpret_cast<const char*>(&t) + 64);
+  if (const btRigidBody* b = body_.get()) {
+    __builtin_prefetch(&b->getWorldTransform());
+    __builtin_prefetch(&b->getLinearVelocity());
+  }
 }
 
 void Rigidbody::afterStep() {

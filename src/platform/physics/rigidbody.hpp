@@ -7,6 +7,7 @@
 #include "platform/core/component.hpp"
 #include "platform/core/reflection.hpp"
 #include "platform/math/math.hpp"
+#include "platform/physics/body_pool.hpp"
 
 class btRigidBody;
 class btCompoundShape;
@@ -76,13 +77,15 @@ class Rigidbody : public Component {
   void beforeStep(float dt);
   // Writes the body's pose to the transform.
   void afterStep();
+  // Asks the cache for what beforeStep and afterStep read.
+  void prefetch() const;
   // Puts changed fields into Bullet; a change of kind or mass re-adds the body.
   void applyFields(float dt);
   void clampAngularVelocity();
   void applyPendingKind();
 
   PhysicsWorld* world_ = nullptr;
-  std::unique_ptr<btRigidBody> body_;
+  PooledBody body_;
   std::unique_ptr<btCompoundShape> compound_;
   std::unique_ptr<btEmptyShape> empty_;
   std::vector<Collider*> colliders_;

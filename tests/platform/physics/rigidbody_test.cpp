@@ -1,3 +1,5 @@
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "physics_fixture.hpp"
@@ -20,6 +22,37 @@ TEST_F(RigidbodyTest, DroppedSphereComesToRestOnTheGround) {
   EXPECT_NEAR(ball.transform().position().z, 0.0f, 1e-3f);
   EXPECT_LT(glm::length(ball.velocity()), 0.01f);
   EXPECT_TRUE(ball.isSleeping());
+}
+
+TEST_F(RigidbodyTest, BodiesMadeWhereDestroyedOnesWereMoveOnTheirOwn) {
+  // Each body's Bullet body takes the place a destroyed one left; none inherits its motion.
+  std::vector<Rigidbody*> first;
+  for (int i = 0; i < 5; ++i) {
+    first.push_back(&sphereBody("Old", Vec3(3.0f * static_cast<float>(i), 10.0f, 0.0f)));
+    first.back()->setVelocity(Vec3(0.0f, 0.0f, 4.0f));
+  }
+  steps(2);
+  for (Rigidbody* b : first) engine.destroy(b->object());
+  steps(1);
+  Rigidbody& fresh = sphereBody("New", Vec3(0.0f, 10.0f, 0.0f));
+  fresh.useGravity = false;
+  EXPECT_EQ(fresh.velocity(), Vec3(0.0f));
+  steps(3);
+  EXPECT_EQ(fresh.transform().position(), Vec3(0.0f, 10.0f, 0.0f));
+}
+
+TEST_F(RigidbodyTest, ADisabledBodyKeepsItsVelocityForWhenItIsEnabled) {
+  Rigidbody& ball = sphereBody("Ball", Vec3(0.0f, 10.0f, 0.0f));
+  ball.useGravity = false;
+  ball.setVelocity(Vec3(1.0f, 0.0f, 0.0f));
+  steps(1);
+  ball.setEnabled(false);
+  steps(3);
+  EXPECT_NEAR(ball.transform().position().x, kStep, 1e-5f) << "a disabled body does not move";
+  ball.setEnabled(true);
+  steps(1);
+  EXPECT_NEAR(ball.velocity().x, 1.0f, 1e-5f);
+  EXPECT_NEAR(ball.transform().position().x, 2.0f * kStep, 1e-5f);
 }
 
 TEST_F(RigidbodyTest, FallsUnderTheWorldsGravityOnly) {
