@@ -6,13 +6,23 @@
 
 namespace fernway::gl {
 
+namespace {
+
+constexpr int kShadowUnit = 3;  // the texture unit the shadow map sits on, clear of the main texture's
+
+}  // namespace
+
 MaterialShader::~MaterialShader() {
   glDeleteProgram(full_.program.id);
   glDeleteProgram(untextured_.program.id);
+  glDeleteProgram(shadowedFull_.program.id);
+  glDeleteProgram(shadowedUntextured_.program.id);
 }
 
-Result<void> MaterialShader::buildVariant(Variant& variant, const char* fragmentSource) {
-  auto built = buildProgram(kSurfaceVertex, fragmentSource);
+Result<void> MaterialShader::buildVariant(Variant& variant, const std::string& defines) {
+  std::string fragmentSource = kSurfaceFragment;
+  fragmentSource.insert(fragmentSource.find('\n') + 1, defines);
+  auto built = buildProgram(kSurfaceVertex, fragmentSource.c_str());
   if (!built) return Failure{built.error()};
   variant.program = built.value();
   const Program& p = variant.program;
@@ -23,15 +33,17 @@ Result<void> MaterialShader::buildVariant(Variant& variant, const char* fragment
                p.location("uTextureMode"),    p.location("uLit"),
                p.location("uSunDirection"),   p.location("uSunColor"),
                p.location("uAmbient"),        p.location("uCameraPosition"),
-               p.location("uFogDensity"),     p.location("uFogColor")};
+               p.location("uFogDensity"),     p.location("uFogColor"),
+               p.location("uShadowMap"),      p.location("uWorldToShadow"),
+               p.location("uShadowParams"),   p.location("uShadowSpread")};
   return {};
 }
 
 Result<void> MaterialShader::build() {
-  if (auto built = buildVariant(full_, kSurfaceFragment); !built) return built;
-  std::string untextured = kSurfaceFragment;
-  untextured.insert(untextured.find('\n') + 1, "#define UNTEXTURED\n");
-  return buildVariant(untextured_, untextured.c_str());
+  if (auto built = buildVariant(full_, ""); !built) return built;
+  if (auto built = buildVariant(untextured_, "#define UNTEXTURED\n"); !built) return built;
+  if (auto built = buildVariant(shadowedFull_, "#define SHADOWS\n"); !built) return built;
+  return buildVariant(shadowedUntextured_, "#define SHADOWS\n#define UNTEXTURED\n");
 }
 
 void MaterialShader::use(Variant& variant) {
@@ -55,10 +67,25 @@ void MaterialShader::setFrameUniforms(const Uniforms& u, const FrameState& frame
   glUniform1i(u.texture, 0);
   glUniform1f(u.depthBias, 0.0f);
   glUniform4f(u.textureScaleOffset, 1.0f, 1.0f, 0.0f, 0.0f);
+  const ShadowState& shadow = frame.shadow;
+  if (u.shadowMap < 0 || !shadow.texture) return;
+  glUniform1i(u.shadowMap, kShadowUnit);
+  glUniformMatrix4fv(u.worldToShadow, 1, GL_FALSE, glm::value_ptr(shadow.worldToShadow));
+  glUniform4f(u.shadowParams, shadow.normalOffset, shadow.strength, shadow.fadeStart, shadow.fadeEnd);
+  glUniform1f(u.shadowSpread, shadow.spread);
 }
 
 void MaterialShader::beginFrame(const FrameState& frame) {
   // Other passes use programs of their own in between: bind afresh.
+  if (frame.shadow.texture) {
+    for (Variant* v : {&shadowedUntextured_, &shadowedFull_}) {
+      glUseProgram(v->program.id);
+      setFrameUniforms(v->u, frame);
+    }
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, frame.shadow.texture);
+    glActiveTexture(GL_TEXTURE0);
+  }
   glUseProgram(untextured_.program.id);
   setFrameUniforms(untextured_.u, frame);
   glUseProgram(full_.program.id);
@@ -88,7 +115,7 @@ void MaterialShader::setColor(const Color& color) {
 }
 
 void MaterialShader::setTextureMode(TextureMode mode) {
-  if (mode != kNoTexture) use(full_);
+  if (mode != kNoTexture) use(current_ == &shadowedUntextured_ ? shadowedFull_ : full_);
   glUniform1i(current_->u.textureMode, mode);
 }
 
@@ -108,7 +135,9 @@ void MaterialShader::applyMaterial(const Material* material, bool allowLight, bo
   const Color emission =
       material && material->hasColor("_EmisColor") ? material->getColor("_EmisColor") : Color::black();
   const unsigned texture = material ? cache.texture(material->mainTexture()) : 0;
-  use(texture || !mayUseUntextured ? full_ : untextured_);
+  const bool shadowed = receiveShadows_ && lit && frame.shadow.texture;
+  Variant& textured = shadowed ? shadowedFull_ : full_;
+  use(texture || !mayUseUntextured ? textured : shadowed ? shadowedUntextured_ : untextured_);
   const Uniforms& u = current_->u;
   glUniform1i(u.lit, lit ? 1 : 0);
   glUniform4f(u.color, color.r, color.g, color.b, color.a);

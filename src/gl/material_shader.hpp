@@ -12,7 +12,8 @@ namespace fernway::gl {
 // The one program that draws surfaces: meshes, lines, text and overlay quads, lit by the sun,
 // the ambient light and fog, or unlit; plain, textured or as glyph coverage. Materials without a
 // texture draw their meshes through a build of it that never samples one, which costs far less
-// per fragment on a software rasteriser; everything else uses the full program.
+// per fragment on a software rasteriser; everything else uses the full program. Surfaces that
+// receive the sun's shadow use builds of both that sample the frame's shadow map.
 class MaterialShader {
  public:
   // How the texture on unit 0 is used.
@@ -20,7 +21,8 @@ class MaterialShader {
 
   struct Uniforms {
     int model, normalMatrix, viewProjection, textureScaleOffset, depthBias, color, emission, texture, textureMode, lit,
-        sunDirection, sunColor, ambient, cameraPosition, fogDensity, fogColor;
+        sunDirection, sunColor, ambient, cameraPosition, fogDensity, fogColor, shadowMap, worldToShadow, shadowParams,
+        shadowSpread;
   };
 
   MaterialShader() = default;
@@ -40,6 +42,8 @@ class MaterialShader {
   void beginFlat(const Mat4& viewProjection);
   void setColor(const Color& color);
   void setTextureMode(TextureMode mode);
+  // Whether the meshes drawn next show the frame's sun shadows (when lit and the frame has any).
+  void setReceiveShadows(bool receive) { receiveShadows_ = receive; }
   // The material's colour, emission and main texture; lit unless `allowLight` is false or its
   // shader is unlit. Null draws plain light grey.
   void useMaterial(const Material* material, bool allowLight, const FrameState& frame, GpuCache& cache);
@@ -53,7 +57,7 @@ class MaterialShader {
     Program program;
     Uniforms u{};
   };
-  Result<void> buildVariant(Variant& variant, const char* fragmentSource);
+  Result<void> buildVariant(Variant& variant, const std::string& defines);
   // useMaterial; a draw that sets its own model matrix next may go through the untextured build.
   void applyMaterial(const Material* material, bool allowLight, bool mayUseUntextured, const FrameState& frame,
                      GpuCache& cache);
@@ -62,7 +66,10 @@ class MaterialShader {
 
   Variant full_;
   Variant untextured_;
+  Variant shadowedFull_;
+  Variant shadowedUntextured_;
   Variant* current_ = &full_;
+  bool receiveShadows_ = false;
 };
 
 }  // namespace fernway::gl
