@@ -5,7 +5,7 @@
 // afterRender (walking the scene, uniforms, draw calls, and the part of the software driver that
 // runs on the calling thread), with the GPU queue drained before each frame. Time spent waiting
 // for the driver's rasteriser threads is not CPU time of this thread and is not counted. Both run
-// with the sun's shadows off (shadows:0) and on (shadows:1, soft, the world's own setting).
+// with the sun's shadows off (shadows:0), hard (1) and soft (2, the world's own setting).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -37,8 +37,8 @@ struct Rig {
   std::unique_ptr<gl::HeadlessSurface> surface;
   gl::GlRenderer* renderer = nullptr;
 
-  // With the world's sun casting soft shadows, or none.
-  bool open(benchmark::State& state, bool shadows = true) {
+  // With the world's sun casting `shadows`.
+  bool open(benchmark::State& state, LightShadows shadows = LightShadows::Soft) {
     auto offscreen = gl::HeadlessSurface::create(1280, 720);
     if (!offscreen) {
       state.SkipWithError(("no OpenGL context: " + offscreen.error()).c_str());
@@ -63,7 +63,7 @@ struct Rig {
     }
     for (Component* c : engine.scene().components()) {
       if (auto* sun = dynamic_cast<Light*>(c)) {
-        sun->shadows = shadows ? LightShadows::Soft : LightShadows::None;
+        sun->shadows = shadows;
         break;
       }
     }
@@ -76,7 +76,7 @@ struct Rig {
 
 void BM_FirstWorldFrame(benchmark::State& state) {
   Rig rig;
-  if (!rig.open(state, state.range(0) != 0)) return;
+  if (!rig.open(state, static_cast<LightShadows>(state.range(0)))) return;
   unsigned query = 0;
   gl::glGenQueries(1, &query);
   double cpu = 0.0, wall = 0.0;
@@ -105,15 +105,14 @@ void BM_FirstWorldFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstWorldFrame)
     ->ArgName("shadows")
-    ->Arg(0)
-    ->Arg(1)
+    ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
 
 void BM_RendererCpuPerFrame(benchmark::State& state) {
   Rig rig;
-  if (!rig.open(state, state.range(0) != 0)) return;
+  if (!rig.open(state, static_cast<LightShadows>(state.range(0)))) return;
   bench::Allocations allocations;
   for (auto _ : state) {
     gl::glFinish();
@@ -135,8 +134,7 @@ void BM_RendererCpuPerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RendererCpuPerFrame)
     ->ArgName("shadows")
-    ->Arg(0)
-    ->Arg(1)
+    ->DenseRange(0, 2)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime()
     ->MinTime(3.0);

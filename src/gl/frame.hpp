@@ -28,7 +28,8 @@ struct ShadowState {
   float normalOffset = 0.0f;  // metres a surface's sample point moves out along its normal
   float strength = 0.0f;
   float fadeStart = 0.0f, fadeEnd = 0.0f;  // distances from the viewer
-  float spread = 0.0f;                     // of the four filter taps, in texture coordinates
+  bool soft = false;                       // four filtered compares instead of one
+  float spread = 0.0f;                     // of the four taps, in texture coordinates
 };
 
 // The view and the lighting of the frame being drawn, found once before the passes run.

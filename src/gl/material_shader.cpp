@@ -15,8 +15,9 @@ constexpr int kShadowUnit = 3;  // the texture unit the shadow map sits on, clea
 MaterialShader::~MaterialShader() {
   glDeleteProgram(full_.program.id);
   glDeleteProgram(untextured_.program.id);
-  glDeleteProgram(shadowedFull_.program.id);
-  glDeleteProgram(shadowedUntextured_.program.id);
+  for (auto& kind : shadowed_) {
+    for (Variant& v : kind) glDeleteProgram(v.program.id);
+  }
 }
 
 Result<void> MaterialShader::buildVariant(Variant& variant, const std::string& defines) {
@@ -42,8 +43,12 @@ Result<void> MaterialShader::buildVariant(Variant& variant, const std::string& d
 Result<void> MaterialShader::build() {
   if (auto built = buildVariant(full_, ""); !built) return built;
   if (auto built = buildVariant(untextured_, "#define UNTEXTURED\n"); !built) return built;
-  if (auto built = buildVariant(shadowedFull_, "#define SHADOWS\n"); !built) return built;
-  return buildVariant(shadowedUntextured_, "#define SHADOWS\n#define UNTEXTURED\n");
+  for (const bool soft : {false, true}) {
+    const std::string shadows = soft ? "#define SHADOWS\n#define SOFT_SHADOWS\n" : "#define SHADOWS\n";
+    if (auto built = buildVariant(shadowed_[soft][0], shadows); !built) return built;
+    if (auto built = buildVariant(shadowed_[soft][1], shadows + "#define UNTEXTURED\n"); !built) return built;
+  }
+  return {};
 }
 
 void MaterialShader::use(Variant& variant) {
@@ -78,9 +83,9 @@ void MaterialShader::setFrameUniforms(const Uniforms& u, const FrameState& frame
 void MaterialShader::beginFrame(const FrameState& frame) {
   // Other passes use programs of their own in between: bind afresh.
   if (frame.shadow.texture) {
-    for (Variant* v : {&shadowedUntextured_, &shadowedFull_}) {
-      glUseProgram(v->program.id);
-      setFrameUniforms(v->u, frame);
+    for (Variant& v : shadowed_[frame.shadow.soft]) {
+      glUseProgram(v.program.id);
+      setFrameUniforms(v.u, frame);
     }
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, frame.shadow.texture);
@@ -115,7 +120,7 @@ void MaterialShader::setColor(const Color& color) {
 }
 
 void MaterialShader::setTextureMode(TextureMode mode) {
-  if (mode != kNoTexture) use(current_ == &shadowedUntextured_ ? shadowedFull_ : full_);
+  if (mode != kNoTexture) use(full_);
   glUniform1i(current_->u.textureMode, mode);
 }
 
@@ -136,8 +141,8 @@ void MaterialShader::applyMaterial(const Material* material, bool allowLight, bo
       material && material->hasColor("_EmisColor") ? material->getColor("_EmisColor") : Color::black();
   const unsigned texture = material ? cache.texture(material->mainTexture()) : 0;
   const bool shadowed = receiveShadows_ && lit && frame.shadow.texture;
-  Variant& textured = shadowed ? shadowedFull_ : full_;
-  use(texture || !mayUseUntextured ? textured : shadowed ? shadowedUntextured_ : untextured_);
+  const bool untextured = !texture && mayUseUntextured;
+  use(shadowed ? shadowed_[frame.shadow.soft][untextured] : untextured ? untextured_ : full_);
   const Uniforms& u = current_->u;
   glUniform1i(u.lit, lit ? 1 : 0);
   glUniform4f(u.color, color.r, color.g, color.b, color.a);

@@ -13,7 +13,8 @@ namespace fernway::gl {
 // the ambient light and fog, or unlit; plain, textured or as glyph coverage. Materials without a
 // texture draw their meshes through a build of it that never samples one, which costs far less
 // per fragment on a software rasteriser; everything else uses the full program. Surfaces that
-// receive the sun's shadow use builds of both that sample the frame's shadow map.
+// receive the sun's shadow use builds of both that sample the frame's shadow map once (hard
+// shadows) or four times (soft).
 class MaterialShader {
  public:
   // How the texture on unit 0 is used.
@@ -66,8 +67,8 @@ class MaterialShader {
 
   Variant full_;
   Variant untextured_;
-  Variant shadowedFull_;
-  Variant shadowedUntextured_;
+  // Builds that sample the sun's shadow map, by [soft][untextured].
+  Variant shadowed_[2][2];
   Variant* current_ = &full_;
   bool receiveShadows_ = false;
 };

@@ -31,8 +31,8 @@ constexpr float kReachTowardsSun = 100.0f;
 // Depth offset of the casters: proportional to their depth slope as the sun sees them (so surfaces
 // the sun grazes get more) plus a few units of the depth buffer.
 constexpr float kSlopeBias = 2.0f, kConstantBias = 4.0f;
-// Filter tap offsets in texels: Hard keeps the edge within about a texel, Soft widens it.
-constexpr float kHardSpread = 0.5f, kSoftSpread = 1.5f;
+// Soft shadows' four taps lie this many texels off the point each way (hard ones take one).
+constexpr float kSoftSpread = 1.5f;
 
 }  // namespace
 
@@ -154,6 +154,7 @@ void ShadowPass::render(Scene& scene, const Camera& camera, FrameState& frame, G
     const float scale =
         std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
     const float reach = mesh->boundsRadius * scale;
+    if (reach < 0.5f * texel) continue;  // a speck smaller than a texel: the filter would lose it
     const Vec3 seen = Vec3(lightView * (model * Vec4(mesh->boundsCentre, 1.0f)));
     if (std::abs(seen.x - middle.x) > radius + reach || std::abs(seen.y - middle.y) > radius + reach) continue;
     if (-seen.z - reach > farthest || -seen.z + reach < nearest) continue;
@@ -177,7 +178,8 @@ void ShadowPass::render(Scene& scene, const Camera& camera, FrameState& frame, G
   shadow.strength = std::min(sun->shadowStrength, 1.0f);
   shadow.fadeStart = 0.8f * distance;
   shadow.fadeEnd = distance;
-  shadow.spread = (sun->shadows == LightShadows::Soft ? kSoftSpread : kHardSpread) / static_cast<float>(resolution);
+  shadow.soft = sun->shadows == LightShadows::Soft;
+  shadow.spread = kSoftSpread / static_cast<float>(resolution);
 }
 
 }  // namespace fernway::gl
