@@ -116,6 +116,7 @@ void ShadowPass::render(Scene& scene, const Camera& camera, FrameState& frame, G
   const float texel = 2.0f * radius / static_cast<float>(resolution);
   middle.x = std::floor(middle.x / texel) * texel;
   middle.y = std::floor(middle.y / texel) * texel;
+  if (!std::isfinite(middle.x + middle.y + middle.z + texel)) return;  // a view or sun gone bad: no shadows
   const float nearest = -middle.z - radius - kReachTowardsSun, farthest = -middle.z + radius;
   const Mat4 lightProjection =
       glm::ortho(middle.x - radius, middle.x + radius, middle.y - radius, middle.y + radius, nearest, farthest) *

@@ -99,6 +99,24 @@ TEST_F(ShadowTest, SoftShadowsDarkenTheSameGroundAsHardOnes) {
   EXPECT_TRUE(near(sunnySide(), litGround()));
 }
 
+TEST_F(ShadowTest, SoftShadowsHaveTheWiderPenumbra) {
+  RenderSettings::of(scene()).shadowDistance = 100.0f;  // coarse texels, so the edges span pixels
+  const auto penumbraPixels = [&](LightShadows kind) {
+    light->shadows = kind;
+    frame();
+    const int dark = bytes({0.2f, 0.2f, 0.2f})[0], lit = litGround()[0];
+    int between = 0;
+    for (int x = 0; x < kWidth; ++x) {
+      const int v = pixel(x, GlFixture::kHeight / 2 - 12)[0];  // the row 1.3 m north of the box
+      between += v > dark + 8 && v < lit - 8;
+    }
+    return between;
+  };
+  const int hard = penumbraPixels(LightShadows::Hard), soft = penumbraPixels(LightShadows::Soft);
+  EXPECT_GT(soft, hard);
+  EXPECT_GT(hard, 0) << "even hard edges are filtered";
+}
+
 // What leaves the plane evenly lit where the box's shadow would fall.
 struct UnshadowedCase {
   const char* name;
