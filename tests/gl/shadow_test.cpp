@@ -228,5 +228,31 @@ TEST_F(ShadowTest, TheMapsTexelsHoldStillAsTheViewMoves) {
   }
 }
 
+// A headset's eyes may see wider than the camera: once an eye has been drawn the map spreads to
+// take in its view (a smaller scale from metres to the map), and a narrower eye changes nothing.
+TEST_F(ShadowTest, TheMapWidensToTheWidestEyeDrawn) {
+  gl::ShadowPass pass;
+  ASSERT_TRUE(pass.build());
+  int uploads = 0;
+  gl::GpuCache cache(uploads);
+  Camera& camera = *gl::GlRenderer::viewCamera(scene());
+  const auto metresToMap = [&] {
+    gl::FrameState frame;
+    frame.update(scene(), camera, 1.5f);
+    gl::RenderStats stats;
+    pass.render(scene(), camera, frame, cache, stats);
+    const Mat4& m = frame.shadow.worldToShadow;
+    return glm::length(Vec2(m[0][0], m[0][1]));  // the world X axis as it lies across the map
+  };
+  const float own = metresToMap();
+  pass.cover({Vec3(0.0f), Quat(1, 0, 0, 0), -0.5f, 0.5f, -0.5f, 0.5f});
+  EXPECT_FLOAT_EQ(metresToMap(), own);
+  pass.cover({Vec3(0.0f), Quat(1, 0, 0, 0), -1.8f, 1.2f, -1.6f, 1.4f});
+  const float wide = metresToMap();
+  EXPECT_LT(wide, own * 0.9f);
+  pass.cover({Vec3(0.0f), Quat(1, 0, 0, 0), -0.5f, 0.5f, -0.5f, 0.5f});
+  EXPECT_FLOAT_EQ(metresToMap(), wide);
+}
+
 }  // namespace
 }  // namespace fernway::testing
