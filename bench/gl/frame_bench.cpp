@@ -4,7 +4,8 @@
 // CPU time of the renderer's own work per frame: the main thread's CPU time inside render and
 // afterRender (walking the scene, uniforms, draw calls, and the part of the software driver that
 // runs on the calling thread), with the GPU queue drained before each frame. Time spent waiting
-// for the driver's rasteriser threads is not CPU time of this thread and is not counted.
+// for the driver's rasteriser threads is not CPU time of this thread and is not counted. Both run
+// with the sun's shadows off (shadows:0), hard (1) and soft (2, the world's own setting).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -17,6 +18,8 @@
 #include "gl/renderer.hpp"
 #include "gl/surface.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/scene.hpp"
+#include "platform/render/camera.hpp"
 #include "support/allocation_counter.hpp"
 
 namespace fernway::bench {
@@ -34,7 +37,8 @@ struct Rig {
   std::unique_ptr<gl::HeadlessSurface> surface;
   gl::GlRenderer* renderer = nullptr;
 
-  bool open(benchmark::State& state) {
+  // With the world's sun casting `shadows`.
+  bool open(benchmark::State& state, LightShadows shadows = LightShadows::Soft) {
     auto offscreen = gl::HeadlessSurface::create(1280, 720);
     if (!offscreen) {
       state.SkipWithError(("no OpenGL context: " + offscreen.error()).c_str());
@@ -57,6 +61,12 @@ struct Rig {
       state.SkipWithError(("the first world does not load: " + loaded.error()).c_str());
       return false;
     }
+    for (Component* c : engine.scene().components()) {
+      if (auto* sun = dynamic_cast<Light*>(c)) {
+        sun->shadows = shadows;
+        break;
+      }
+    }
     // Past the opening fade, so the world itself is what is drawn.
     for (int i = 0; i < 150; ++i) engine.runFrame(1.0f / 60.0f);
     gl::glFinish();
@@ -66,7 +76,7 @@ struct Rig {
 
 void BM_FirstWorldFrame(benchmark::State& state) {
   Rig rig;
-  if (!rig.open(state)) return;
+  if (!rig.open(state, static_cast<LightShadows>(state.range(0)))) return;
   unsigned query = 0;
   gl::glGenQueries(1, &query);
   double cpu = 0.0, wall = 0.0;
@@ -91,12 +101,18 @@ void BM_FirstWorldFrame(benchmark::State& state) {
   state.counters["fragments"] = static_cast<double>(fragments) / frames;
   state.counters["meshes"] = rig.renderer->stats().meshesDrawn;
   state.counters["triangles"] = rig.renderer->stats().meshTriangles;
+  state.counters["shadow_casters"] = rig.renderer->stats().shadowCasters;
 }
-BENCHMARK(BM_FirstWorldFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_FirstWorldFrame)
+    ->ArgName("shadows")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 void BM_RendererCpuPerFrame(benchmark::State& state) {
   Rig rig;
-  if (!rig.open(state)) return;
+  if (!rig.open(state, static_cast<LightShadows>(state.range(0)))) return;
   bench::Allocations allocations;
   for (auto _ : state) {
     gl::glFinish();
@@ -116,7 +132,12 @@ void BM_RendererCpuPerFrame(benchmark::State& state) {
   // Of those, the ones fernway itself asked for; the rest are the GL driver's own.
   state.counters["own_mallocs/frame"] = static_cast<double>(allocations.ownMallocs) / frames;
 }
-BENCHMARK(BM_RendererCpuPerFrame)->Unit(benchmark::kMicrosecond)->UseManualTime()->MinTime(3.0);
+BENCHMARK(BM_RendererCpuPerFrame)
+    ->ArgName("shadows")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->MinTime(3.0);
 
 double residentMegabytes() {
   std::ifstream statm("/proc/self/statm");

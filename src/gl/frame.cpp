@@ -42,11 +42,13 @@ void FrameState::update(Scene& scene, const Camera& camera, float aspect) {
   skybox = settings ? settings->skybox.get() : nullptr;
   time = static_cast<float>(std::fmod(scene.engine().time().time, 3600.0));
   sunColor = Vec3(0.0f);
+  sun = nullptr;
   for (Component* c : scene.components()) {
     auto* light = dynamic_cast<Light*>(c);
     if (!light || !light->isActiveAndEnabled()) continue;
     sunDirection = glm::normalize(light->direction());
     sunColor = rgb(light->color) * std::max(light->intensity, 0.0f);
+    sun = light;
     break;
   }
 }

@@ -21,6 +21,17 @@ struct EyeView {
   float tanLeft = -1.0f, tanRight = 1.0f, tanDown = -1.0f, tanUp = 1.0f;
 };
 
+// The sun's shadow map as the surfaces sample it (made by ShadowPass); no texture: no shadows.
+struct ShadowState {
+  unsigned texture = 0;
+  Mat4 worldToShadow{1.0f};   // world to the map's texture coordinates and depth (0-1)
+  float normalOffset = 0.0f;  // metres a surface's sample point moves out along its normal
+  float strength = 0.0f;
+  float fadeStart = 0.0f, fadeEnd = 0.0f;  // distances from the viewer
+  bool soft = false;                       // four filtered compares instead of one
+  float spread = 0.0f;                     // of the four taps, in texture coordinates
+};
+
 // The view and the lighting of the frame being drawn, found once before the passes run.
 struct FrameState {
   Mat4 view{1.0f};
@@ -35,6 +46,8 @@ struct FrameState {
   const Material* skybox = nullptr;  // the scene's render settings', if any
   Vec3 backgroundColor{0.0f};        // what the camera clears to
   float time = 0.0f;                 // game time, wrapped each hour, for what drifts in the sky
+  const Light* sun = nullptr;        // the light sunDirection and sunColor come from
+  ShadowState shadow;                // this frame's, for every view of it
 
   // From the camera (aspect: the image's width over its height) and the scene's render
   // settings and first light; without a light the sun is dark and keeps its direction.
@@ -51,6 +64,7 @@ struct RenderStats {
   int uploads = 0;        // GPU buffers or textures (re)made
   int projected = 0;      // meshes drawn again under a projector
   int particlesDrawn = 0;
+  int shadowCasters = 0;  // meshes drawn into the sun's shadow map
   bool flareDrawn = false;
 };
 

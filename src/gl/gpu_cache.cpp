@@ -7,6 +7,16 @@
 
 namespace fernway::gl {
 
+namespace {
+
+void setBounds(GpuMesh& g, const Mesh& mesh) {
+  const Vec3 low = mesh.boundsMin(), high = mesh.boundsMax();
+  g.boundsCentre = (low + high) * 0.5f;
+  g.boundsRadius = glm::length(high - low) * 0.5f;
+}
+
+}  // namespace
+
 GpuCache::~GpuCache() {
   for (auto& [key, m] : meshes_) {
     glDeleteVertexArrays(1, &m.vao);
@@ -51,6 +61,7 @@ const GpuMesh* GpuCache::mesh(const std::shared_ptr<Mesh>& mesh) {
   if (sameAsset && g.vao && g.topologyVersion == mesh->topologyVersion() && g.vertexCount == n) {
     g.version = mesh->version();
     packVertices(*mesh);
+    setBounds(g, *mesh);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(Vertex)), vertices_.data());
     ++uploads_;
@@ -61,6 +72,7 @@ const GpuMesh* GpuCache::mesh(const std::shared_ptr<Mesh>& mesh) {
   g.topologyVersion = mesh->topologyVersion();
   g.vertexCount = n;
   packVertices(*mesh);
+  setBounds(g, *mesh);
   // Indices past the vertices would read outside the buffer: such a triangle is dropped.
   std::vector<std::uint32_t> indices;
   const std::vector<std::uint32_t>* drawn = &mesh->indices;

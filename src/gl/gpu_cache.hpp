@@ -20,6 +20,8 @@ struct GpuMesh {
   unsigned vao = 0, vbo = 0, ibo = 0;
   std::size_t vertexCapacity = 0, indexCapacity = 0;
   int indexCount = 0;
+  Vec3 boundsCentre{0.0f};  // a sphere around the vertices, in the mesh's own space
+  float boundsRadius = 0.0f;
 };
 
 // GPU copies of meshes and textures, made once per asset and remade when a mesh's version

@@ -6,13 +6,24 @@
 
 namespace fernway::gl {
 
+namespace {
+
+constexpr int kShadowUnit = 3;  // the texture unit the shadow map sits on, clear of the main texture's
+
+}  // namespace
+
 MaterialShader::~MaterialShader() {
   glDeleteProgram(full_.program.id);
   glDeleteProgram(untextured_.program.id);
+  for (auto& kind : shadowed_) {
+    for (Variant& v : kind) glDeleteProgram(v.program.id);
+  }
 }
 
-Result<void> MaterialShader::buildVariant(Variant& variant, const char* fragmentSource) {
-  auto built = buildProgram(kSurfaceVertex, fragmentSource);
+Result<void> MaterialShader::buildVariant(Variant& variant, const std::string& defines) {
+  std::string fragmentSource = kSurfaceFragment;
+  fragmentSource.insert(fragmentSource.find('\n') + 1, defines);
+  auto built = buildProgram(kSurfaceVertex, fragmentSource.c_str());
   if (!built) return Failure{built.error()};
   variant.program = built.value();
   const Program& p = variant.program;
@@ -23,16 +34,22 @@ Result<void> MaterialShader::buildVariant(Variant& variant, const char* fragment
                p.location("uTextureMode"),    p.location("uLit"),
                p.location("uSunDirection"),   p.location("uSunColor"),
                p.location("uAmbient"),        p.location("uCameraPosition"),
-               p.location("uFogDensity"),     p.location("uFogColor")};
+               p.location("uFogDensity"),     p.location("uFogColor"),
+               p.location("uShadowMap"),      p.location("uWorldToShadow"),
+               p.location("uShadowParams"),   p.location("uShadowSpread")};
   return {};
 }
 
 Result<void> MaterialShader::build() {
-  if (auto built = buildVariant(full_, kSurfaceFragment); !built) return built;
+  if (auto built = buildVariant(full_, ""); !built) return built;
+  if (auto built = buildVariant(untextured_, "#define UNTEXTURED\n"); !built) return built;
   if (auto built = water_.build(); !built) return built;
-  std::string untextured = kSurfaceFragment;
-  untextured.insert(untextured.find('\n') + 1, "#define UNTEXTURED\n");
-  return buildVariant(untextured_, untextured.c_str());
+  for (const bool soft : {false, true}) {
+    const std::string shadows = soft ? "#define SHADOWS\n#define SOFT_SHADOWS\n" : "#define SHADOWS\n";
+    if (auto built = buildVariant(shadowed_[soft][0], shadows); !built) return built;
+    if (auto built = buildVariant(shadowed_[soft][1], shadows + "#define UNTEXTURED\n"); !built) return built;
+  }
+  return {};
 }
 
 void MaterialShader::use(Variant& variant) {
@@ -56,10 +73,25 @@ void MaterialShader::setFrameUniforms(const Uniforms& u, const FrameState& frame
   glUniform1i(u.texture, 0);
   glUniform1f(u.depthBias, 0.0f);
   glUniform4f(u.textureScaleOffset, 1.0f, 1.0f, 0.0f, 0.0f);
+  const ShadowState& shadow = frame.shadow;
+  if (u.shadowMap < 0 || !shadow.texture) return;
+  glUniform1i(u.shadowMap, kShadowUnit);
+  glUniformMatrix4fv(u.worldToShadow, 1, GL_FALSE, glm::value_ptr(shadow.worldToShadow));
+  glUniform4f(u.shadowParams, shadow.normalOffset, shadow.strength, shadow.fadeStart, shadow.fadeEnd);
+  glUniform1f(u.shadowSpread, shadow.spread);
 }
 
 void MaterialShader::beginFrame(const FrameState& frame) {
   // Other passes use programs of their own in between: bind afresh.
+  if (frame.shadow.texture) {
+    for (Variant& v : shadowed_[frame.shadow.soft]) {
+      glUseProgram(v.program.id);
+      setFrameUniforms(v.u, frame);
+    }
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, frame.shadow.texture);
+    glActiveTexture(GL_TEXTURE0);
+  }
   glUseProgram(untextured_.program.id);
   setFrameUniforms(untextured_.u, frame);
   glUseProgram(full_.program.id);
@@ -109,7 +141,9 @@ void MaterialShader::applyMaterial(const Material* material, bool allowLight, bo
   const Color emission =
       material && material->hasColor("_EmisColor") ? material->getColor("_EmisColor") : Color::black();
   const unsigned texture = material ? cache.texture(material->mainTexture()) : 0;
-  use(texture || !mayUseUntextured ? full_ : untextured_);
+  const bool shadowed = receiveShadows_ && lit && frame.shadow.texture;
+  const bool untextured = !texture && mayUseUntextured;
+  use(shadowed ? shadowed_[frame.shadow.soft][untextured] : untextured ? untextured_ : full_);
   const Uniforms& u = current_->u;
   glUniform1i(u.lit, lit ? 1 : 0);
   glUniform4f(u.color, color.r, color.g, color.b, color.a);

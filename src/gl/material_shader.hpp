@@ -13,8 +13,9 @@ namespace fernway::gl {
 // The one program that draws surfaces: meshes, lines, text and overlay quads, lit by the sun,
 // the ambient light and fog, or unlit; plain, textured or as glyph coverage. Materials without a
 // texture draw their meshes through a build of it that never samples one, which costs far less
-// per fragment on a software rasteriser; everything else uses the full program. Water meshes
-// draw through a program of their own (water.hpp).
+// per fragment on a software rasteriser; everything else uses the full program. Surfaces that
+// receive the sun's shadow use builds of both that sample the frame's shadow map once (hard
+// shadows) or four times (soft). Water meshes draw through a program of their own (water.hpp).
 class MaterialShader {
  public:
   // How the texture on unit 0 is used.
@@ -22,7 +23,8 @@ class MaterialShader {
 
   struct Uniforms {
     int model, normalMatrix, viewProjection, textureScaleOffset, depthBias, color, emission, texture, textureMode, lit,
-        sunDirection, sunColor, ambient, cameraPosition, fogDensity, fogColor;
+        sunDirection, sunColor, ambient, cameraPosition, fogDensity, fogColor, shadowMap, worldToShadow, shadowParams,
+        shadowSpread;
   };
 
   MaterialShader() = default;
@@ -42,6 +44,8 @@ class MaterialShader {
   void beginFlat(const Mat4& viewProjection);
   void setColor(const Color& color);
   void setTextureMode(TextureMode mode);
+  // Whether the meshes drawn next show the frame's sun shadows (when lit and the frame has any).
+  void setReceiveShadows(bool receive) { receiveShadows_ = receive; }
   // The material's colour, emission and main texture; lit unless `allowLight` is false or its
   // shader is unlit. Null draws plain light grey.
   void useMaterial(const Material* material, bool allowLight, const FrameState& frame, GpuCache& cache);
@@ -55,7 +59,7 @@ class MaterialShader {
     Program program;
     Uniforms u{};
   };
-  Result<void> buildVariant(Variant& variant, const char* fragmentSource);
+  Result<void> buildVariant(Variant& variant, const std::string& defines);
   // useMaterial; a draw that sets its own model matrix next may go through the untextured build.
   void applyMaterial(const Material* material, bool allowLight, bool mayUseUntextured, const FrameState& frame,
                      GpuCache& cache);
@@ -64,8 +68,11 @@ class MaterialShader {
 
   Variant full_;
   Variant untextured_;
+  // Builds that sample the sun's shadow map, by [soft][untextured].
+  Variant shadowed_[2][2];
   Variant* current_ = &full_;
   WaterShader water_;
+  bool receiveShadows_ = false;
 };
 
 }  // namespace fernway::gl

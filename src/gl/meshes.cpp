@@ -23,6 +23,7 @@ void MeshPass::collect(PassContext& context, RenderStats& stats) {
     if (!mesh) continue;
     DrawItem item{mesh, renderer->drawnMaterial(), renderer->transform().localToWorldMatrix(), 0.0f};
     item.distance = glm::length(Vec3(item.model[3]) - context.frame.cameraPosition);
+    item.receiveShadows = renderer->receiveShadows;
     if (item.distance > camera.cullDistance(layer)) {
       ++stats.culled;
       continue;
@@ -46,8 +47,10 @@ void MeshPass::collect(PassContext& context, RenderStats& stats) {
 
 void MeshPass::drawOpaque(PassContext& context) {
   for (const DrawItem& item : opaque_) {
+    context.shader.setReceiveShadows(item.receiveShadows);
     context.shader.drawMesh(*item.mesh, item.material, item.model, context.frame, context.cache);
   }
+  context.shader.setReceiveShadows(false);
 }
 
 void MeshPass::drawTransparent(PassContext& context) {

@@ -27,6 +27,7 @@ class MeshPass {
     const Material* material = nullptr;
     Mat4 model{1.0f};
     float distance = 0.0f;
+    bool receiveShadows = false;
   };
 
   std::vector<DrawItem> opaque_, transparent_;

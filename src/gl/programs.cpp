@@ -101,6 +101,28 @@ uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
 uniform float uFogDensity;
 uniform vec3 uFogColor;
+#ifdef SHADOWS
+uniform sampler2DShadow uShadowMap;
+uniform mat4 uWorldToShadow;
+uniform vec4 uShadowParams;  // normal offset (m), strength, fade start and end (m from the viewer)
+uniform float uShadowSpread;
+// How much of the sun reaches this point: a bilinear depth compare there (or four around it for
+// soft shadows), the point first moved out along the normal (more where the sun grazes) so that
+// a surface does not shadow itself.
+float sunVisibility(vec3 n) {
+  float grazing = 1.0 - abs(dot(n, uSunDirection));
+  vec3 s = (uWorldToShadow * vec4(vWorld + n * uShadowParams.x * (0.5 + 2.0 * grazing), 1.0)).xyz;
+#ifdef SOFT_SHADOWS
+  float d = uShadowSpread;
+  float lit = 0.25 * (texture(uShadowMap, vec3(s.xy + vec2(-d, -d), s.z)) + texture(uShadowMap, vec3(s.xy + vec2(d, -d), s.z)) +
+                      texture(uShadowMap, vec3(s.xy + vec2(-d, d), s.z)) + texture(uShadowMap, vec3(s.xy + vec2(d, d), s.z)));
+#else
+  float lit = texture(uShadowMap, s);
+#endif
+  float fade = smoothstep(uShadowParams.z, uShadowParams.w, length(vWorld - uCameraPosition));
+  return mix(1.0, lit, uShadowParams.y * (1.0 - fade));
+}
+#endif
 out vec4 fragColor;
 void main() {
   vec4 c = uColor * vColor;
@@ -112,6 +134,9 @@ void main() {
   if (uLit == 1) {
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uSunDirection), 0.0);
+#ifdef SHADOWS
+    diffuse *= sunVisibility(n);
+#endif
     c.rgb = c.rgb * (uAmbient + uSunColor * diffuse) + uEmission;
     if (uFogDensity > 0.0) {
       float visibility = exp(-uFogDensity * length(vWorld - uCameraPosition));

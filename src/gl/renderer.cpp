@@ -23,6 +23,7 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Surface& surface) {
 Result<void> GlRenderer::init() {
   if (auto built = shader_.build(); !built) return built;
   if (auto built = sky_.build(); !built) return built;
+  if (auto built = shadows_.build(); !built) return built;
   if (auto built = projectors_.build(); !built) return built;
   if (auto built = grading_.build(); !built) return built;
   if (auto built = text_.build(); !built) return built;
@@ -101,6 +102,7 @@ void GlRenderer::drawScene(Engine& engine, const Camera& camera) {
   Scene& scene = engine.scene();
   frame_.update(scene, camera,
                 static_cast<float>(surface_.width()) / static_cast<float>(std::max(surface_.height(), 1)));
+  shadows_.render(scene, camera, frame_, cache_, stats_);
   PassContext pass = context(engine, &camera);
   drawPasses(pass, camera, stats_);
 }
@@ -151,7 +153,8 @@ void GlRenderer::renderView(Engine& engine, const EyeView& eye, unsigned framebu
     return;
   }
   Scene& scene = engine.scene();
-  const FrameState own = frame_;
+  const FrameState own = frame_;  // its shadow map serves every eye
+  shadows_.cover(eye);
   frame_.update(scene, *camera, static_cast<float>(width) / static_cast<float>(height));
   frame_.aimAt(camera->transform(), eye, std::max(camera->nearClipPlane, 1e-4f),
                std::max(camera->farClipPlane, std::max(camera->nearClipPlane, 1e-4f) * 2.0f));

@@ -18,6 +18,7 @@
 #include "gl/particles.hpp"
 #include "gl/projectors.hpp"
 #include "gl/screenshot.hpp"
+#include "gl/shadows.hpp"
 #include "gl/sky.hpp"
 #include "gl/surface.hpp"
 #include "gl/text.hpp"
@@ -30,7 +31,7 @@ namespace fernway::gl {
 // Draws the active scene's render data with OpenGL 3.3 into a surface and presents it. It only
 // orders the passes; each kind of render data is drawn by its own unit:
 //
-//   render       clear, sky (sky), opaque meshes (meshes), the Opaque-stage passes,
+//   render       the sun's shadow map (shadows), clear, sky (sky), opaque meshes (meshes), the Opaque-stage passes,
 //                transparent meshes back to front (meshes), lines (lines), canvas controls
 //                and UI pointers (ui), particles (particles), texts (text)
 //   afterRender  (after the components' onAfterRender) colour grading (color_grading), the
@@ -105,6 +106,7 @@ class GlRenderer : public EngineSystem {
   MaterialShader shader_;
   StreamBuffer stream_;
   SkyPass sky_;
+  ShadowPass shadows_;
   MeshPass meshes_;
   ProjectorPass projectors_;
   LinePass lines_;

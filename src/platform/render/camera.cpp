@@ -54,7 +54,12 @@ void Light::describe(Describer<Light>& d) {
       .range(0, 8)
       .doc("brightness; 1 is full daylight")
       .field("flare", &Light::flare)
-      .doc("a lens flare drawn where the sun is in view (none: no flare)");
+      .doc("a lens flare drawn where the sun is in view (none: no flare)")
+      .field("shadows", &Light::shadows)
+      .doc("shadows cast by this light: None, Hard or Soft edges (the scene's first light only)")
+      .field("shadowStrength", &Light::shadowStrength)
+      .range(0, 1)
+      .doc("how much of the light a shadow keeps out: 1 all, 0 none");
 }
 
 Vec3 Light::direction() const { return transform().forward(); }
@@ -71,7 +76,13 @@ void RenderSettings::describe(Describer<RenderSettings>& d) {
       .range(0)
       .doc("exponential fog: visibility falls as e^(-density x distance); 0.01 is a light haze")
       .field("ambientLight", &RenderSettings::ambientLight)
-      .doc("light that reaches every surface from all sides");
+      .doc("light that reaches every surface from all sides")
+      .field("shadowDistance", &RenderSettings::shadowDistance)
+      .range(0, kWorldLimit)
+      .doc("how far from the viewer the sun's shadows reach, in metres (they fade out towards it)")
+      .field("shadowResolution", &RenderSettings::shadowResolution)
+      .range(256, 4096)
+      .doc("texels along each side of the shadow map: sharper shadows for more memory and time");
 }
 
 RenderSettings* RenderSettings::find(const Scene& scene) { return scene.findFirst<RenderSettings>(); }

@@ -13,6 +13,11 @@ namespace fernway {
 enum class CameraClear { Skybox = 0, SolidColor = 1 };
 FERNWAY_ENUM(CameraClear, Skybox, SolidColor)
 
+// Whether a light casts shadows, and how their edges look: Hard is crisp, Soft has a wider
+// penumbra at the same cost.
+enum class LightShadows { None = 0, Hard = 1, Soft = 2 };
+FERNWAY_ENUM(LightShadows, None, Hard, Soft)
+
 // A perspective view from its object's pose, looking along its forward axis.
 class Camera : public Component {
   FERNWAY_COMPONENT(Camera)
@@ -57,6 +62,8 @@ class Light : public Component {
   Color color = Color::white();
   float intensity = 1.0f;
   AssetRef<LensFlare> flare;
+  LightShadows shadows = LightShadows::None;
+  float shadowStrength = 1.0f;  // 1: a shadow keeps out all of this light; 0: none
 
   static void describe(Describer<Light>& d);
   // The direction the light travels, in world space.
@@ -74,6 +81,10 @@ class RenderSettings : public Component {
   Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
   float fogDensity = 0.01f;  // exponential: visibility falls as e^(−density · distance)
   Color ambientLight{0.21f, 0.23f, 0.26f, 1.0f};
+  // The sun's shadows reach this far from the viewer, fading out over the last fifth, drawn
+  // into a square map of shadowResolution texels a side (more is sharper and costs more).
+  float shadowDistance = 40.0f;
+  int shadowResolution = 1024;
 
   static void describe(Describer<RenderSettings>& d);
 

@@ -53,14 +53,22 @@ class MeshFilter : public Component {
   AssetRef<Mesh> own_;
 };
 
-// Draws its object's MeshFilter mesh.
+// Draws its object's MeshFilter mesh. With a lit, opaque material it casts the sun's shadow and
+// shows the shadows falling on it, unless told not to; other materials do neither.
 class MeshRenderer : public Renderer {
   FERNWAY_COMPONENT(MeshRenderer)
 
  public:
+  bool castShadows = true;
+  bool receiveShadows = true;
+
   static void describe(Describer<MeshRenderer>& d) {
     d.summary("Draws its object's MeshFilter mesh with a material");
     describeMaterial(d);
+    d.field("castShadows", &MeshRenderer::castShadows)
+        .doc("whether it casts the sun's shadow (lit, opaque materials only)")
+        .field("receiveShadows", &MeshRenderer::receiveShadows)
+        .doc("whether shadows show on it (lit, opaque materials only)");
   }
 };
 
