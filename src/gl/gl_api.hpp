@@ -51,7 +51,7 @@ namespace fernway::gl {
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)                                    \
   X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                                            \
   X(PFNGLPOLYGONOFFSETPROC, glPolygonOffset) X(PFNGLTEXPARAMETERFVPROC, glTexParameterfv)             \
-  X(PFNGLGETINTEGERVPROC, glGetIntegerv) X(PFNGLDRAWBUFFERPROC, glDrawBuffer) X(PFNGLREADBUFFERPROC, glReadBuffer) \
+  X(PFNGLDRAWBUFFERPROC, glDrawBuffer) X(PFNGLREADBUFFERPROC, glReadBuffer)                      \
   X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers) X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)
 // clang-format on
 
