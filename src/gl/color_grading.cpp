@@ -6,9 +6,6 @@
 namespace fernway::gl {
 
 ColorGradingPass::~ColorGradingPass() {
-  glDeleteFramebuffers(1, &framebuffer_);
-  glDeleteTextures(1, &color_);
-  glDeleteRenderbuffers(1, &depth_);
   glDeleteVertexArrays(1, &emptyVao_);
   glDeleteProgram(program_.id);
 }
@@ -18,7 +15,8 @@ Result<void> ColorGradingPass::build() {
   if (!built) return Failure{built.error()};
   program_ = built.value();
   const Program& q = program_;
-  u_ = {q.location("uScene"), q.location("uLookup"), q.location("uGrade"), q.location("uSlices")};
+  u_ = {q.location("uScene"),  q.location("uLookup"), q.location("uGrade"),
+        q.location("uSlices"), q.location("uFilmic"), q.location("uExposure")};
   glGenVertexArrays(1, &emptyVao_);
   return {};
 }
@@ -40,41 +38,21 @@ bool ColorGradingPass::prepare(Log& log, const Camera* camera, GpuCache& cache) 
   return active();
 }
 
-unsigned ColorGradingPass::sceneFramebuffer(int width, int height) {
-  if (width == width_ && height == height_ && framebuffer_) return framebuffer_;
-  if (!framebuffer_) {
-    glGenFramebuffers(1, &framebuffer_);
-    glGenTextures(1, &color_);
-    glGenRenderbuffers(1, &depth_);
-  }
-  glBindTexture(GL_TEXTURE_2D, color_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
-  width_ = width;
-  height_ = height;
-  return framebuffer_;
-}
-
-void ColorGradingPass::apply(GpuCache& cache) {
-  if (!lookup_ || !framebuffer_) return;
+void ColorGradingPass::apply(unsigned sceneTexture, const ToneCurve& tone, GpuCache& cache) {
   glUseProgram(program_.id);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, color_);
+  glBindTexture(GL_TEXTURE_2D, sceneTexture);
   glUniform1i(u_.scene, 0);
-  glUniform1i(u_.grade, 1);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, cache.texture(lookup_));
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glUniform1i(u_.filmic, tone.filmic ? 1 : 0);
+  glUniform1f(u_.exposure, tone.exposure);
+  glUniform1i(u_.grade, lookup_ ? 1 : 0);
   glUniform1i(u_.lookup, 1);
-  glUniform1f(u_.slices, static_cast<float>(lookup_->height()));
+  if (lookup_) {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, cache.texture(lookup_));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glUniform1f(u_.slices, static_cast<float>(lookup_->height()));
+  }
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);

@@ -10,9 +10,9 @@
 
 namespace fernway::gl {
 
-// Post-processing: when the view camera has a colour-grading effect with a valid lookup strip,
-// the scene is drawn into an image of its own, then regraded through the strip into the final
-// image.
+// The one full-screen pass from the scene's image to the output: exposure and the filmic tone
+// curve when the scene asks for them, then the view camera's colour-grading lookup strip when
+// it has a valid one.
 class ColorGradingPass {
  public:
   ColorGradingPass() = default;
@@ -25,19 +25,20 @@ class ColorGradingPass {
   // the wrong shape is reported once.
   bool prepare(Log& log, const Camera* camera, GpuCache& cache);
   bool active() const { return lookup_ != nullptr; }
-  // The image the scene is drawn into when graded, sized to the frame.
-  unsigned sceneFramebuffer(int width, int height);
-  // Draws the graded scene into the bound framebuffer; nothing when the frame is not graded.
-  void apply(GpuCache& cache);
+  struct ToneCurve {
+    bool filmic = false;
+    float exposure = 1.0f;
+  };
+  // Draws `sceneTexture` into the bound framebuffer through the curve and, when this frame is
+  // graded, the lookup.
+  void apply(unsigned sceneTexture, const ToneCurve& tone, GpuCache& cache);
 
  private:
   Program program_;
   struct Uniforms {
-    int scene, lookup, grade, slices;
+    int scene, lookup, grade, slices, filmic, exposure;
   } u_{};
   unsigned emptyVao_ = 0;
-  unsigned framebuffer_ = 0, color_ = 0, depth_ = 0;
-  int width_ = 0, height_ = 0;
   std::shared_ptr<Texture> lookup_;    // this frame's strip, if any
   const Texture* rejected_ = nullptr;  // warned about once
 };

@@ -49,7 +49,9 @@ namespace fernway::gl {
   X(PFNGLRENDERBUFFERSTORAGEPROC, glRenderbufferStorage)                                          \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)                                    \
   X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                                            \
-  X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers) X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)
+  X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers) X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer) \
+  X(PFNGLGETINTEGERVPROC, glGetIntegerv) X(PFNGLUNIFORM2FPROC, glUniform2f)                       \
+  X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, glRenderbufferStorageMultisample)
 // clang-format on
 
 #define FERNWAY_GL_DECLARE(type, name) extern type name;

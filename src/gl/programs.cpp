@@ -205,7 +205,12 @@ uniform sampler2D uScene;
 uniform sampler2D uLookup;
 uniform int uGrade;
 uniform float uSlices;
+uniform int uFilmic;
+uniform float uExposure;
 out vec4 fragColor;
+// An ACES-like filmic curve: a gentle toe, and a shoulder that takes light up to about 7 times
+// white smoothly towards white.
+vec3 filmic(vec3 x) { return clamp(x * (2.51 * x + 0.03) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0); }
 vec3 lookup(vec3 c) {
   float n = uSlices;
   float b = clamp(c.b, 0.0, 1.0) * (n - 1.0);
@@ -218,6 +223,7 @@ vec3 lookup(vec3 c) {
 }
 void main() {
   vec4 c = texture(uScene, vUv);
+  if (uFilmic == 1) c.rgb = filmic(max(c.rgb, 0.0) * uExposure);
   if (uGrade == 1) c.rgb = lookup(c.rgb);
   fragColor = vec4(c.rgb, 1.0);
 }

@@ -71,7 +71,12 @@ void RenderSettings::describe(Describer<RenderSettings>& d) {
       .range(0)
       .doc("exponential fog: visibility falls as e^(-density x distance); 0.01 is a light haze")
       .field("ambientLight", &RenderSettings::ambientLight)
-      .doc("light that reaches every surface from all sides");
+      .doc("light that reaches every surface from all sides")
+      .field("toneMapping", &RenderSettings::toneMapping)
+      .doc("None: colours as they are, clipped at white; Filmic: drawn in high range and rolled off smoothly")
+      .field("exposure", &RenderSettings::exposure)
+      .range(0.01, 16)
+      .doc("with toneMapping Filmic, the light's scale before the curve: 2 is twice the light");
 }
 
 RenderSettings* RenderSettings::find(const Scene& scene) { return scene.findFirst<RenderSettings>(); }

@@ -63,6 +63,12 @@ class Light : public Component {
   Vec3 direction() const;
 };
 
+// How the scene's light is brought into the range a display shows. None shows it as it is,
+// clipping what is brighter than white; Filmic (an ACES-like curve) rolls highlights off
+// smoothly, so that lamps, the sun and glows brighter than 1 keep their shape.
+enum class ToneMapping { None = 0, Filmic = 1 };
+FERNWAY_ENUM(ToneMapping, None, Filmic)
+
 // A scene's sky, fog and ambient light: one per scene, on any object (the first active one
 // counts). A scene without one renders with the defaults below.
 class RenderSettings : public Component {
@@ -74,6 +80,8 @@ class RenderSettings : public Component {
   Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
   float fogDensity = 0.01f;  // exponential: visibility falls as e^(−density · distance)
   Color ambientLight{0.21f, 0.23f, 0.26f, 1.0f};
+  ToneMapping toneMapping = ToneMapping::None;
+  float exposure = 1.0f;  // with tone mapping: scales the light before the curve (2: twice the light)
 
   static void describe(Describer<RenderSettings>& d);
 
