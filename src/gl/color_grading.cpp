@@ -16,7 +16,7 @@ Result<void> ColorGradingPass::build() {
   program_ = built.value();
   const Program& q = program_;
   u_ = {q.location("uScene"),  q.location("uLookup"), q.location("uGrade"),
-        q.location("uSlices"), q.location("uFilmic"), q.location("uExposure")};
+        q.location("uSlices"), q.location("uCurve"),  q.location("uExposure")};
   glGenVertexArrays(1, &emptyVao_);
   return {};
 }
@@ -43,7 +43,7 @@ void ColorGradingPass::apply(unsigned sceneTexture, const ToneCurve& tone, GpuCa
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, sceneTexture);
   glUniform1i(u_.scene, 0);
-  glUniform1i(u_.filmic, tone.filmic ? 1 : 0);
+  glUniform1i(u_.curve, static_cast<int>(tone.mapping));
   glUniform1f(u_.exposure, tone.exposure);
   glUniform1i(u_.grade, lookup_ ? 1 : 0);
   glUniform1i(u_.lookup, 1);

@@ -10,8 +10,8 @@
 
 namespace fernway::gl {
 
-// The one full-screen pass from the scene's image to the output: exposure and the filmic tone
-// curve when the scene asks for them, then the view camera's colour-grading lookup strip when
+// The one full-screen pass from the scene's image to the output: exposure and the tone curve
+// when the scene asks for them, then the view camera's colour-grading lookup strip when
 // it has a valid one.
 class ColorGradingPass {
  public:
@@ -26,7 +26,7 @@ class ColorGradingPass {
   bool prepare(Log& log, const Camera* camera, GpuCache& cache);
   bool active() const { return lookup_ != nullptr; }
   struct ToneCurve {
-    bool filmic = false;
+    ToneMapping mapping = ToneMapping::None;
     float exposure = 1.0f;
   };
   // Draws `sceneTexture` into the bound framebuffer through the curve and, when this frame is
@@ -36,7 +36,7 @@ class ColorGradingPass {
  private:
   Program program_;
   struct Uniforms {
-    int scene, lookup, grade, slices, filmic, exposure;
+    int scene, lookup, grade, slices, curve, exposure;
   } u_{};
   unsigned emptyVao_ = 0;
   std::shared_ptr<Texture> lookup_;    // this frame's strip, if any

@@ -205,12 +205,23 @@ uniform sampler2D uScene;
 uniform sampler2D uLookup;
 uniform int uGrade;
 uniform float uSlices;
-uniform int uFilmic;
+uniform int uCurve;  // 0 none, 1 filmic, 2 neutral
 uniform float uExposure;
 out vec4 fragColor;
-// An ACES-like filmic curve: a gentle toe, and a shoulder that takes light up to about 7 times
-// white smoothly towards white.
-vec3 filmic(vec3 x) { return clamp(x * (2.51 * x + 0.03) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0); }
+// An ACES-like filmic curve, scaled to approach white without reaching it: a dark toe, and a
+// shoulder that rolls any brightness off smoothly instead of clipping it.
+vec3 filmic(vec3 x) { return x * (2.43 * x + 0.0290) / (x * (2.43 * x + 0.59) + 0.14); }
+// Colours as they are up to a knee; above it the brightest channel is rolled off towards white,
+// the hue kept and a little of the colour given up as it nears white.
+vec3 neutral(vec3 c) {
+  const float knee = 0.76;
+  const float room = 1.0 - knee;
+  float peak = max(c.r, max(c.g, c.b));
+  if (peak < knee) return c;
+  float rolled = 1.0 - room * room / (peak + room - knee);
+  float toWhite = 1.0 - 1.0 / (0.15 * (peak - rolled) + 1.0);
+  return mix(c * (rolled / peak), vec3(rolled), toWhite);
+}
 vec3 lookup(vec3 c) {
   float n = uSlices;
   float b = clamp(c.b, 0.0, 1.0) * (n - 1.0);
@@ -223,7 +234,12 @@ vec3 lookup(vec3 c) {
 }
 void main() {
   vec4 c = texture(uScene, vUv);
-  if (uFilmic == 1) c.rgb = filmic(max(c.rgb, 0.0) * uExposure);
+  if (uCurve != 0) {
+    // The scene's colours are display-encoded: the curves work on the light they stand for
+    // (gamma 2.2).
+    vec3 light = pow(max(c.rgb, 0.0), vec3(2.2)) * uExposure;
+    c.rgb = pow(uCurve == 1 ? filmic(light) : neutral(light), vec3(1.0 / 2.2));
+  }
   if (uGrade == 1) c.rgb = lookup(c.rgb);
   fragColor = vec4(c.rgb, 1.0);
 }

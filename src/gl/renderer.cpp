@@ -82,13 +82,14 @@ GlRenderer::PostSetup GlRenderer::postSetup(Engine& engine, const Camera& camera
   const RenderSettings* settings = RenderSettings::find(engine.scene());
   const Headset* headset = engine.findSystem<Headset>();
   PostSetup post;
-  post.tone.filmic = settings && settings->toneMapping == ToneMapping::Filmic;
+  post.tone.mapping = settings ? settings->toneMapping : ToneMapping::None;
+  const bool mapped = post.tone.mapping != ToneMapping::None;
   const float exposure = settings ? settings->exposure : 1.0f;
   post.tone.exposure = std::isfinite(exposure) && exposure > 0.0f ? exposure : 1.0f;
-  post.format = {post.tone.filmic, headset ? sampleCount(headset->antiAliasing()) : 1};
+  post.format = {mapped, headset ? sampleCount(headset->antiAliasing()) : 1};
   post.softParticles = ParticlePass::wantsDepth(engine.scene(), camera);
   // Without any of these the scene is drawn straight into the final image.
-  post.used = grading_.active() || post.tone.filmic || post.format.samples > 1 || post.softParticles;
+  post.used = grading_.active() || mapped || post.format.samples > 1 || post.softParticles;
   return post;
 }
 

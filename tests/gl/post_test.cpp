@@ -57,20 +57,44 @@ TEST_F(PostTest, WithoutToneMappingColoursAreExactlyAsAuthoredAndClipAtWhite) {
   EXPECT_EQ(reds, (std::vector<int>{bytes({0.2f, 0, 0})[0], bytes({0.6f, 0, 0})[0], 255, 255}));
 }
 
-TEST_F(PostTest, TheFilmicCurveKeepsBrightnessInOrderAndRollsOffAboveWhite) {
+struct CurveCase {
+  const char* name;
+  ToneMapping mapping;
+  float brightest;  // the brightest grey that still comes out below white
+};
+
+class ToneCurveTest : public PostTest, public ::testing::WithParamInterface<CurveCase> {};
+
+TEST_P(ToneCurveTest, KeepsBrightnessInOrderAndRollsOffAboveWhite) {
   addCamera();
-  settings->toneMapping = ToneMapping::Filmic;
-  const std::vector<float> levels{0.1f, 0.25f, 0.5f, 1.0f, 2.0f, 4.0f};
+  settings->toneMapping = GetParam().mapping;
+  const float top = GetParam().brightest;
+  const std::vector<float> levels{0.1f, 0.25f, 0.5f, 1.0f, (1.0f + top) / 2.0f, top};
   const std::vector<int> reds = greys(levels);
   for (std::size_t i = 1; i < reds.size(); ++i) {
     EXPECT_GT(reds[i], reds[i - 1]) << "grey " << levels[i] << " against " << levels[i - 1];
   }
-  EXPECT_LT(reds[5], 255) << "4.0 is not clipped";
-  EXPECT_GT(reds[5], reds[3] + 10) << "4.0 stays brighter than white";
+  EXPECT_LT(reds.back(), 255) << top << " is not clipped";
+  EXPECT_GT(reds.back(), reds[3] + 10) << top << " stays brighter than white";
+}
+
+INSTANTIATE_TEST_SUITE_P(Curves, ToneCurveTest,
+                         ::testing::Values(CurveCase{"Filmic", ToneMapping::Filmic, 4.0f},
+                                           CurveCase{"Neutral", ToneMapping::Neutral, 2.0f}),
+                         byName);
+
+TEST_F(PostTest, TheNeutralCurveLeavesColoursBelowItsKneeAsTheyAre) {
+  addCamera();
+  settings->toneMapping = ToneMapping::Neutral;
+  const std::vector<int> reds = greys({0.05f, 0.2f, 0.5f, 0.8f});
+  const std::vector<int> authored{bytes({0.05f, 0, 0})[0], bytes({0.2f, 0, 0})[0], bytes({0.5f, 0, 0})[0],
+                                  bytes({0.8f, 0, 0})[0]};
+  for (std::size_t i = 0; i < reds.size(); ++i) EXPECT_NEAR(reds[i], authored[i], 1);
 }
 
 struct ExposureCase {
   const char* name;
+  ToneMapping mapping;
   float exposure;
 };
 
@@ -78,12 +102,13 @@ class ExposureTest : public PostTest, public ::testing::WithParamInterface<Expos
 
 TEST_P(ExposureTest, ExposureScalesTheLightBeforeTheCurve) {
   addCamera();
-  settings->toneMapping = ToneMapping::Filmic;
+  settings->toneMapping = GetParam().mapping;
   const float e = GetParam().exposure;
-  // Grey g exposed by e looks like grey e x g at exposure 1.
+  // Colours are display-encoded (gamma 2.2): grey g exposed by e is the light of grey
+  // g x e^(1/2.2) at exposure 1.
   const std::vector<float> levels{0.2f, 0.4f, 0.7f};
   std::vector<float> brighter;
-  for (float g : levels) brighter.push_back(g * e);
+  for (float g : levels) brighter.push_back(g * std::pow(e, 1.0f / 2.2f));
   const std::vector<int> plain = greys(levels);
   const std::vector<int> atOne = greys(brighter);
   settings->exposure = e;
@@ -96,7 +121,11 @@ TEST_P(ExposureTest, ExposureScalesTheLightBeforeTheCurve) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, ExposureTest,
-                         ::testing::Values(ExposureCase{"Double", 2.0f}, ExposureCase{"Half", 0.5f}), byName);
+                         ::testing::Values(ExposureCase{"FilmicDouble", ToneMapping::Filmic, 2.0f},
+                                           ExposureCase{"FilmicHalf", ToneMapping::Filmic, 0.5f},
+                                           ExposureCase{"NeutralDouble", ToneMapping::Neutral, 2.0f},
+                                           ExposureCase{"NeutralHalf", ToneMapping::Neutral, 0.5f}),
+                         byName);
 
 // A 2-slice strip that maps every colour to its inverse.
 std::shared_ptr<Texture> invertingStrip() {

@@ -73,10 +73,12 @@ void RenderSettings::describe(Describer<RenderSettings>& d) {
       .field("ambientLight", &RenderSettings::ambientLight)
       .doc("light that reaches every surface from all sides")
       .field("toneMapping", &RenderSettings::toneMapping)
-      .doc("None: colours as they are, clipped at white; Filmic: drawn in high range and rolled off smoothly")
+      .doc(
+          "None: colours as they are, clipped at white; Filmic (contrasty) or Neutral (colours kept up to near "
+          "white): drawn in high range, brighter than white rolled off smoothly")
       .field("exposure", &RenderSettings::exposure)
       .range(0.01, 16)
-      .doc("with toneMapping Filmic, the light's scale before the curve: 2 is twice the light");
+      .doc("with a tone curve, the light's scale before it: 2 is twice the light");
 }
 
 RenderSettings* RenderSettings::find(const Scene& scene) { return scene.findFirst<RenderSettings>(); }

@@ -64,10 +64,12 @@ class Light : public Component {
 };
 
 // How the scene's light is brought into the range a display shows. None shows it as it is,
-// clipping what is brighter than white; Filmic (an ACES-like curve) rolls highlights off
-// smoothly, so that lamps, the sun and glows brighter than 1 keep their shape.
-enum class ToneMapping { None = 0, Filmic = 1 };
-FERNWAY_ENUM(ToneMapping, None, Filmic)
+// clipping what is brighter than white. The others draw the scene in high range and roll light
+// brighter than white off smoothly, so that lamps, the sun and glows keep their shape: Filmic
+// (an ACES-like curve) with a dark toe and more contrast, Neutral leaving colours as they are up
+// to near white.
+enum class ToneMapping { None = 0, Filmic = 1, Neutral = 2 };
+FERNWAY_ENUM(ToneMapping, None, Filmic, Neutral)
 
 // A scene's sky, fog and ambient light: one per scene, on any object (the first active one
 // counts). A scene without one renders with the defaults below.
@@ -81,7 +83,7 @@ class RenderSettings : public Component {
   float fogDensity = 0.01f;  // exponential: visibility falls as e^(−density · distance)
   Color ambientLight{0.21f, 0.23f, 0.26f, 1.0f};
   ToneMapping toneMapping = ToneMapping::None;
-  float exposure = 1.0f;  // with tone mapping: scales the light before the curve (2: twice the light)
+  float exposure = 1.0f;  // with a tone curve: scales the light before it (2: twice the light)
 
   static void describe(Describer<RenderSettings>& d);
 
