@@ -1,6 +1,7 @@
 // What the scene image and its full-screen pass cost: the meadow at 1280×720 on the headless
-// software renderer, a drift of mist in view, with each of the filmic tone curve, 4× multisampling
-// and soft particles on alone, then all together, against all off. Per frame: process CPU time
+// software renderer, a drift of mist in view, with each of the filmic tone curve, 4× multisampling,
+// FXAA and soft particles on alone, then the curve, multisampling and soft particles together,
+// against all off (effects: 1 curve, 2 MSAA, 4 soft particles, 8 FXAA). Per frame: process CPU time
 // (every thread: the software rasteriser's too) and wall time, the GPU queue drained each frame.
 #include <benchmark/benchmark.h>
 
@@ -25,7 +26,7 @@ double clockSeconds(clockid_t clock) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-enum Effect : int { kNone = 0, kFilmic = 1, kMsaa = 2, kSoft = 4 };
+enum Effect : int { kNone = 0, kFilmic = 1, kMsaa = 2, kSoft = 4, kFxaa = 8 };
 
 void BM_MeadowWithEffects(benchmark::State& state) {
   const int effects = static_cast<int>(state.range(0));
@@ -59,7 +60,9 @@ void BM_MeadowWithEffects(benchmark::State& state) {
   p.destroyWhenDone = false;
   p.softFadeDistance = (effects & kSoft) ? 0.8f : 0.0f;
   RenderSettings::of(engine.scene()).toneMapping = (effects & kFilmic) ? ToneMapping::Filmic : ToneMapping::None;
-  engine.system<Headset>().setAntiAliasing((effects & kMsaa) ? AntiAliasing::MSAA4x : AntiAliasing::Off);
+  engine.system<Headset>().setAntiAliasing((effects & kMsaa)   ? AntiAliasing::MSAA4x
+                                           : (effects & kFxaa) ? AntiAliasing::FXAA
+                                                               : AntiAliasing::Off);
   // Past the opening fade, so the world itself is what is drawn.
   for (int i = 0; i < 150; ++i) engine.runFrame(1.0f / 60.0f);
   gl::glFinish();
@@ -82,6 +85,7 @@ BENCHMARK(BM_MeadowWithEffects)
     ->Arg(kNone)
     ->Arg(kFilmic)
     ->Arg(kMsaa)
+    ->Arg(kFxaa)
     ->Arg(kSoft)
     ->Arg(kFilmic | kMsaa | kSoft)
     ->Unit(benchmark::kMillisecond)

@@ -15,8 +15,8 @@ Result<void> ColorGradingPass::build() {
   if (!built) return Failure{built.error()};
   program_ = built.value();
   const Program& q = program_;
-  u_ = {q.location("uScene"),  q.location("uLookup"), q.location("uGrade"),
-        q.location("uSlices"), q.location("uCurve"),  q.location("uExposure")};
+  u_ = {q.location("uScene"), q.location("uLookup"),   q.location("uGrade"), q.location("uSlices"),
+        q.location("uCurve"), q.location("uExposure"), q.location("uFxaa"),  q.location("uTexel")};
   glGenVertexArrays(1, &emptyVao_);
   return {};
 }
@@ -38,11 +38,18 @@ bool ColorGradingPass::prepare(Log& log, const Camera* camera, GpuCache& cache) 
   return active();
 }
 
-void ColorGradingPass::apply(unsigned sceneTexture, const ToneCurve& tone, GpuCache& cache) {
+void ColorGradingPass::apply(unsigned sceneTexture, int width, int height, const ToneCurve& tone, bool fxaa,
+                             GpuCache& cache) {
   glUseProgram(program_.id);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, sceneTexture);
+  // FXAA reads between texels; everything else copies them exactly.
+  const GLint filter = fxaa ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glUniform1i(u_.scene, 0);
+  glUniform1i(u_.fxaa, fxaa ? 1 : 0);
+  glUniform2f(u_.texel, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
   glUniform1i(u_.curve, static_cast<int>(tone.mapping));
   glUniform1f(u_.exposure, tone.exposure);
   glUniform1i(u_.grade, lookup_ ? 1 : 0);

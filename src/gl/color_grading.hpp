@@ -10,9 +10,9 @@
 
 namespace fernway::gl {
 
-// The one full-screen pass from the scene's image to the output: exposure and the tone curve
-// when the scene asks for them, then the view camera's colour-grading lookup strip when
-// it has a valid one.
+// The one full-screen pass from the scene's image to the output: FXAA when the headset's
+// anti-aliasing asks for it, exposure and the tone curve when the scene asks for them, then the view camera's
+// colour-grading lookup strip when it has a valid one.
 class ColorGradingPass {
  public:
   ColorGradingPass() = default;
@@ -29,14 +29,14 @@ class ColorGradingPass {
     ToneMapping mapping = ToneMapping::None;
     float exposure = 1.0f;
   };
-  // Draws `sceneTexture` into the bound framebuffer through the curve and, when this frame is
-  // graded, the lookup.
-  void apply(unsigned sceneTexture, const ToneCurve& tone, GpuCache& cache);
+  // Draws `sceneTexture` (width x height) into the bound framebuffer, its edges smoothed first
+  // when `fxaa`, through the curve and, when this frame is graded, the lookup.
+  void apply(unsigned sceneTexture, int width, int height, const ToneCurve& tone, bool fxaa, GpuCache& cache);
 
  private:
   Program program_;
   struct Uniforms {
-    int scene, lookup, grade, slices, curve, exposure;
+    int scene, lookup, grade, slices, curve, exposure, fxaa, texel;
   } u_{};
   unsigned emptyVao_ = 0;
   std::shared_ptr<Texture> lookup_;    // this frame's strip, if any

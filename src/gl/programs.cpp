@@ -207,7 +207,30 @@ uniform int uGrade;
 uniform float uSlices;
 uniform int uCurve;  // 0 none, 1 filmic, 2 neutral
 uniform float uExposure;
+uniform int uFxaa;
+uniform vec2 uTexel;  // the size of one texel of the scene image
 out vec4 fragColor;
+float luma(vec3 c) { return dot(min(c, vec3(1.0)), vec3(0.299, 0.587, 0.114)); }
+// FXAA: where the brightness around a pixel changes steeply, blend it with the image along the
+// edge (across the steepest change), read between texels.
+vec3 smoothEdge(vec2 uv) {
+  vec3 m = texture(uScene, uv).rgb;
+  float nw = luma(texture(uScene, uv + vec2(-1.0, -1.0) * uTexel).rgb);
+  float ne = luma(texture(uScene, uv + vec2(1.0, -1.0) * uTexel).rgb);
+  float sw = luma(texture(uScene, uv + vec2(-1.0, 1.0) * uTexel).rgb);
+  float se = luma(texture(uScene, uv + vec2(1.0, 1.0) * uTexel).rgb);
+  float lm = luma(m);
+  float lo = min(lm, min(min(nw, ne), min(sw, se)));
+  float hi = max(lm, max(max(nw, ne), max(sw, se)));
+  if (hi - lo < max(0.0312, hi * 0.125)) return m;
+  vec2 along = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+  float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
+  along = clamp(along / (min(abs(along.x), abs(along.y)) + reduce), -8.0, 8.0) * uTexel;
+  vec3 inner = 0.5 * (texture(uScene, uv - along / 6.0).rgb + texture(uScene, uv + along / 6.0).rgb);
+  vec3 outer = 0.5 * inner + 0.25 * (texture(uScene, uv - along * 0.5).rgb + texture(uScene, uv + along * 0.5).rgb);
+  float lOuter = luma(outer);
+  return lOuter < lo || lOuter > hi ? inner : outer;
+}
 // An ACES-like filmic curve, scaled to approach white without reaching it: a dark toe, and a
 // shoulder that rolls any brightness off smoothly instead of clipping it.
 vec3 filmic(vec3 x) { return x * (2.43 * x + 0.0290) / (x * (2.43 * x + 0.59) + 0.14); }
@@ -234,6 +257,7 @@ vec3 lookup(vec3 c) {
 }
 void main() {
   vec4 c = texture(uScene, vUv);
+  if (uFxaa == 1) c.rgb = smoothEdge(vUv);
   if (uCurve != 0) {
     // The scene's colours are display-encoded: the curves work on the light they stand for
     // (gamma 2.2).

@@ -87,9 +87,10 @@ GlRenderer::PostSetup GlRenderer::postSetup(Engine& engine, const Camera& camera
   const float exposure = settings ? settings->exposure : 1.0f;
   post.tone.exposure = std::isfinite(exposure) && exposure > 0.0f ? exposure : 1.0f;
   post.format = {mapped, headset ? sampleCount(headset->antiAliasing()) : 1};
+  post.fxaa = headset && headset->antiAliasing() == AntiAliasing::FXAA;
   post.softParticles = ParticlePass::wantsDepth(engine.scene(), camera);
   // Without any of these the scene is drawn straight into the final image.
-  post.used = grading_.active() || mapped || post.format.samples > 1 || post.softParticles;
+  post.used = grading_.active() || mapped || post.format.samples > 1 || post.fxaa || post.softParticles;
   return post;
 }
 
@@ -193,7 +194,7 @@ void GlRenderer::renderView(Engine& engine, const EyeView& eye, unsigned framebu
   if (post.used) {
     const unsigned image = eyeImage_.resolve();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    grading_.apply(image, post.tone, cache_);
+    grading_.apply(image, width, height, post.tone, post.fxaa, cache_);
   }
   overlay_.draw(pass);
   frame_ = own;
@@ -210,7 +211,7 @@ void GlRenderer::afterRender(Engine& engine) {
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
 
-  if (post_.used) grading_.apply(image, post_.tone, cache_);
+  if (post_.used) grading_.apply(image, w, h, post_.tone, post_.fxaa, cache_);
   PassContext pass = context(engine, camera_.get());
   flare_.draw(pass);
   stats_.flareDrawn = flare_.drawn();

@@ -97,6 +97,7 @@ class GlRenderer : public EngineSystem {
     bool used = false;
     SceneBuffer::Format format;
     ColorGradingPass::ToneCurve tone;
+    bool fxaa = false;
     bool softParticles = false;
   };
   PassContext context(Engine& engine, const Camera* camera);

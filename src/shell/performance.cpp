@@ -8,7 +8,9 @@ void PreformanceSettings::describe(Describer<PreformanceSettings>& d) {
   d.field("renderScaleMax", &PreformanceSettings::renderScaleMax)
       .field("myRenderscale", &PreformanceSettings::myRenderscale)
       .field("antiAliasing", &PreformanceSettings::antiAliasing)
-      .doc("edge smoothing of the images drawn: multisampling with 2, 4 or 8 samples per pixel, or Off");
+      .doc(
+          "edge smoothing of the images drawn: multisampling with 2, 4 or 8 samples per pixel, FXAA (cheaper, "
+          "softer) or Off");
 }
 
 void PreformanceSettings::onCreate() {

@@ -160,22 +160,24 @@ std::set<int> redsIn(const std::vector<std::uint8_t>& rgba) {
   return reds;
 }
 
-TEST_F(PostTest, MultisamplingSmoothsAnEdgeThatIsOtherwiseTwoColours) {
+class AntiAliasingTest : public PostTest, public ::testing::WithParamInterface<AntiAliasing> {};
+
+TEST_P(AntiAliasingTest, SmoothsAnEdgeThatIsOtherwiseTwoColours) {
   Camera& camera = addCamera();
   addQuad({0, 0, 2}, material("Unlit/Color", {1, 1, 1}), 0.6f).transform().setRotation(fromEuler({0, 0, 30}));
   frame();
   EXPECT_EQ(redsIn(pixels), (std::set<int>{0, 255})) << "without anti-aliasing the edge is a staircase";
-  for (bool filmic : {false, true}) {
-    settings->toneMapping = filmic ? ToneMapping::Filmic : ToneMapping::None;
-    headset->setAntiAliasing(AntiAliasing::MSAA4x);
+  for (ToneMapping mapping : {ToneMapping::None, ToneMapping::Filmic}) {
+    settings->toneMapping = mapping;
+    headset->setAntiAliasing(GetParam());
     frame();
     const std::set<int> smoothed = redsIn(pixels);
-    EXPECT_GE(smoothed.size(), 4u) << "with 4 samples the edge's pixels take shares between black and white";
+    EXPECT_GE(smoothed.size(), 4u) << "the edge's pixels take shares between black and white";
     EXPECT_EQ(*smoothed.begin(), 0);
     headset->setAntiAliasing(AntiAliasing::Off);
   }
   // The headset's eyes are drawn the same way.
-  headset->setAntiAliasing(AntiAliasing::MSAA4x);
+  headset->setAntiAliasing(GetParam());
   const float up = std::tan(glm::radians(camera.fieldOfView) * 0.5f);
   const float right = up * static_cast<float>(kWidth) / static_cast<float>(kHeight);
   renderer->renderView(engine, {Vec3(0.0f), Quat(1, 0, 0, 0), -right, right, -up, up}, surface->framebuffer(), kWidth,
@@ -183,6 +185,9 @@ TEST_F(PostTest, MultisamplingSmoothsAnEdgeThatIsOtherwiseTwoColours) {
   surface->readPixels(pixels);
   EXPECT_GE(redsIn(pixels).size(), 4u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AntiAliasingTest, ::testing::Values(AntiAliasing::MSAA4x, AntiAliasing::FXAA),
+                         byEnumName);
 
 class SoftParticleTest : public PostTest {
  protected:

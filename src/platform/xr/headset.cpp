@@ -244,7 +244,7 @@ void Headset::setFoveationLevel(FoveationLevel level) {
 
 void Headset::setAntiAliasing(AntiAliasing level) {
   antiAliasing_ = static_cast<AntiAliasing>(
-      std::clamp(static_cast<int>(level), static_cast<int>(AntiAliasing::Off), static_cast<int>(AntiAliasing::MSAA8x)));
+      std::clamp(static_cast<int>(level), static_cast<int>(AntiAliasing::Off), static_cast<int>(AntiAliasing::FXAA)));
 }
 
 int sampleCount(AntiAliasing level) {
@@ -252,7 +252,8 @@ int sampleCount(AntiAliasing level) {
     case AntiAliasing::MSAA2x: return 2;
     case AntiAliasing::MSAA4x: return 4;
     case AntiAliasing::MSAA8x: return 8;
-    case AntiAliasing::Off: break;
+    case AntiAliasing::Off:
+    case AntiAliasing::FXAA: break;
   }
   return 1;
 }
