@@ -1,5 +1,8 @@
 #include "gl/color_grading.hpp"
 
+#include <algorithm>
+#include <string>
+
 #include "gl/gl_api.hpp"
 #include "platform/core/scene_object.hpp"
 
@@ -7,17 +10,38 @@ namespace fernway::gl {
 
 ColorGradingPass::~ColorGradingPass() {
   glDeleteVertexArrays(1, &emptyVao_);
-  glDeleteProgram(program_.id);
+  for (const Variant& v : variants_) glDeleteProgram(v.program.id);
+}
+
+const ColorGradingPass::Variant* ColorGradingPass::variant(ToneMapping mapping, bool fxaa, bool graded) {
+  const int curve = std::clamp(static_cast<int>(mapping), 0, 2);
+  Variant& v = variants_[static_cast<std::size_t>(curve + (fxaa ? 3 : 0) + (graded ? 6 : 0))];
+  if (!v.tried) {
+    v.tried = true;
+    std::string defines;
+    if (fxaa) defines += "#define FXAA\n";
+    if (curve == 1) defines += "#define FILMIC\n";
+    if (curve == 2) defines += "#define NEUTRAL\n";
+    if (graded) defines += "#define GRADE\n";
+    std::string source = kPostFragment;
+    source.insert(source.find('\n') + 1, defines);
+    auto built = buildProgram(kPostVertex, source.c_str());
+    if (!built) {
+      if (failure_.empty()) failure_ = "The full-screen pass cannot be built (" + defines + "): " + built.error();
+      return nullptr;
+    }
+    v.program = built.value();
+    const Program& q = v.program;
+    v.scene = q.location("uScene"), v.lookup = q.location("uLookup"), v.slices = q.location("uSlices");
+    v.exposure = q.location("uExposure"), v.texel = q.location("uTexel");
+  }
+  return v.program.id ? &v : nullptr;
 }
 
 Result<void> ColorGradingPass::build() {
-  auto built = buildProgram(kPostVertex, kPostFragment);
-  if (!built) return Failure{built.error()};
-  program_ = built.value();
-  const Program& q = program_;
-  u_ = {q.location("uScene"), q.location("uLookup"),   q.location("uGrade"), q.location("uSlices"),
-        q.location("uCurve"), q.location("uExposure"), q.location("uFxaa"),  q.location("uTexel")};
   glGenVertexArrays(1, &emptyVao_);
+  // The plain copy now, so that a broken source fails at start; the others when first asked.
+  if (!variant(ToneMapping::None, false, false)) return Failure{failure_};
   return {};
 }
 
@@ -38,27 +62,32 @@ bool ColorGradingPass::prepare(Log& log, const Camera* camera, GpuCache& cache) 
   return active();
 }
 
-void ColorGradingPass::apply(unsigned sceneTexture, int width, int height, const ToneCurve& tone, bool fxaa,
+void ColorGradingPass::apply(Log& log, unsigned sceneTexture, int width, int height, const ToneCurve& tone, bool fxaa,
                              GpuCache& cache) {
-  glUseProgram(program_.id);
+  const Variant* v = variant(tone.mapping, fxaa, lookup_ != nullptr);
+  if (!v) {
+    // A build the driver refuses: the scene is copied as it is, and that is said once.
+    if (!failureLogged_) log.error(failure_);
+    failureLogged_ = true;
+    v = variant(ToneMapping::None, false, false);
+    fxaa = false;
+  }
+  glUseProgram(v->program.id);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, sceneTexture);
   // FXAA reads between texels; everything else copies them exactly.
   const GLint filter = fxaa ? GL_LINEAR : GL_NEAREST;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-  glUniform1i(u_.scene, 0);
-  glUniform1i(u_.fxaa, fxaa ? 1 : 0);
-  glUniform2f(u_.texel, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
-  glUniform1i(u_.curve, static_cast<int>(tone.mapping));
-  glUniform1f(u_.exposure, tone.exposure);
-  glUniform1i(u_.grade, lookup_ ? 1 : 0);
-  glUniform1i(u_.lookup, 1);
+  glUniform1i(v->scene, 0);
+  glUniform2f(v->texel, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
+  glUniform1f(v->exposure, tone.exposure);
+  glUniform1i(v->lookup, 1);
   if (lookup_) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, cache.texture(lookup_));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glUniform1f(u_.slices, static_cast<float>(lookup_->height()));
+    glUniform1f(v->slices, static_cast<float>(lookup_->height()));
   }
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(emptyVao_);

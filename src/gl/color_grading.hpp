@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -31,13 +32,22 @@ class ColorGradingPass {
   };
   // Draws `sceneTexture` (width x height) into the bound framebuffer, its edges smoothed first
   // when `fxaa`, through the curve and, when this frame is graded, the lookup.
-  void apply(unsigned sceneTexture, int width, int height, const ToneCurve& tone, bool fxaa, GpuCache& cache);
+  void apply(Log& log, unsigned sceneTexture, int width, int height, const ToneCurve& tone, bool fxaa, GpuCache& cache);
 
  private:
-  Program program_;
-  struct Uniforms {
-    int scene, lookup, grade, slices, curve, exposure, fxaa, texel;
-  } u_{};
+  struct Variant {
+    Program program;
+    int scene = -1, lookup = -1, slices = -1, exposure = -1, texel = -1;
+    bool tried = false;  // built, or failed to build
+  };
+  // The build for what a frame does (see kPostFragment), made on first use; null when it
+  // failed to build.
+  const Variant* variant(ToneMapping mapping, bool fxaa, bool graded);
+
+  // By tone mapping (3) x FXAA (2) x grading (2).
+  std::array<Variant, 12> variants_{};
+  std::string failure_;  // of the first build that failed, logged once
+  bool failureLogged_ = false;
   unsigned emptyVao_ = 0;
   std::shared_ptr<Texture> lookup_;    // this frame's strip, if any
   const Texture* rejected_ = nullptr;  // warned about once

@@ -203,13 +203,12 @@ const char* const kPostFragment = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uScene;
 uniform sampler2D uLookup;
-uniform int uGrade;
 uniform float uSlices;
-uniform int uCurve;  // 0 none, 1 filmic, 2 neutral
 uniform float uExposure;
-uniform int uFxaa;
 uniform vec2 uTexel;  // the size of one texel of the scene image
 out vec4 fragColor;
+// Built with FXAA, FILMIC or NEUTRAL, and GRADE defined as a frame asks: the software
+// rasteriser runs both sides of a branch, so what a frame does not use is left out.
 float luma(vec3 c) { return dot(min(c, vec3(1.0)), vec3(0.299, 0.587, 0.114)); }
 // FXAA: where the brightness around a pixel changes steeply, blend it with the image along the
 // edge (across the steepest change), read between texels.
@@ -256,15 +255,24 @@ vec3 lookup(vec3 c) {
   return mix(a, d, b - s0);
 }
 void main() {
+#ifdef FXAA
+  vec4 c = vec4(smoothEdge(vUv), 1.0);
+#else
   vec4 c = texture(uScene, vUv);
-  if (uFxaa == 1) c.rgb = smoothEdge(vUv);
-  if (uCurve != 0) {
-    // The scene's colours are display-encoded: the curves work on the light they stand for
-    // (gamma 2.2).
-    vec3 light = pow(max(c.rgb, 0.0), vec3(2.2)) * uExposure;
-    c.rgb = pow(uCurve == 1 ? filmic(light) : neutral(light), vec3(1.0 / 2.2));
-  }
-  if (uGrade == 1) c.rgb = lookup(c.rgb);
+#endif
+#if defined(FILMIC) || defined(NEUTRAL)
+  // The scene's colours are display-encoded: the curves work on the light they stand for
+  // (gamma 2.2).
+  vec3 light = pow(max(c.rgb, 0.0), vec3(2.2)) * uExposure;
+#ifdef FILMIC
+  c.rgb = pow(filmic(light), vec3(1.0 / 2.2));
+#else
+  c.rgb = pow(neutral(light), vec3(1.0 / 2.2));
+#endif
+#endif
+#ifdef GRADE
+  c.rgb = lookup(c.rgb);
+#endif
   fragColor = vec4(c.rgb, 1.0);
 }
 )";

@@ -194,7 +194,7 @@ void GlRenderer::renderView(Engine& engine, const EyeView& eye, unsigned framebu
   if (post.used) {
     const unsigned image = eyeImage_.resolve();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    grading_.apply(image, width, height, post.tone, post.fxaa, cache_);
+    grading_.apply(engine.log(), image, width, height, post.tone, post.fxaa, cache_);
   }
   overlay_.draw(pass);
   frame_ = own;
@@ -211,7 +211,7 @@ void GlRenderer::afterRender(Engine& engine) {
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
 
-  if (post_.used) grading_.apply(image, w, h, post_.tone, post_.fxaa, cache_);
+  if (post_.used) grading_.apply(engine.log(), image, w, h, post_.tone, post_.fxaa, cache_);
   PassContext pass = context(engine, camera_.get());
   flare_.draw(pass);
   stats_.flareDrawn = flare_.drawn();
