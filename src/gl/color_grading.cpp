@@ -1,25 +1,47 @@
 #include "gl/color_grading.hpp"
 
+#include <algorithm>
+#include <string>
+
 #include "gl/gl_api.hpp"
 #include "platform/core/scene_object.hpp"
 
 namespace fernway::gl {
 
 ColorGradingPass::~ColorGradingPass() {
-  glDeleteFramebuffers(1, &framebuffer_);
-  glDeleteTextures(1, &color_);
-  glDeleteRenderbuffers(1, &depth_);
   glDeleteVertexArrays(1, &emptyVao_);
-  glDeleteProgram(program_.id);
+  for (const Variant& v : variants_) glDeleteProgram(v.program.id);
+}
+
+const ColorGradingPass::Variant* ColorGradingPass::variant(ToneMapping mapping, bool fxaa, bool graded) {
+  const int curve = std::clamp(static_cast<int>(mapping), 0, 2);
+  Variant& v = variants_[static_cast<std::size_t>(curve + (fxaa ? 3 : 0) + (graded ? 6 : 0))];
+  if (!v.tried) {
+    v.tried = true;
+    std::string defines;
+    if (fxaa) defines += "#define FXAA\n";
+    if (curve == 1) defines += "#define FILMIC\n";
+    if (curve == 2) defines += "#define NEUTRAL\n";
+    if (graded) defines += "#define GRADE\n";
+    std::string source = kPostFragment;
+    source.insert(source.find('\n') + 1, defines);
+    auto built = buildProgram(kPostVertex, source.c_str());
+    if (!built) {
+      if (failure_.empty()) failure_ = "The full-screen pass cannot be built (" + defines + "): " + built.error();
+      return nullptr;
+    }
+    v.program = built.value();
+    const Program& q = v.program;
+    v.scene = q.location("uScene"), v.lookup = q.location("uLookup"), v.slices = q.location("uSlices");
+    v.exposure = q.location("uExposure"), v.texel = q.location("uTexel");
+  }
+  return v.program.id ? &v : nullptr;
 }
 
 Result<void> ColorGradingPass::build() {
-  auto built = buildProgram(kPostVertex, kPostFragment);
-  if (!built) return Failure{built.error()};
-  program_ = built.value();
-  const Program& q = program_;
-  u_ = {q.location("uScene"), q.location("uLookup"), q.location("uGrade"), q.location("uSlices")};
   glGenVertexArrays(1, &emptyVao_);
+  // The plain copy now, so that a broken source fails at start; the others when first asked.
+  if (!variant(ToneMapping::None, false, false)) return Failure{failure_};
   return {};
 }
 
@@ -40,41 +62,33 @@ bool ColorGradingPass::prepare(Log& log, const Camera* camera, GpuCache& cache) 
   return active();
 }
 
-unsigned ColorGradingPass::sceneFramebuffer(int width, int height) {
-  if (width == width_ && height == height_ && framebuffer_) return framebuffer_;
-  if (!framebuffer_) {
-    glGenFramebuffers(1, &framebuffer_);
-    glGenTextures(1, &color_);
-    glGenRenderbuffers(1, &depth_);
+void ColorGradingPass::apply(Log& log, unsigned sceneTexture, int width, int height, const ToneCurve& tone, bool fxaa,
+                             GpuCache& cache) {
+  const Variant* v = variant(tone.mapping, fxaa, lookup_ != nullptr);
+  if (!v) {
+    // A build the driver refuses: the scene is copied as it is, and that is said once.
+    if (!failureLogged_) log.error(failure_);
+    failureLogged_ = true;
+    v = variant(ToneMapping::None, false, false);
+    fxaa = false;
   }
-  glBindTexture(GL_TEXTURE_2D, color_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
-  width_ = width;
-  height_ = height;
-  return framebuffer_;
-}
-
-void ColorGradingPass::apply(GpuCache& cache) {
-  if (!lookup_ || !framebuffer_) return;
-  glUseProgram(program_.id);
+  glUseProgram(v->program.id);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, color_);
-  glUniform1i(u_.scene, 0);
-  glUniform1i(u_.grade, 1);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, cache.texture(lookup_));
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glUniform1i(u_.lookup, 1);
-  glUniform1f(u_.slices, static_cast<float>(lookup_->height()));
+  glBindTexture(GL_TEXTURE_2D, sceneTexture);
+  // FXAA reads between texels; everything else copies them exactly.
+  const GLint filter = fxaa ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glUniform1i(v->scene, 0);
+  glUniform2f(v->texel, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
+  glUniform1f(v->exposure, tone.exposure);
+  glUniform1i(v->lookup, 1);
+  if (lookup_) {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, cache.texture(lookup_));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glUniform1f(v->slices, static_cast<float>(lookup_->height()));
+  }
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -10,9 +11,9 @@
 
 namespace fernway::gl {
 
-// Post-processing: when the view camera has a colour-grading effect with a valid lookup strip,
-// the scene is drawn into an image of its own, then regraded through the strip into the final
-// image.
+// The one full-screen pass from the scene's image to the output: FXAA when the headset's
+// anti-aliasing asks for it, exposure and the tone curve when the scene asks for them, then the view camera's
+// colour-grading lookup strip when it has a valid one.
 class ColorGradingPass {
  public:
   ColorGradingPass() = default;
@@ -25,19 +26,29 @@ class ColorGradingPass {
   // the wrong shape is reported once.
   bool prepare(Log& log, const Camera* camera, GpuCache& cache);
   bool active() const { return lookup_ != nullptr; }
-  // The image the scene is drawn into when graded, sized to the frame.
-  unsigned sceneFramebuffer(int width, int height);
-  // Draws the graded scene into the bound framebuffer; nothing when the frame is not graded.
-  void apply(GpuCache& cache);
+  struct ToneCurve {
+    ToneMapping mapping = ToneMapping::None;
+    float exposure = 1.0f;
+  };
+  // Draws `sceneTexture` (width x height) into the bound framebuffer, its edges smoothed first
+  // when `fxaa`, through the curve and, when this frame is graded, the lookup.
+  void apply(Log& log, unsigned sceneTexture, int width, int height, const ToneCurve& tone, bool fxaa, GpuCache& cache);
 
  private:
-  Program program_;
-  struct Uniforms {
-    int scene, lookup, grade, slices;
-  } u_{};
+  struct Variant {
+    Program program;
+    int scene = -1, lookup = -1, slices = -1, exposure = -1, texel = -1;
+    bool tried = false;  // built, or failed to build
+  };
+  // The build for what a frame does (see kPostFragment), made on first use; null when it
+  // failed to build.
+  const Variant* variant(ToneMapping mapping, bool fxaa, bool graded);
+
+  // By tone mapping (3) x FXAA (2) x grading (2).
+  std::array<Variant, 12> variants_{};
+  std::string failure_;  // of the first build that failed, logged once
+  bool failureLogged_ = false;
   unsigned emptyVao_ = 0;
-  unsigned framebuffer_ = 0, color_ = 0, depth_ = 0;
-  int width_ = 0, height_ = 0;
   std::shared_ptr<Texture> lookup_;    // this frame's strip, if any
   const Texture* rejected_ = nullptr;  // warned about once
 };

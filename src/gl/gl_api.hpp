@@ -50,9 +50,10 @@ namespace fernway::gl {
   X(PFNGLRENDERBUFFERSTORAGEPROC, glRenderbufferStorage)                                          \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)                                    \
   X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                                            \
-  X(PFNGLPOLYGONOFFSETPROC, glPolygonOffset) X(PFNGLTEXPARAMETERFVPROC, glTexParameterfv)             \
-  X(PFNGLDRAWBUFFERPROC, glDrawBuffer) X(PFNGLREADBUFFERPROC, glReadBuffer)                      \
-  X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers) X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)
+  X(PFNGLPOLYGONOFFSETPROC, glPolygonOffset) X(PFNGLTEXPARAMETERFVPROC, glTexParameterfv) \
+  X(PFNGLDRAWBUFFERPROC, glDrawBuffer) X(PFNGLREADBUFFERPROC, glReadBuffer) \
+  X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers) X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer) \
+  X(PFNGLUNIFORM2FPROC, glUniform2f) X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, glRenderbufferStorageMultisample)
 // clang-format on
 
 #define FERNWAY_GL_DECLARE(type, name) extern type name;

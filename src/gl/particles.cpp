@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
+
+#include <glm/gtc/type_ptr.hpp>
 
 #include "gl/buffers.hpp"
 #include "gl/gl_api.hpp"
@@ -36,24 +39,113 @@ unsigned makeSoftSpotTexture(int size) {
   return id;
 }
 
-ParticlePass::~ParticlePass() { glDeleteTextures(1, &spot_); }
+namespace {
 
-void ParticlePass::build() { spot_ = makeSoftSpotTexture(32); }
+const char* const kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
 
-void ParticlePass::draw(PassContext& context) {
+const char* const kParticleFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uSpot;
+#ifdef SOFT
+uniform sampler2D uDepth;
+uniform vec2 uInverseSize;    // of the image, for where this fragment is in the depth texture
+uniform vec2 uDepthFromNdc;   // the projection's z terms: distance = y / (ndc + x)
+uniform float uSoftDistance;
+float distanceAt(float depth) { return uDepthFromNdc.y / (depth * 2.0 - 1.0 + uDepthFromNdc.x); }
+#endif
+out vec4 fragColor;
+void main() {
+  vec4 c = vColor * texture(uSpot, vUv);
+#ifdef SOFT
+  float behind = distanceAt(texture(uDepth, gl_FragCoord.xy * uInverseSize).r) - distanceAt(gl_FragCoord.z);
+  c.a *= clamp(behind / uSoftDistance, 0.0, 1.0);
+#endif
+  fragColor = c;
+}
+)";
+
+}  // namespace
+
+ParticlePass::~ParticlePass() {
+  glDeleteTextures(1, &spot_);
+  glDeleteProgram(hard_.program.id);
+  glDeleteProgram(soft_.program.id);
+}
+
+Result<void> ParticlePass::buildVariant(Variant& variant, bool soft) {
+  std::string fragment = kParticleFragment;
+  if (soft) fragment.insert(fragment.find('\n') + 1, "#define SOFT\n");
+  auto built = buildProgram(kParticleVertex, fragment.c_str());
+  if (!built) return Failure{"particles: " + built.error()};
+  variant.program = built.value();
+  const Program& p = variant.program;
+  variant.viewProjection = p.location("uViewProjection");
+  variant.spot = p.location("uSpot");
+  variant.depth = p.location("uDepth");
+  variant.inverseSize = p.location("uInverseSize");
+  variant.depthFromNdc = p.location("uDepthFromNdc");
+  variant.softDistance = p.location("uSoftDistance");
+  return {};
+}
+
+Result<void> ParticlePass::build() {
+  spot_ = makeSoftSpotTexture(32);
+  if (auto built = buildVariant(hard_, false); !built) return built;
+  return buildVariant(soft_, true);
+}
+
+namespace {
+
+bool drawnBy(const ParticleSystem* system, const Camera& camera) {
+  return system && system->isActiveAndEnabled() && !system->particles().empty() &&
+         camera.cullingMask.contains(system->object().layer());
+}
+
+}  // namespace
+
+bool ParticlePass::wantsDepth(const Scene& scene, const Camera& camera) {
+  for (Component* c : scene.components()) {
+    const auto* system = dynamic_cast<const ParticleSystem*>(c);
+    if (drawnBy(system, camera) && system->softFadeDistance > 0.0f) return true;
+  }
+  return false;
+}
+
+void ParticlePass::draw(PassContext& context, unsigned sceneDepth) {
   drawn_ = 0;
   const Camera& camera = *context.camera;
   const Vec3 right = camera.transform().right();
   const Vec3 up = camera.transform().up();
+  const Mat4& projection = context.frame.projection;
   bool begun = false;
   for (Component* c : context.scene.components()) {
     auto* system = dynamic_cast<ParticleSystem*>(c);
-    if (!system || !system->isActiveAndEnabled() || system->particles().empty()) continue;
-    if (!camera.cullingMask.contains(system->object().layer())) continue;
+    if (!drawnBy(system, camera)) continue;
     if (!begun) {
-      context.shader.beginFlat(context.frame.viewProjection);
-      context.shader.setColor(Color::white());
-      context.shader.setTextureMode(MaterialShader::kMainTexture);
+      for (Variant* v : {&hard_, &soft_}) {
+        glUseProgram(v->program.id);
+        glUniformMatrix4fv(v->viewProjection, 1, GL_FALSE, glm::value_ptr(context.frame.viewProjection));
+        glUniform1i(v->spot, 0);
+      }
+      glUniform1i(soft_.depth, 1);
+      glUniform2f(soft_.inverseSize, 1.0f / static_cast<float>(context.width),
+                  1.0f / static_cast<float>(context.height));
+      glUniform2f(soft_.depthFromNdc, projection[2][2], projection[3][2]);
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, sceneDepth);
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, spot_);
       begun = true;
@@ -69,6 +161,9 @@ void ParticlePass::draw(PassContext& context) {
       const Vertex d{p.position - r + u, kUp, {0.0f, 1.0f}, color};
       quads_.insert(quads_.end(), {a, b, cc, a, cc, d});
     }
+    const bool soft = sceneDepth != 0 && system->softFadeDistance > 0.0f;
+    glUseProgram(soft ? soft_.program.id : hard_.program.id);
+    if (soft) glUniform1f(soft_.softDistance, system->softFadeDistance);
     glBlendFunc(GL_SRC_ALPHA, system->additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
     context.stream.draw(StreamBuffer::Primitive::Triangles, quads_.data(), quads_.size());
     drawn_ += static_cast<int>(system->particles().size());

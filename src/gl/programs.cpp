@@ -174,9 +174,47 @@ const char* const kPostFragment = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uScene;
 uniform sampler2D uLookup;
-uniform int uGrade;
 uniform float uSlices;
+uniform float uExposure;
+uniform vec2 uTexel;  // the size of one texel of the scene image
 out vec4 fragColor;
+// Built with FXAA, FILMIC or NEUTRAL, and GRADE defined as a frame asks: the software
+// rasteriser runs both sides of a branch, so what a frame does not use is left out.
+float luma(vec3 c) { return dot(min(c, vec3(1.0)), vec3(0.299, 0.587, 0.114)); }
+// FXAA: where the brightness around a pixel changes steeply, blend it with the image along the
+// edge (across the steepest change), read between texels.
+vec3 smoothEdge(vec2 uv) {
+  vec3 m = texture(uScene, uv).rgb;
+  float nw = luma(texture(uScene, uv + vec2(-1.0, -1.0) * uTexel).rgb);
+  float ne = luma(texture(uScene, uv + vec2(1.0, -1.0) * uTexel).rgb);
+  float sw = luma(texture(uScene, uv + vec2(-1.0, 1.0) * uTexel).rgb);
+  float se = luma(texture(uScene, uv + vec2(1.0, 1.0) * uTexel).rgb);
+  float lm = luma(m);
+  float lo = min(lm, min(min(nw, ne), min(sw, se)));
+  float hi = max(lm, max(max(nw, ne), max(sw, se)));
+  if (hi - lo < max(0.0312, hi * 0.125)) return m;
+  vec2 along = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+  float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
+  along = clamp(along / (min(abs(along.x), abs(along.y)) + reduce), -8.0, 8.0) * uTexel;
+  vec3 inner = 0.5 * (texture(uScene, uv - along / 6.0).rgb + texture(uScene, uv + along / 6.0).rgb);
+  vec3 outer = 0.5 * inner + 0.25 * (texture(uScene, uv - along * 0.5).rgb + texture(uScene, uv + along * 0.5).rgb);
+  float lOuter = luma(outer);
+  return lOuter < lo || lOuter > hi ? inner : outer;
+}
+// An ACES-like filmic curve, scaled to approach white without reaching it: a dark toe, and a
+// shoulder that rolls any brightness off smoothly instead of clipping it.
+vec3 filmic(vec3 x) { return x * (2.43 * x + 0.0290) / (x * (2.43 * x + 0.59) + 0.14); }
+// Colours as they are up to a knee; above it the brightest channel is rolled off towards white,
+// the hue kept and a little of the colour given up as it nears white.
+vec3 neutral(vec3 c) {
+  const float knee = 0.76;
+  const float room = 1.0 - knee;
+  float peak = max(c.r, max(c.g, c.b));
+  if (peak < knee) return c;
+  float rolled = 1.0 - room * room / (peak + room - knee);
+  float toWhite = 1.0 - 1.0 / (0.15 * (peak - rolled) + 1.0);
+  return mix(c * (rolled / peak), vec3(rolled), toWhite);
+}
 vec3 lookup(vec3 c) {
   float n = uSlices;
   float b = clamp(c.b, 0.0, 1.0) * (n - 1.0);
@@ -188,8 +226,24 @@ vec3 lookup(vec3 c) {
   return mix(a, d, b - s0);
 }
 void main() {
+#ifdef FXAA
+  vec4 c = vec4(smoothEdge(vUv), 1.0);
+#else
   vec4 c = texture(uScene, vUv);
-  if (uGrade == 1) c.rgb = lookup(c.rgb);
+#endif
+#if defined(FILMIC) || defined(NEUTRAL)
+  // The scene's colours are display-encoded: the curves work on the light they stand for
+  // (gamma 2.2).
+  vec3 light = pow(max(c.rgb, 0.0), vec3(2.2)) * uExposure;
+#ifdef FILMIC
+  c.rgb = pow(filmic(light), vec3(1.0 / 2.2));
+#else
+  c.rgb = pow(neutral(light), vec3(1.0 / 2.2));
+#endif
+#endif
+#ifdef GRADE
+  c.rgb = lookup(c.rgb);
+#endif
   fragColor = vec4(c.rgb, 1.0);
 }
 )";

@@ -1,10 +1,12 @@
 #include "gl/renderer.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "gl/gl_api.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/xr/camera_rig.hpp"
+#include "platform/xr/headset.hpp"
 
 namespace fernway::gl {
 
@@ -27,8 +29,8 @@ Result<void> GlRenderer::init() {
   if (auto built = projectors_.build(); !built) return built;
   if (auto built = grading_.build(); !built) return built;
   if (auto built = text_.build(); !built) return built;
+  if (auto built = particles_.build(); !built) return built;
   stream_.create();
-  particles_.build();
   flare_.build();
   return {};
 }
@@ -77,6 +79,22 @@ void GlRenderer::runPasses(PassStage stage, PassContext& context) {
   }
 }
 
+GlRenderer::PostSetup GlRenderer::postSetup(Engine& engine, const Camera& camera) const {
+  const RenderSettings* settings = RenderSettings::find(engine.scene());
+  const Headset* headset = engine.findSystem<Headset>();
+  PostSetup post;
+  post.tone.mapping = settings ? settings->toneMapping : ToneMapping::None;
+  const bool mapped = post.tone.mapping != ToneMapping::None;
+  const float exposure = settings ? settings->exposure : 1.0f;
+  post.tone.exposure = std::isfinite(exposure) && exposure > 0.0f ? exposure : 1.0f;
+  post.format = {mapped, headset ? sampleCount(headset->antiAliasing()) : 1};
+  post.fxaa = headset && headset->antiAliasing() == AntiAliasing::FXAA;
+  post.softParticles = ParticlePass::wantsDepth(engine.scene(), camera);
+  // Without any of these the scene is drawn straight into the final image.
+  post.used = grading_.active() || mapped || post.format.samples > 1 || post.fxaa || post.softParticles;
+  return post;
+}
+
 void GlRenderer::render(Engine& engine) {
   stats_ = {};
   if (++framesSincePurge_ >= kPurgeInterval) purgeExpired();
@@ -84,9 +102,13 @@ void GlRenderer::render(Engine& engine) {
   if (w <= 0 || h <= 0) return;
   Camera* camera = viewCamera(engine.scene());
   camera_ = camera;
-  // Without grading the scene is drawn straight into the final image.
-  const bool graded = grading_.prepare(engine.log(), camera, cache_);
-  glBindFramebuffer(GL_FRAMEBUFFER, graded ? grading_.sceneFramebuffer(w, h) : composeFramebuffer());
+  grading_.prepare(engine.log(), camera, cache_);
+  post_ = camera ? postSetup(engine, *camera) : PostSetup{};
+  if (post_.used) {
+    sceneImage_.bind(engine.log(), w, h, post_.format);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, composeFramebuffer());
+  }
   glViewport(0, 0, w, h);
   rendered_ = true;
   if (!camera) {
@@ -104,10 +126,11 @@ void GlRenderer::drawScene(Engine& engine, const Camera& camera) {
                 static_cast<float>(surface_.width()) / static_cast<float>(std::max(surface_.height(), 1)));
   shadows_.render(scene, camera, frame_, cache_, stats_);
   PassContext pass = context(engine, &camera);
-  drawPasses(pass, camera, stats_);
+  drawPasses(pass, camera, stats_, post_.used ? &sceneImage_ : nullptr, post_.softParticles);
 }
 
-void GlRenderer::drawPasses(PassContext& pass, const Camera& camera, RenderStats& stats) {
+void GlRenderer::drawPasses(PassContext& pass, const Camera& camera, RenderStats& stats, SceneBuffer* buffer,
+                            bool softParticles) {
   const Color& bg = camera.backgroundColor;
   glClearColor(bg.r, bg.g, bg.b, 1.0f);
   glDepthMask(GL_TRUE);
@@ -136,7 +159,13 @@ void GlRenderer::drawPasses(PassContext& pass, const Camera& camera, RenderStats
   meshes_.drawTransparent(pass);
   lines_.draw(pass);
   ui_.draw(pass);
-  particles_.draw(pass);
+  unsigned sceneDepth = 0;
+  if (softParticles && buffer) {
+    glDepthMask(GL_TRUE);
+    sceneDepth = buffer->copyDepth();
+    glDepthMask(GL_FALSE);
+  }
+  particles_.draw(pass, sceneDepth);
   stats_.particlesDrawn = particles_.drawn();
   text_.draw(pass);
   glDepthMask(GL_TRUE);
@@ -152,6 +181,8 @@ void GlRenderer::renderView(Engine& engine, const EyeView& eye, unsigned framebu
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return;
   }
+  const PostSetup post = postSetup(engine, *camera);
+  if (post.used) eyeImage_.bind(engine.log(), width, height, post.format);
   Scene& scene = engine.scene();
   const FrameState own = frame_;  // its shadow map serves every eye
   shadows_.cover(eye);
@@ -160,9 +191,14 @@ void GlRenderer::renderView(Engine& engine, const EyeView& eye, unsigned framebu
                std::max(camera->farClipPlane, std::max(camera->nearClipPlane, 1e-4f) * 2.0f));
   PassContext pass{engine, scene, camera, frame_, width, height, shader_, cache_, stream_, text_};
   RenderStats eyeStats;  // the frame's counts are those of its own render
-  drawPasses(pass, *camera, eyeStats);
+  drawPasses(pass, *camera, eyeStats, post.used ? &eyeImage_ : nullptr, post.softParticles);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
+  if (post.used) {
+    const unsigned image = eyeImage_.resolve();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    grading_.apply(engine.log(), image, width, height, post.tone, post.fxaa, cache_);
+  }
   overlay_.draw(pass);
   frame_ = own;
 }
@@ -170,6 +206,7 @@ void GlRenderer::renderView(Engine& engine, const EyeView& eye, unsigned framebu
 void GlRenderer::afterRender(Engine& engine) {
   const int w = surface_.width(), h = surface_.height();
   if (w <= 0 || h <= 0 || !rendered_) return;
+  const unsigned image = post_.used ? sceneImage_.resolve() : 0;
   const unsigned target = composeFramebuffer();
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, w, h);
@@ -177,7 +214,7 @@ void GlRenderer::afterRender(Engine& engine) {
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
 
-  grading_.apply(cache_);
+  if (post_.used) grading_.apply(engine.log(), image, w, h, post_.tone, post_.fxaa, cache_);
   PassContext pass = context(engine, camera_.get());
   flare_.draw(pass);
   stats_.flareDrawn = flare_.drawn();

@@ -17,6 +17,7 @@
 #include "gl/overlay.hpp"
 #include "gl/particles.hpp"
 #include "gl/projectors.hpp"
+#include "gl/scene_buffer.hpp"
 #include "gl/screenshot.hpp"
 #include "gl/shadows.hpp"
 #include "gl/sky.hpp"
@@ -34,9 +35,10 @@ namespace fernway::gl {
 //   render       the sun's shadow map (shadows), clear, sky (sky), opaque meshes (meshes), the Opaque-stage passes,
 //                transparent meshes back to front (meshes), lines (lines), canvas controls
 //                and UI pointers (ui), particles (particles), texts (text)
-//   afterRender  (after the components' onAfterRender) colour grading (color_grading), the
-//                sun's lens flare (lens_flare), overlay (overlay), the Screen-stage passes, the
-//                screenshot asked for, present
+//   afterRender  (after the components' onAfterRender) the full-screen pass of exposure, tone
+//                curve and colour grading (color_grading) from the scene's image (scene_buffer)
+//                when the frame has one, the sun's lens flare (lens_flare), overlay (overlay), the Screen-stage passes,
+//                the screenshot asked for, present
 //
 // A new kind of scene render data gets a unit of its own here with a draw(PassContext&), called
 // at its place in render(): particles and projectors after the lines, blended; skinned or jointed hands with the opaque
@@ -73,9 +75,10 @@ class GlRenderer : public EngineSystem {
   const Stats& stats() const { return stats_; }
 
   // Draws this frame's scene as `eye` sees it into `framebuffer` (width x height): the scene's
-  // passes and the overlay (fades), without colour grading or the Screen-stage passes, which
-  // belong to the window. Call within the frame after its render (a Screen-stage pass does), while
-  // the overlay's commands are this frame's; the frame's own view is left as it was.
+  // passes, its tone curve, anti-aliasing and colour grading as in the window, and the overlay
+  // (fades); without the lens flare or the Screen-stage passes, which belong to the window. Call within the frame after
+  // its render (a Screen-stage pass does), while the overlay's commands are this frame's; the frame's own view is left
+  // as it was.
   void renderView(Engine& engine, const EyeView& eye, unsigned framebuffer, int width, int height);
 
   void render(Engine& engine) override;
@@ -90,10 +93,20 @@ class GlRenderer : public EngineSystem {
 
   explicit GlRenderer(Surface& surface) : surface_(surface) {}
   Result<void> init();
+  // Whether a view is drawn into a scene image first, and how it is brought to the output.
+  struct PostSetup {
+    bool used = false;
+    SceneBuffer::Format format;
+    ColorGradingPass::ToneCurve tone;
+    bool fxaa = false;
+    bool softParticles = false;
+  };
   PassContext context(Engine& engine, const Camera* camera);
+  PostSetup postSetup(Engine& engine, const Camera& camera) const;
   void drawScene(Engine& engine, const Camera& camera);
-  // Everything of the scene into the bound framebuffer, with frame_ set for `camera`'s view.
-  void drawPasses(PassContext& pass, const Camera& camera, RenderStats& stats);
+  // Everything of the scene into the bound framebuffer, with frame_ set for `camera`'s view;
+  // `buffer` is that framebuffer's scene image when it is one.
+  void drawPasses(PassContext& pass, const Camera& camera, RenderStats& stats, SceneBuffer* buffer, bool softParticles);
   void runPasses(PassStage stage, PassContext& context);
   // Where the final image is composed: the surface's own framebuffer, or for a window an
   // offscreen copy kept so that the last frame can still be read after it is presented.
@@ -115,6 +128,8 @@ class GlRenderer : public EngineSystem {
   LensFlarePass flare_;
   TextPass text_{stats_.uploads};
   ColorGradingPass grading_;
+  SceneBuffer sceneImage_, eyeImage_;  // the window's, the headset's eyes'
+  PostSetup post_;                     // of this frame's own view
   OverlayPass overlay_;
   std::vector<StagedPass> passes_;
 

@@ -5,13 +5,14 @@
 
 namespace fernway {
 
-// Caps the headset's render scale and sets its foveation when the scene starts.
+// Caps the headset's render scale and sets its foveation and anti-aliasing when the scene starts.
 class PreformanceSettings : public Component {
   FERNWAY_COMPONENT(PreformanceSettings)
 
  public:
   float renderScaleMax = 1.0f;
   FoveationLevel myRenderscale = FoveationLevel::Low;
+  AntiAliasing antiAliasing = AntiAliasing::MSAA4x;
 
   static void describe(Describer<PreformanceSettings>& d);
   void onCreate() override;

@@ -32,6 +32,7 @@ TEST_F(ShellFixture, PerformanceSettingsWithDefaultsSetScaleOneAndLowFoveation) 
   scene().createObject("Performance").addComponent<PreformanceSettings>();
   EXPECT_EQ(headset.maxRenderScale(), 1.0f);
   EXPECT_EQ(headset.foveationLevel(), FoveationLevel::Low);
+  EXPECT_EQ(headset.antiAliasing(), AntiAliasing::MSAA4x) << "what headsets draw with unless a scene says otherwise";
 }
 
 }  // namespace

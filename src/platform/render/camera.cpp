@@ -82,7 +82,14 @@ void RenderSettings::describe(Describer<RenderSettings>& d) {
       .doc("how far from the viewer the sun's shadows reach, in metres (they fade out towards it)")
       .field("shadowResolution", &RenderSettings::shadowResolution)
       .range(256, 4096)
-      .doc("texels along each side of the shadow map: sharper shadows for more memory and time");
+      .doc("texels along each side of the shadow map: sharper shadows for more memory and time")
+      .field("toneMapping", &RenderSettings::toneMapping)
+      .doc(
+          "None: colours as they are, clipped at white; Filmic (contrasty) or Neutral (colours kept up to near "
+          "white): drawn in high range, brighter than white rolled off smoothly")
+      .field("exposure", &RenderSettings::exposure)
+      .range(0.01, 16)
+      .doc("with a tone curve, the light's scale before it: 2 is twice the light");
 }
 
 RenderSettings* RenderSettings::find(const Scene& scene) { return scene.findFirst<RenderSettings>(); }

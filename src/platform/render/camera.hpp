@@ -70,6 +70,14 @@ class Light : public Component {
   Vec3 direction() const;
 };
 
+// How the scene's light is brought into the range a display shows. None shows it as it is,
+// clipping what is brighter than white. The others draw the scene in high range and roll light
+// brighter than white off smoothly, so that lamps, the sun and glows keep their shape: Filmic
+// (an ACES-like curve) with a dark toe and more contrast, Neutral leaving colours as they are up
+// to near white.
+enum class ToneMapping { None = 0, Filmic = 1, Neutral = 2 };
+FERNWAY_ENUM(ToneMapping, None, Filmic, Neutral)
+
 // A scene's sky, fog and ambient light: one per scene, on any object (the first active one
 // counts). A scene without one renders with the defaults below.
 class RenderSettings : public Component {
@@ -85,6 +93,8 @@ class RenderSettings : public Component {
   // into a square map of shadowResolution texels a side (more is sharper and costs more).
   float shadowDistance = 40.0f;
   int shadowResolution = 1024;
+  ToneMapping toneMapping = ToneMapping::None;
+  float exposure = 1.0f;  // with a tone curve: scales the light before it (2: twice the light)
 
   static void describe(Describer<RenderSettings>& d);
 

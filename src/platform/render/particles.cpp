@@ -25,6 +25,9 @@ void ParticleSystem::describe(Describer<ParticleSystem>& d) {
       .field("additive", &ParticleSystem::additive)
       .field("destroyWhenDone", &ParticleSystem::destroyWhenDone)
       .field("maxParticles", &ParticleSystem::maxParticles)
+      .field("softFadeDistance", &ParticleSystem::softFadeDistance)
+      .range(0, 100)
+      .doc("metres over which particles fade as they near an opaque surface behind them; 0: a hard edge")
       .method("Play", &ParticleSystem::play)
       .method("Stop", &ParticleSystem::stop);
 }

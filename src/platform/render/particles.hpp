@@ -32,6 +32,9 @@ class ParticleSystem : public Component {
   bool additive = true;  // adds light; otherwise blended over what is behind by alpha
   bool destroyWhenDone = true;
   int maxParticles = 1000;
+  // Metres over which a particle fades out as it nears an opaque surface behind it, so that
+  // mist and glows meet the ground without a hard line; 0: no fade.
+  float softFadeDistance = 0.0f;
 
   struct Particle {
     Vec3 position{0.0f};

@@ -242,6 +242,22 @@ void Headset::setFoveationLevel(FoveationLevel level) {
                                                       static_cast<int>(FoveationLevel::High)));
 }
 
+void Headset::setAntiAliasing(AntiAliasing level) {
+  antiAliasing_ = static_cast<AntiAliasing>(
+      std::clamp(static_cast<int>(level), static_cast<int>(AntiAliasing::Off), static_cast<int>(AntiAliasing::FXAA)));
+}
+
+int sampleCount(AntiAliasing level) {
+  switch (level) {
+    case AntiAliasing::MSAA2x: return 2;
+    case AntiAliasing::MSAA4x: return 4;
+    case AntiAliasing::MSAA8x: return 8;
+    case AntiAliasing::Off:
+    case AntiAliasing::FXAA: break;
+  }
+  return 1;
+}
+
 // ---- Camera rigs ----
 
 void Headset::addRig(CameraRig& rig) {

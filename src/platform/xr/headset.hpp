@@ -19,6 +19,13 @@ class CameraRig;
 enum class FoveationLevel { Off = 0, Low = 1, Medium = 2, High = 3 };
 FERNWAY_ENUM(FoveationLevel, Off, Low, Medium, High)
 
+// Smoothing of the edges in each image: multisampling with 2, 4 or 8 samples per pixel, or FXAA
+// (edges found in the finished image and blurred along their length: cheaper to draw, softer).
+enum class AntiAliasing { Off = 0, MSAA2x = 1, MSAA4x = 2, MSAA8x = 3, FXAA = 4 };
+FERNWAY_ENUM(AntiAliasing, Off, MSAA2x, MSAA4x, MSAA8x, FXAA)
+// Samples per pixel: 1 when off or with FXAA.
+int sampleCount(AntiAliasing level);
+
 // What a device reports of one controller in one frame.
 struct ControllerState {
   std::uint32_t buttons = 0;        // digital buttons held (analog and flick buttons are derived)
@@ -152,6 +159,9 @@ class Headset : public EngineSystem {
   FoveationLevel foveationLevel() const { return foveation_; }
   // A level outside Off..High is clamped into it.
   void setFoveationLevel(FoveationLevel level);
+  // Off unless a scene asks; a level outside Off..FXAA is clamped into it.
+  AntiAliasing antiAliasing() const { return antiAliasing_; }
+  void setAntiAliasing(AntiAliasing level);
   // 0 or less: the platform's default rate.
   int targetFrameRate() const { return targetFrameRate_; }
   void setTargetFrameRate(int framesPerSecond) { targetFrameRate_ = framesPerSecond; }
@@ -205,6 +215,7 @@ class Headset : public EngineSystem {
   float eyeTextureScale_ = 1.0f;
   float maxRenderScale_ = 1.0f;
   FoveationLevel foveation_ = FoveationLevel::Off;
+  AntiAliasing antiAliasing_ = AntiAliasing::Off;
   int targetFrameRate_ = 0;
   std::vector<Ref<CameraRig>> rigs_;
   HapticsChannel hapticsLeft_;
