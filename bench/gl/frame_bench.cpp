@@ -64,9 +64,17 @@ struct Rig {
   }
 };
 
+// Argument 0: the renderer as it was before instancing, without the world's plants; 1: opaque
+// meshes that share mesh and material instanced, and the world's Vegetation drawn.
 void BM_FirstWorldFrame(benchmark::State& state) {
   Rig rig;
   if (!rig.open(state)) return;
+  const bool after = state.range(0) == 1;
+  rig.renderer->setInstancing(after);
+  rig.renderer->setVegetation(after);
+  state.SetLabel(after ? "after: instanced, with plants" : "before: one draw per mesh, no plants");
+  rig.engine.runFrame(1.0f / 60.0f);
+  gl::glFinish();
   unsigned query = 0;
   gl::glGenQueries(1, &query);
   double cpu = 0.0, wall = 0.0;
@@ -89,10 +97,13 @@ void BM_FirstWorldFrame(benchmark::State& state) {
   state.counters["process_cpu_ms"] = 1e3 * cpu / frames;
   state.counters["wall_ms"] = 1e3 * wall / frames;
   state.counters["fragments"] = static_cast<double>(fragments) / frames;
-  state.counters["meshes"] = rig.renderer->stats().meshesDrawn;
-  state.counters["triangles"] = rig.renderer->stats().meshTriangles;
+  const gl::RenderStats& stats = rig.renderer->stats();
+  state.counters["meshes"] = stats.meshesDrawn;
+  state.counters["plants"] = stats.plantsDrawn;
+  state.counters["draw_calls"] = stats.drawCalls;
+  state.counters["triangles"] = stats.meshTriangles + stats.plantTriangles;
 }
-BENCHMARK(BM_FirstWorldFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_FirstWorldFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_RendererCpuPerFrame(benchmark::State& state) {
   Rig rig;

@@ -6,32 +6,68 @@
 
 namespace fernway::gl {
 
+namespace {
+
+// The source with `define` set after its #version line.
+std::string withDefine(const char* source, const char* define) {
+  std::string s = source;
+  s.insert(s.find('\n') + 1, std::string("#define ") + define + "\n");
+  return s;
+}
+
+}  // namespace
+
 MaterialShader::~MaterialShader() {
   glDeleteProgram(full_.program.id);
   glDeleteProgram(untextured_.program.id);
+  glDeleteProgram(textured_.program.id);
+  for (auto& kind : instanced_) {
+    for (Variant& v : kind) glDeleteProgram(v.program.id);
+  }
 }
 
-Result<void> MaterialShader::buildVariant(Variant& variant, const char* fragmentSource) {
-  auto built = buildProgram(kSurfaceVertex, fragmentSource);
+Result<void> MaterialShader::buildVariant(Variant& variant, const std::string& vertexSource,
+                                          const char* fragmentSource) {
+  auto built = buildProgram(vertexSource.c_str(), fragmentSource);
   if (!built) return Failure{built.error()};
   variant.program = built.value();
   const Program& p = variant.program;
-  variant.u = {p.location("uModel"),          p.location("uNormalMatrix"),
-               p.location("uViewProjection"), p.location("uTextureScaleOffset"),
-               p.location("uDepthBias"),      p.location("uColor"),
-               p.location("uEmission"),       p.location("uTexture"),
-               p.location("uTextureMode"),    p.location("uLit"),
-               p.location("uSunDirection"),   p.location("uSunColor"),
-               p.location("uAmbient"),        p.location("uCameraPosition"),
-               p.location("uFogDensity"),     p.location("uFogColor")};
+  variant.u = {p.location("uModel"),
+               p.location("uNormalMatrix"),
+               p.location("uViewProjection"),
+               p.location("uTextureScaleOffset"),
+               p.location("uDepthBias"),
+               p.location("uColor"),
+               p.location("uEmission"),
+               p.location("uTexture"),
+               p.location("uTextureMode"),
+               p.location("uLit"),
+               p.location("uSunDirection"),
+               p.location("uSunColor"),
+               p.location("uAmbient"),
+               p.location("uCameraPosition"),
+               p.location("uFogDensity"),
+               p.location("uFogColor"),
+               p.location("uTime"),
+               p.location("uSway"),
+               p.location("uFade")};
   return {};
 }
 
 Result<void> MaterialShader::build() {
-  if (auto built = buildVariant(full_, kSurfaceFragment); !built) return built;
-  std::string untextured = kSurfaceFragment;
-  untextured.insert(untextured.find('\n') + 1, "#define UNTEXTURED\n");
-  return buildVariant(untextured_, untextured.c_str());
+  const std::string untextured = withDefine(kSurfaceFragment, "UNTEXTURED");
+  const std::string textured = withDefine(kSurfaceFragment, "MAIN_TEXTURE");
+  if (auto built = buildVariant(full_, kSurfaceVertex, kSurfaceFragment); !built) return built;
+  if (auto built = buildVariant(untextured_, kSurfaceVertex, untextured.c_str()); !built) return built;
+  if (auto built = buildVariant(textured_, kSurfaceVertex, textured.c_str()); !built) return built;
+  const std::string instanced = withDefine(kSurfaceVertex, "INSTANCED");
+  const std::string vegetation = withDefine(instanced.c_str(), "VEGETATION");
+  for (int kind = 0; kind < 2; ++kind) {
+    const std::string& vertex = kind == 0 ? instanced : vegetation;
+    if (auto built = buildVariant(instanced_[kind][0], vertex, textured.c_str()); !built) return built;
+    if (auto built = buildVariant(instanced_[kind][1], vertex, untextured.c_str()); !built) return built;
+  }
+  return {};
 }
 
 void MaterialShader::use(Variant& variant) {
@@ -55,12 +91,21 @@ void MaterialShader::setFrameUniforms(const Uniforms& u, const FrameState& frame
   glUniform1i(u.texture, 0);
   glUniform1f(u.depthBias, 0.0f);
   glUniform4f(u.textureScaleOffset, 1.0f, 1.0f, 0.0f, 0.0f);
+  glUniform1f(u.time, frame.time);
 }
 
 void MaterialShader::beginFrame(const FrameState& frame) {
   // Other passes use programs of their own in between: bind afresh.
-  glUseProgram(untextured_.program.id);
-  setFrameUniforms(untextured_.u, frame);
+  for (auto& kind : instanced_) {
+    for (Variant& v : kind) {
+      glUseProgram(v.program.id);
+      setFrameUniforms(v.u, frame);
+    }
+  }
+  for (Variant* v : {&untextured_, &textured_}) {
+    glUseProgram(v->program.id);
+    setFrameUniforms(v->u, frame);
+  }
   glUseProgram(full_.program.id);
   current_ = &full_;
   setFrameUniforms(full_.u, frame);
@@ -97,7 +142,7 @@ void MaterialShader::useMaterial(const Material* material, bool allowLight, cons
 }
 
 void MaterialShader::applyMaterial(const Material* material, bool allowLight, bool mayUseUntextured,
-                                   const FrameState& frame, GpuCache& cache) {
+                                   const FrameState& frame, GpuCache& cache, Vertices vertices) {
   const Shader* shader = material ? material->shader() : nullptr;
   const bool lit = allowLight && (!shader || !shader->unlit());
   // Blended shaders take their colour from a tint when they have one (glows, mist, effects).
@@ -108,7 +153,13 @@ void MaterialShader::applyMaterial(const Material* material, bool allowLight, bo
   const Color emission =
       material && material->hasColor("_EmisColor") ? material->getColor("_EmisColor") : Color::black();
   const unsigned texture = material ? cache.texture(material->mainTexture()) : 0;
-  use(texture || !mayUseUntextured ? full_ : untextured_);
+  if (vertices != Vertices::Single) {
+    use(instanced_[static_cast<int>(vertices) - 1][texture ? 0 : 1]);
+  } else if (mayUseUntextured) {
+    use(texture ? textured_ : untextured_);
+  } else {
+    use(full_);
+  }
   const Uniforms& u = current_->u;
   glUniform1i(u.lit, lit ? 1 : 0);
   glUniform4f(u.color, color.r, color.g, color.b, color.a);
@@ -137,6 +188,21 @@ void MaterialShader::drawMesh(const GpuMesh& mesh, const Material* material, con
   glBindVertexArray(mesh.vao);
   glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
   // The next material without a texture must not inherit this one's scale.
+  if (material && material->mainTexture()) glUniform4f(current_->u.textureScaleOffset, 1.0f, 1.0f, 0.0f, 0.0f);
+}
+
+void MaterialShader::useInstanced(Vertices vertices, const Material* material, const FrameState& frame,
+                                  GpuCache& cache) {
+  applyMaterial(material, true, true, frame, cache, vertices);
+}
+
+void MaterialShader::setSway(const Vec3& lean, float speed, float fadeStart, float fadeEnd) {
+  const Uniforms& u = current_->u;
+  glUniform4f(u.sway, lean.x, lean.y, lean.z, speed);
+  glUniform2f(u.fade, fadeStart, fadeEnd);
+}
+
+void MaterialShader::endInstanced(const Material* material) {
   if (material && material->mainTexture()) glUniform4f(current_->u.textureScaleOffset, 1.0f, 1.0f, 0.0f, 0.0f);
 }
 

@@ -22,6 +22,7 @@
 #include "gl/surface.hpp"
 #include "gl/text.hpp"
 #include "gl/ui.hpp"
+#include "gl/vegetation.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/render/camera.hpp"
 
@@ -30,7 +31,7 @@ namespace fernway::gl {
 // Draws the active scene's render data with OpenGL 3.3 into a surface and presents it. It only
 // orders the passes; each kind of render data is drawn by its own unit:
 //
-//   render       clear, sky (sky), opaque meshes (meshes), the Opaque-stage passes,
+//   render       clear, sky (sky), plants (vegetation), opaque meshes (meshes), the Opaque-stage passes,
 //                transparent meshes back to front (meshes), lines (lines), canvas controls
 //                and UI pointers (ui), particles (particles), texts (text)
 //   afterRender  (after the components' onAfterRender) colour grading (color_grading), the
@@ -70,6 +71,10 @@ class GlRenderer : public EngineSystem {
 
   // Counts of the last frame, for tests and the benchmark.
   const Stats& stats() const { return stats_; }
+  // For comparisons: opaque meshes that share mesh and material drawn instanced (on by default),
+  // and the scene's Vegetation drawn at all.
+  void setInstancing(bool on) { meshes_.setInstancing(on); }
+  void setVegetation(bool on) { vegetation_.enabled = on; }
 
   // Draws this frame's scene as `eye` sees it into `framebuffer` (width x height): the scene's
   // passes and the overlay (fades), without colour grading or the Screen-stage passes, which
@@ -106,6 +111,7 @@ class GlRenderer : public EngineSystem {
   StreamBuffer stream_;
   SkyPass sky_;
   MeshPass meshes_;
+  VegetationPass vegetation_;
   ProjectorPass projectors_;
   LinePass lines_;
   UiPass ui_;
