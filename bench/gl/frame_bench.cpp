@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <ctime>
 #include <fstream>
+#include <string>
 
 #include "content/content.hpp"
 #include "content/engine_setup.hpp"
@@ -64,15 +65,17 @@ struct Rig {
   }
 };
 
-// Argument 0: the renderer as it was before instancing, without the world's plants; 1: opaque
-// meshes that share mesh and material instanced, and the world's Vegetation drawn.
+// Arguments: whether opaque meshes that share mesh and material are drawn instanced, and whether
+// the world's Vegetation is drawn: 0, 0 is the renderer before instancing and the plants; 1, 1
+// the world as it is shipped.
 void BM_FirstWorldFrame(benchmark::State& state) {
   Rig rig;
   if (!rig.open(state)) return;
-  const bool after = state.range(0) == 1;
-  rig.renderer->setInstancing(after);
-  rig.renderer->setVegetation(after);
-  state.SetLabel(after ? "after: instanced, with plants" : "before: one draw per mesh, no plants");
+  const bool instanced = state.range(0) == 1, plants = state.range(1) == 1;
+  rig.renderer->setInstancing(instanced);
+  rig.renderer->setVegetation(plants);
+  state.SetLabel(std::string(instanced ? "instanced" : "one draw per mesh") +
+                 (plants ? ", with plants" : ", no plants"));
   rig.engine.runFrame(1.0f / 60.0f);
   gl::glFinish();
   unsigned query = 0;
@@ -103,7 +106,13 @@ void BM_FirstWorldFrame(benchmark::State& state) {
   state.counters["draw_calls"] = stats.drawCalls;
   state.counters["triangles"] = stats.meshTriangles + stats.plantTriangles;
 }
-BENCHMARK(BM_FirstWorldFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_FirstWorldFrame)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 void BM_RendererCpuPerFrame(benchmark::State& state) {
   Rig rig;

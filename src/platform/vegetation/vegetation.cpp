@@ -56,7 +56,7 @@ void Vegetation::describe(Describer<Vegetation>& d) {
       .field("groundLayers", &Vegetation::groundLayers)
       .doc("the layers whose colliders count as ground (triggers too)")
       .field("avoidLayers", &Vegetation::avoidLayers)
-      .doc("no plant where a solid collider on these layers stands above the ground")
+      .doc("no plant where a solid collider on these layers stands over 0.3 m above the ground (rocks, not floors)")
       .field("maxSlope", &Vegetation::maxSlope)
       .range(0, 90)
       .doc("no plant on ground steeper than this, in degrees")
@@ -119,8 +119,9 @@ void Vegetation::Scatter() {
       const Vec3 down(0.0f, -1.0f, 0.0f);
       const auto ground = physics->raycast(from, down, 2.0f * kGroundSearch, groundLayers, QueryTriggers::Collide);
       if (!ground || ground->normal.y < minUp) continue;
-      if (avoidLayers.bits != 0) {
-        const auto blocked = physics->raycast(from, down, ground->distance, avoidLayers, QueryTriggers::Ignore);
+      if (avoidLayers.bits != 0 && ground->distance > kAvoidClearance) {
+        const auto blocked =
+            physics->raycast(from, down, ground->distance - kAvoidClearance, avoidLayers, QueryTriggers::Ignore);
         if (blocked) continue;
       }
       plant.position = ground->point;

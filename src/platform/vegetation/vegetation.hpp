@@ -28,10 +28,10 @@ struct VegetationInstance {
 // `seed`. With `followGround` each plant stands where a ray straight down from above meets a
 // collider on `groundLayers` (triggers included, once, when the scene starts); plants whose ray
 // finds no ground, a slope steeper than `maxSlope`, a height outside `heightRange` or something
-// on `avoidLayers` first are left out. The renderer draws them instanced, swaying along the
-// world's Wind (else `windDirection`), and thins them out over `fadeDistance` before
-// `drawDistance`, each plant shrinking into the ground at a distance of its own. A mesh vertex's alpha says how much of
-// the plant's tint it takes (a flower's stem none, its petals all).
+// solid on `avoidLayers` standing over 0.3 m above the ground are left out. The renderer draws them instanced, swaying
+// along the world's Wind (else `windDirection`), and thins them out over `fadeDistance` before `drawDistance`, each
+// plant shrinking into the ground at a distance of its own. A mesh vertex's alpha says how much of the plant's tint it
+// takes (a flower's stem none, its petals all).
 class Vegetation : public Component {
   FERNWAY_COMPONENT(Vegetation)
 
@@ -61,6 +61,9 @@ class Vegetation : public Component {
   static constexpr int kMaxCount = 100000;
   // Rays start this far above the object and reach as far below it.
   static constexpr float kGroundSearch = 50.0f;
+  // What stands lower than this over the ground does not keep plants away: a flat floor under a
+  // relief, which the relief dips below here and there, is no rock.
+  static constexpr float kAvoidClearance = 0.3f;
 
   static void describe(Describer<Vegetation>& d);
 

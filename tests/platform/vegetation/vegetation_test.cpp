@@ -170,6 +170,18 @@ INSTANTIATE_TEST_SUITE_P(Reasons, VegetationLeftOutTest,
                                          [](const Vec3& p) { return p.x < 0.0f; }}),
                          byName);
 
+TEST_F(VegetationTest, AFlatFloorOnAnAvoidedLayerKeepsNoPlantAway) {
+  // The relief (layer 8) dips 0.2 m below a floor on the avoided layer, as the worlds' terrains
+  // dip below their walking floor here and there.
+  box("Relief", {0, -0.7f, 0}, {100, 1, 100}, 8);
+  box("Floor", {0, -0.1f, 0}, {100, 0.2f, 100});
+  Vegetation& v = field();
+  v.groundLayers = LayerMask::of(8);
+  v.avoidLayers = LayerMask::of(0);
+  runFrames(1);
+  EXPECT_EQ(v.instances().size(), 400u);
+}
+
 TEST_F(VegetationTest, NoPlantOnGroundSteeperThanTheLimit) {
   SceneObject& o = scene().createObject("Slope");
   auto& slope = o.addComponent<MeshCollider>();
