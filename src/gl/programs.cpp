@@ -207,6 +207,9 @@ void main() {
   vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, up) : mix(uHorizon, uBottom, pow(-d.y, 0.5));
   if (uTextured == 1) c = texture(uGradient, vec2(0.5, mix(1.0 - uHalfTexel, uHalfTexel, up))).rgb;
   float above = smoothstep(0.0, 0.15, d.y);
+  // Stars and clouds are each built in only where the sky has them: the software rasteriser
+  // would run a block for every pixel even where its condition is false.
+#ifdef STARS
   if (uStars > 0.0 && d.y > 0.0) {
     // One star in a few of the cells of a grid over the directions, each its own brightness.
     vec3 g = d * 220.0;
@@ -216,8 +219,10 @@ void main() {
     float twinkle = 0.75 + 0.25 * sin(uTime * 1.7 + h * 97.0);
     c += vec3(0.95, 0.95, 1.0) * star * twinkle * (0.5 + 8.0 * (h - 0.965)) * above;
   }
+#endif
   float sun = max(dot(d, -uSunDirection), 0.0);
   c += uSunColor * (pow(sun, 600.0) * 1.5 + pow(sun, 12.0) * 0.12);
+#ifdef CLOUDS
   if (uCloudCover > 0.0 && d.y > 0.0) {
     // Clouds on a plane overhead, three octaves of noise drifting with the wind.
     vec2 p = d.xz / (d.y + 0.1) * 0.9 + vec2(uTime * uCloudSpeed, uTime * uCloudSpeed * 0.4);
@@ -225,6 +230,7 @@ void main() {
     float cover = smoothstep(1.0 - uCloudCover, 1.25 - uCloudCover, n) * above;
     c = mix(c, uCloudColor + uSunColor * 0.15 * pow(sun, 4.0), cover * 0.9);
   }
+#endif
   fragColor = vec4(c, 1.0);
 }
 )";

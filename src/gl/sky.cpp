@@ -1,6 +1,7 @@
 #include "gl/sky.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -10,29 +11,35 @@ namespace fernway::gl {
 
 SkyPass::~SkyPass() {
   glDeleteVertexArrays(1, &emptyVao_);
-  glDeleteProgram(program_.id);
+  for (Variant& v : variants_) glDeleteProgram(v.program.id);
 }
 
 Result<void> SkyPass::build() {
-  auto built = buildProgram(kSkyVertex, kSkyFragment);
-  if (!built) return Failure{built.error()};
-  program_ = built.value();
-  const Program& k = program_;
-  u_ = {k.location("uInverseViewProjection"),
-        k.location("uTop"),
-        k.location("uHorizon"),
-        k.location("uBottom"),
-        k.location("uExponent"),
-        k.location("uSunDirection"),
-        k.location("uSunColor"),
-        k.location("uGradient"),
-        k.location("uTextured"),
-        k.location("uHalfTexel"),
-        k.location("uTime"),
-        k.location("uCloudCover"),
-        k.location("uCloudColor"),
-        k.location("uCloudSpeed"),
-        k.location("uStars")};
+  for (int bits = 0; bits < 4; ++bits) {
+    std::string fragment = kSkyFragment;
+    const std::string defines = std::string(bits & 1 ? "#define STARS\n" : "") + (bits & 2 ? "#define CLOUDS\n" : "");
+    fragment.insert(fragment.find('\n') + 1, defines);
+    auto built = buildProgram(kSkyVertex, fragment.c_str());
+    if (!built) return Failure{built.error()};
+    Variant& v = variants_[bits];
+    v.program = built.value();
+    const Program& k = v.program;
+    v.u = {k.location("uInverseViewProjection"),
+           k.location("uTop"),
+           k.location("uHorizon"),
+           k.location("uBottom"),
+           k.location("uExponent"),
+           k.location("uSunDirection"),
+           k.location("uSunColor"),
+           k.location("uGradient"),
+           k.location("uTextured"),
+           k.location("uHalfTexel"),
+           k.location("uTime"),
+           k.location("uCloudCover"),
+           k.location("uCloudColor"),
+           k.location("uCloudSpeed"),
+           k.location("uStars")};
+  }
   glGenVertexArrays(1, &emptyVao_);
   return {};
 }
@@ -46,28 +53,32 @@ void SkyPass::draw(const Material& skybox, const FrameState& frame, GpuCache& ca
   const Color horizon = gradient ? skybox.getColor("_HorizonColor") : skybox.color();
   const Color bottom = skybox.hasColor("_BottomColor") ? skybox.getColor("_BottomColor") : horizon;
   const Color sun = skybox.hasColor("_SunColor") ? skybox.getColor("_SunColor") : Color::black();
-  glUseProgram(program_.id);
-  glUniformMatrix4fv(u_.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
-  glUniform3f(u_.top, top.r, top.g, top.b);
-  glUniform3f(u_.horizon, horizon.r, horizon.g, horizon.b);
-  glUniform3f(u_.bottom, bottom.r, bottom.g, bottom.b);
-  glUniform1f(u_.exponent, std::max(skybox.getFloat("_Exponent", 0.6f), 0.01f));
-  glUniform3f(u_.sunDirection, frame.sunDirection.x, frame.sunDirection.y, frame.sunDirection.z);
-  glUniform3f(u_.sunColor, sun.r, sun.g, sun.b);
+  const float cover = std::clamp(skybox.getFloat("_CloudCover", 0.0f), 0.0f, 1.0f);
+  const float stars = std::clamp(skybox.getFloat("_Stars", 0.0f), 0.0f, 1.0f);
+  const Variant& variant = variants_[(stars > 0.0f ? 1 : 0) | (cover > 0.0f ? 2 : 0)];
+  const Uniforms& u = variant.u;
+  glUseProgram(variant.program.id);
+  glUniformMatrix4fv(u.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+  glUniform3f(u.top, top.r, top.g, top.b);
+  glUniform3f(u.horizon, horizon.r, horizon.g, horizon.b);
+  glUniform3f(u.bottom, bottom.r, bottom.g, bottom.b);
+  glUniform1f(u.exponent, std::max(skybox.getFloat("_Exponent", 0.6f), 0.01f));
+  glUniform3f(u.sunDirection, frame.sunDirection.x, frame.sunDirection.y, frame.sunDirection.z);
+  glUniform3f(u.sunColor, sun.r, sun.g, sun.b);
   const Color cloud = skybox.hasColor("_CloudColor") ? skybox.getColor("_CloudColor") : Color::white();
-  glUniform1f(u_.time, frame.time);
-  glUniform1f(u_.cloudCover, std::clamp(skybox.getFloat("_CloudCover", 0.0f), 0.0f, 1.0f));
-  glUniform3f(u_.cloudColor, cloud.r, cloud.g, cloud.b);
-  glUniform1f(u_.cloudSpeed, skybox.getFloat("_CloudSpeed", 0.01f));
-  glUniform1f(u_.stars, std::clamp(skybox.getFloat("_Stars", 0.0f), 0.0f, 1.0f));
+  glUniform1f(u.time, frame.time);
+  glUniform1f(u.cloudCover, cover);
+  glUniform3f(u.cloudColor, cloud.r, cloud.g, cloud.b);
+  glUniform1f(u.cloudSpeed, skybox.getFloat("_CloudSpeed", 0.01f));
+  glUniform1f(u.stars, stars);
   const std::shared_ptr<Texture> gradientTexture = skybox.mainTexture();
   const unsigned texture = gradientTexture ? cache.texture(gradientTexture) : 0;
-  glUniform1i(u_.textured, texture ? 1 : 0);
+  glUniform1i(u.textured, texture ? 1 : 0);
   if (texture) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glUniform1i(u_.gradient, 0);
-    glUniform1f(u_.halfTexel, 0.5f / static_cast<float>(gradientTexture->height()));
+    glUniform1i(u.gradient, 0);
+    glUniform1f(u.halfTexel, 0.5f / static_cast<float>(gradientTexture->height()));
   }
   // At the far plane, behind all that is drawn: tested against depth, never writing it.
   glEnable(GL_DEPTH_TEST);

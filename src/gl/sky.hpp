@@ -24,11 +24,15 @@ class SkyPass {
   void draw(const Material& skybox, const FrameState& frame, GpuCache& cache);
 
  private:
-  Program program_;
   struct Uniforms {
     int inverseViewProjection, top, horizon, bottom, exponent, sunDirection, sunColor, gradient, textured, halfTexel,
         time, cloudCover, cloudColor, cloudSpeed, stars;
-  } u_{};
+  };
+  // Built with stars (bit 0) and clouds (bit 1) or without.
+  struct Variant {
+    Program program;
+    Uniforms u{};
+  } variants_[4];
   unsigned emptyVao_ = 0;  // the triangle is made in the vertex shader
 };
 
