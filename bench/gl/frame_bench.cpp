@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <ctime>
 #include <fstream>
+#include <string>
 
 #include "content/content.hpp"
 #include "content/engine_setup.hpp"
@@ -74,9 +75,19 @@ struct Rig {
   }
 };
 
+// Arguments: whether opaque meshes that share mesh and material are drawn instanced, whether the
+// world's Vegetation is drawn, and the sun's shadows (0 none, 1 hard, 2 soft): 0, 0, 0 is the
+// renderer before instancing, plants and shadows; 1, 1, 2 the world as it is shipped.
 void BM_FirstWorldFrame(benchmark::State& state) {
   Rig rig;
-  if (!rig.open(state, static_cast<LightShadows>(state.range(0)))) return;
+  if (!rig.open(state, static_cast<LightShadows>(state.range(2)))) return;
+  const bool instanced = state.range(0) == 1, plants = state.range(1) == 1;
+  rig.renderer->setInstancing(instanced);
+  rig.renderer->setVegetation(plants);
+  state.SetLabel(std::string(instanced ? "instanced" : "one draw per mesh") +
+                 (plants ? ", with plants" : ", no plants") + (state.range(2) ? ", shadows" : ""));
+  rig.engine.runFrame(1.0f / 60.0f);
+  gl::glFinish();
   unsigned query = 0;
   gl::glGenQueries(1, &query);
   double cpu = 0.0, wall = 0.0;
@@ -99,13 +110,18 @@ void BM_FirstWorldFrame(benchmark::State& state) {
   state.counters["process_cpu_ms"] = 1e3 * cpu / frames;
   state.counters["wall_ms"] = 1e3 * wall / frames;
   state.counters["fragments"] = static_cast<double>(fragments) / frames;
-  state.counters["meshes"] = rig.renderer->stats().meshesDrawn;
-  state.counters["triangles"] = rig.renderer->stats().meshTriangles;
-  state.counters["shadow_casters"] = rig.renderer->stats().shadowCasters;
+  const gl::RenderStats& stats = rig.renderer->stats();
+  state.counters["meshes"] = stats.meshesDrawn;
+  state.counters["plants"] = stats.plantsDrawn;
+  state.counters["draw_calls"] = stats.drawCalls;
+  state.counters["triangles"] = stats.meshTriangles + stats.plantTriangles;
+  state.counters["shadow_casters"] = stats.shadowCasters;
 }
 BENCHMARK(BM_FirstWorldFrame)
-    ->ArgName("shadows")
-    ->DenseRange(0, 2)
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 1, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);

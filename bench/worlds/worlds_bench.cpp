@@ -95,9 +95,12 @@ void BM_WorldWholeFrame(benchmark::State& state) {
   }
   const auto frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["process_cpu_ms"] = 1e3 * cpu / frames;
-  state.counters["draws"] = world.renderer->stats().meshesDrawn + world.renderer->stats().particlesDrawn;
-  state.counters["meshes"] = world.renderer->stats().meshesDrawn;
-  state.counters["triangles"] = world.renderer->stats().meshTriangles;
+  const gl::RenderStats& stats = world.renderer->stats();
+  // Mesh and plant draw calls (instanced ones count once), and one a particle system.
+  state.counters["draws"] = stats.drawCalls + stats.particlesDrawn;
+  state.counters["meshes"] = stats.meshesDrawn;
+  state.counters["plants"] = stats.plantsDrawn;
+  state.counters["triangles"] = stats.meshTriangles + stats.plantTriangles;
 }
 BENCHMARK(BM_WorldWholeFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 

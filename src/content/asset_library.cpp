@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "content/plants.hpp"
 #include "content/procedural.hpp"
 #include "content/value_reader.hpp"
 #include "music/playlist.hpp"
@@ -136,11 +137,25 @@ std::shared_ptr<Asset> readMesh(const YAML::Node& node, const std::string& name,
     std::vector<std::string> known = {"name", "shape", "radius", "segments"};
     if (shape != "sphere") known.push_back("height");
     ok = keys.finish(known) && ok;
+  } else if (shape == "grass" || shape == "flower") {
+    const bool grass = shape == "grass";
+    height = grass ? 0.4f : 0.35f;
+    radius = grass ? 0.12f : 0.05f;
+    segments = grass ? 7 : 5;
+    ok = allOf({inRange(keys, where, "height", height, 0.01f, 10.0f),
+                inRange(keys, where, "radius", radius, 0.001f, 5.0f), inRange(keys, where, "segments", segments, 3, 64),
+                keys.read("seed", seed)}) &&
+         ok;
+    if (ok) {
+      mesh = grass ? procedural::grassTuft(name, height, radius, segments, static_cast<std::uint32_t>(seed))
+                   : procedural::flower(name, height, radius, segments);
+    }
+    ok = keys.finish({"name", "shape", "height", "radius", "segments", "seed"}) && ok;
   } else {
     where.field += ".shape";
-    where.fail(keys.get("shape"),
-               fmt::format("unknown shape '{}'; {}", shape,
-                           suggest(shape, {"plane", "box", "sphere", "capsule", "cylinder", "cone", "terrain"})));
+    where.fail(keys.get("shape"), fmt::format("unknown shape '{}'; {}", shape,
+                                              suggest(shape, {"plane", "box", "sphere", "capsule", "cylinder", "cone",
+                                                              "terrain", "grass", "flower"})));
     return nullptr;
   }
   return ok ? mesh : nullptr;

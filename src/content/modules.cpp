@@ -11,6 +11,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"
+#include "platform/vegetation/vegetation.hpp"
 #include "platform/xr/xr.hpp"
 #include "seeds/seeds.hpp"
 #include "shell/shell.hpp"
@@ -23,6 +24,7 @@ constexpr ComponentModule kModules[] = {
     {"audio", registerAudioComponents},
     {"physics", registerPhysicsComponents},
     {"render", registerRenderComponents},
+    {"vegetation", registerVegetationComponents},
     {"ui", registerUiComponents},
     {"xr", registerXrComponents},
     {"shell", registerShellComponents, checkShellScene},

@@ -61,8 +61,11 @@ struct RenderStats {
   int meshesDrawn = 0;
   int culled = 0;
   int meshTriangles = 0;  // of the meshes drawn
-  int uploads = 0;        // GPU buffers or textures (re)made
-  int projected = 0;      // meshes drawn again under a projector
+  int drawCalls = 0;      // of meshes and plants
+  int plantsDrawn = 0;    // Vegetation instances
+  int plantTriangles = 0;
+  int uploads = 0;    // GPU buffers or textures (re)made
+  int projected = 0;  // meshes drawn again under a projector
   int particlesDrawn = 0;
   int shadowCasters = 0;  // meshes drawn into the sun's shadow map
   bool flareDrawn = false;

@@ -29,6 +29,8 @@ namespace fernway::gl {
   X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                                          \
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)                                  \
   X(PFNGLDRAWELEMENTSPROC, glDrawElements) X(PFNGLDRAWARRAYSPROC, glDrawArrays)                   \
+  X(PFNGLDRAWELEMENTSINSTANCEDPROC, glDrawElementsInstanced)                                      \
+  X(PFNGLVERTEXATTRIBDIVISORPROC, glVertexAttribDivisor)                                          \
   X(PFNGLCREATESHADERPROC, glCreateShader) X(PFNGLSHADERSOURCEPROC, glShaderSource)               \
   X(PFNGLCOMPILESHADERPROC, glCompileShader) X(PFNGLGETSHADERIVPROC, glGetShaderiv)               \
   X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog) X(PFNGLCREATEPROGRAMPROC, glCreateProgram)     \
@@ -38,6 +40,7 @@ namespace fernway::gl {
   X(PFNGLUSEPROGRAMPROC, glUseProgram) X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)       \
   X(PFNGLBINDATTRIBLOCATIONPROC, glBindAttribLocation) X(PFNGLUNIFORM1IPROC, glUniform1i)         \
   X(PFNGLUNIFORM1FPROC, glUniform1f) X(PFNGLUNIFORM3FPROC, glUniform3f)                           \
+  X(PFNGLUNIFORM2FPROC, glUniform2f) X(PFNGLSCISSORPROC, glScissor)                               \
   X(PFNGLUNIFORM4FPROC, glUniform4f) X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)             \
   X(PFNGLGENTEXTURESPROC, glGenTextures) X(PFNGLBINDTEXTUREPROC, glBindTexture)                   \
   X(PFNGLTEXIMAGE2DPROC, glTexImage2D) X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                 \
@@ -53,7 +56,7 @@ namespace fernway::gl {
   X(PFNGLPOLYGONOFFSETPROC, glPolygonOffset) X(PFNGLTEXPARAMETERFVPROC, glTexParameterfv) \
   X(PFNGLDRAWBUFFERPROC, glDrawBuffer) X(PFNGLREADBUFFERPROC, glReadBuffer) \
   X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers) X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer) \
-  X(PFNGLUNIFORM2FPROC, glUniform2f) X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, glRenderbufferStorageMultisample)
+  X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, glRenderbufferStorageMultisample)
 // clang-format on
 
 #define FERNWAY_GL_DECLARE(type, name) extern type name;

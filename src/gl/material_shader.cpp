@@ -10,20 +10,27 @@ namespace {
 
 constexpr int kShadowUnit = 3;  // the texture unit the shadow map sits on, clear of the main texture's
 
+// The source with `defines` set after its #version line.
+std::string withDefines(const char* source, const std::string& defines) {
+  std::string s = source;
+  s.insert(s.find('\n') + 1, defines);
+  return s;
+}
+
 }  // namespace
 
 MaterialShader::~MaterialShader() {
   glDeleteProgram(full_.program.id);
-  glDeleteProgram(untextured_.program.id);
-  for (auto& kind : shadowed_) {
-    for (Variant& v : kind) glDeleteProgram(v.program.id);
+  for (auto& vertices : meshes_) {
+    for (auto& texturing : vertices) {
+      for (Variant& v : texturing) glDeleteProgram(v.program.id);
+    }
   }
 }
 
-Result<void> MaterialShader::buildVariant(Variant& variant, const std::string& defines) {
-  std::string fragmentSource = kSurfaceFragment;
-  fragmentSource.insert(fragmentSource.find('\n') + 1, defines);
-  auto built = buildProgram(kSurfaceVertex, fragmentSource.c_str());
+Result<void> MaterialShader::buildVariant(Variant& variant, const std::string& vertexSource,
+                                          const std::string& fragmentSource) {
+  auto built = buildProgram(vertexSource.c_str(), fragmentSource.c_str());
   if (!built) return Failure{built.error()};
   variant.program = built.value();
   const Program& p = variant.program;
@@ -35,19 +42,29 @@ Result<void> MaterialShader::buildVariant(Variant& variant, const std::string& d
                p.location("uSunDirection"),   p.location("uSunColor"),
                p.location("uAmbient"),        p.location("uCameraPosition"),
                p.location("uFogDensity"),     p.location("uFogColor"),
-               p.location("uShadowMap"),      p.location("uWorldToShadow"),
-               p.location("uShadowParams"),   p.location("uShadowSpread")};
+               p.location("uTime"),           p.location("uSway"),
+               p.location("uFade"),           p.location("uShadowMap"),
+               p.location("uWorldToShadow"),  p.location("uShadowParams"),
+               p.location("uShadowSpread")};
   return {};
 }
 
 Result<void> MaterialShader::build() {
-  if (auto built = buildVariant(full_, ""); !built) return built;
-  if (auto built = buildVariant(untextured_, "#define UNTEXTURED\n"); !built) return built;
+  if (auto built = buildVariant(full_, kSurfaceVertex, kSurfaceFragment); !built) return built;
   if (auto built = water_.build(); !built) return built;
-  for (const bool soft : {false, true}) {
-    const std::string shadows = soft ? "#define SHADOWS\n#define SOFT_SHADOWS\n" : "#define SHADOWS\n";
-    if (auto built = buildVariant(shadowed_[soft][0], shadows); !built) return built;
-    if (auto built = buildVariant(shadowed_[soft][1], shadows + "#define UNTEXTURED\n"); !built) return built;
+  const char* const vertexDefines[] = {"", "#define INSTANCED\n", "#define INSTANCED\n#define VEGETATION\n"};
+  const char* const textureDefines[] = {"#define MAIN_TEXTURE\n", "#define UNTEXTURED\n"};
+  const char* const shadowDefines[] = {"", "#define SHADOWS\n", "#define SHADOWS\n#define SOFT_SHADOWS\n"};
+  for (int vertices = 0; vertices < 3; ++vertices) {
+    const std::string vertex = withDefines(kSurfaceVertex, vertexDefines[vertices]);
+    for (int texturing = 0; texturing < 2; ++texturing) {
+      const int shadowKinds = vertices == static_cast<int>(Vertices::Vegetation) ? 1 : 3;
+      for (int shadows = 0; shadows < shadowKinds; ++shadows) {
+        const std::string fragment =
+            withDefines(kSurfaceFragment, std::string(textureDefines[texturing]) + shadowDefines[shadows]);
+        if (auto built = buildVariant(meshes_[vertices][texturing][shadows], vertex, fragment); !built) return built;
+      }
+    }
   }
   return {};
 }
@@ -73,6 +90,7 @@ void MaterialShader::setFrameUniforms(const Uniforms& u, const FrameState& frame
   glUniform1i(u.texture, 0);
   glUniform1f(u.depthBias, 0.0f);
   glUniform4f(u.textureScaleOffset, 1.0f, 1.0f, 0.0f, 0.0f);
+  glUniform1f(u.time, frame.time);
   const ShadowState& shadow = frame.shadow;
   if (u.shadowMap < 0 || !shadow.texture) return;
   glUniform1i(u.shadowMap, kShadowUnit);
@@ -83,17 +101,20 @@ void MaterialShader::setFrameUniforms(const Uniforms& u, const FrameState& frame
 
 void MaterialShader::beginFrame(const FrameState& frame) {
   // Other passes use programs of their own in between: bind afresh.
-  if (frame.shadow.texture) {
-    for (Variant& v : shadowed_[frame.shadow.soft]) {
-      glUseProgram(v.program.id);
-      setFrameUniforms(v.u, frame);
+  for (auto& vertices : meshes_) {
+    for (auto& texturing : vertices) {
+      for (Variant& v : texturing) {
+        if (!v.program.id) continue;
+        glUseProgram(v.program.id);
+        setFrameUniforms(v.u, frame);
+      }
     }
+  }
+  if (frame.shadow.texture) {
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, frame.shadow.texture);
     glActiveTexture(GL_TEXTURE0);
   }
-  glUseProgram(untextured_.program.id);
-  setFrameUniforms(untextured_.u, frame);
   glUseProgram(full_.program.id);
   current_ = &full_;
   setFrameUniforms(full_.u, frame);
@@ -130,7 +151,7 @@ void MaterialShader::useMaterial(const Material* material, bool allowLight, cons
 }
 
 void MaterialShader::applyMaterial(const Material* material, bool allowLight, bool mayUseUntextured,
-                                   const FrameState& frame, GpuCache& cache) {
+                                   const FrameState& frame, GpuCache& cache, Vertices vertices) {
   const Shader* shader = material ? material->shader() : nullptr;
   const bool lit = allowLight && (!shader || !shader->unlit());
   // Blended shaders take their colour from a tint when they have one (glows, mist, effects).
@@ -141,9 +162,13 @@ void MaterialShader::applyMaterial(const Material* material, bool allowLight, bo
   const Color emission =
       material && material->hasColor("_EmisColor") ? material->getColor("_EmisColor") : Color::black();
   const unsigned texture = material ? cache.texture(material->mainTexture()) : 0;
-  const bool shadowed = receiveShadows_ && lit && frame.shadow.texture;
-  const bool untextured = !texture && mayUseUntextured;
-  use(shadowed ? shadowed_[frame.shadow.soft][untextured] : untextured ? untextured_ : full_);
+  const bool plants = vertices == Vertices::Vegetation;
+  const int shadows = !receiveShadows_ || !lit || !frame.shadow.texture || plants ? 0 : frame.shadow.soft ? 2 : 1;
+  if (vertices == Vertices::Single && !mayUseUntextured) {
+    use(full_);
+  } else {
+    use(meshes_[static_cast<int>(vertices)][texture ? 0 : 1][shadows]);
+  }
   const Uniforms& u = current_->u;
   glUniform1i(u.lit, lit ? 1 : 0);
   glUniform4f(u.color, color.r, color.g, color.b, color.a);
@@ -177,6 +202,21 @@ void MaterialShader::drawMesh(const GpuMesh& mesh, const Material* material, con
   glBindVertexArray(mesh.vao);
   glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
   // The next material without a texture must not inherit this one's scale.
+  if (material && material->mainTexture()) glUniform4f(current_->u.textureScaleOffset, 1.0f, 1.0f, 0.0f, 0.0f);
+}
+
+void MaterialShader::useInstanced(Vertices vertices, const Material* material, const FrameState& frame,
+                                  GpuCache& cache) {
+  applyMaterial(material, true, true, frame, cache, vertices);
+}
+
+void MaterialShader::setSway(const Vec3& lean, float speed, float fadeStart, float fadeEnd) {
+  const Uniforms& u = current_->u;
+  glUniform4f(u.sway, lean.x, lean.y, lean.z, speed);
+  glUniform2f(u.fade, fadeStart, fadeEnd);
+}
+
+void MaterialShader::endInstanced(const Material* material) {
   if (material && material->mainTexture()) glUniform4f(current_->u.textureScaleOffset, 1.0f, 1.0f, 0.0f, 0.0f);
 }
 

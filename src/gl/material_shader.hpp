@@ -11,20 +11,24 @@
 namespace fernway::gl {
 
 // The one program that draws surfaces: meshes, lines, text and overlay quads, lit by the sun,
-// the ambient light and fog, or unlit; plain, textured or as glyph coverage. Materials without a
-// texture draw their meshes through a build of it that never samples one, which costs far less
-// per fragment on a software rasteriser; everything else uses the full program. Surfaces that
-// receive the sun's shadow use builds of both that sample the frame's shadow map once (hard
-// shadows) or four times (soft). Water meshes draw through a program of their own (water.hpp).
+// the ambient light and fog, or unlit; plain, textured or as glyph coverage. Meshes draw through
+// builds of it that sample their material's texture once or, without one, never, which costs far
+// less per fragment on a software rasteriser; everything else uses the full program. Meshes that
+// receive the sun's shadow use builds that sample the frame's shadow map once (hard shadows) or
+// four times (soft). Water meshes draw through a program of their own (water.hpp).
 class MaterialShader {
  public:
   // How the texture on unit 0 is used.
   enum TextureMode { kNoTexture = 0, kMainTexture = 1, kGlyphs = 2 };
 
+  // Where each vertex's model matrix comes from: a uniform per draw, or per instance from the
+  // attributes of gl/instancing.hpp (plants also sway, fade and take their tint).
+  enum class Vertices { Single = 0, Instanced = 1, Vegetation = 2 };
+
   struct Uniforms {
     int model, normalMatrix, viewProjection, textureScaleOffset, depthBias, color, emission, texture, textureMode, lit,
-        sunDirection, sunColor, ambient, cameraPosition, fogDensity, fogColor, shadowMap, worldToShadow, shadowParams,
-        shadowSpread;
+        sunDirection, sunColor, ambient, cameraPosition, fogDensity, fogColor, time, sway, fade, shadowMap,
+        worldToShadow, shadowParams, shadowSpread;
   };
 
   MaterialShader() = default;
@@ -53,23 +57,31 @@ class MaterialShader {
   void setModel(const Mat4& model);
   void drawMesh(const GpuMesh& mesh, const Material* material, const Mat4& model, const FrameState& frame,
                 GpuCache& cache);
+  // Uses the material lit through the instanced build of `vertices`; the caller binds the
+  // instances and draws.
+  void useInstanced(Vertices vertices, const Material* material, const FrameState& frame, GpuCache& cache);
+  // For Vegetation draws: the lean per metre of height squared along the wind, the sway's speed,
+  // and the distances where plants begin to shrink and where none is left.
+  void setSway(const Vec3& lean, float speed, float fadeStart, float fadeEnd);
+  // After the instanced draws of `material`: the next material must not inherit its texture's scale.
+  void endInstanced(const Material* material);
 
  private:
   struct Variant {
     Program program;
     Uniforms u{};
   };
-  Result<void> buildVariant(Variant& variant, const std::string& defines);
+  Result<void> buildVariant(Variant& variant, const std::string& vertexSource, const std::string& fragmentSource);
   // useMaterial; a draw that sets its own model matrix next may go through the untextured build.
   void applyMaterial(const Material* material, bool allowLight, bool mayUseUntextured, const FrameState& frame,
-                     GpuCache& cache);
+                     GpuCache& cache, Vertices vertices = Vertices::Single);
   void use(Variant& variant);
   static void setFrameUniforms(const Uniforms& u, const FrameState& frame);
 
   Variant full_;
-  Variant untextured_;
-  // Builds that sample the sun's shadow map, by [soft][untextured].
-  Variant shadowed_[2][2];
+  // The builds meshes draw through, by [Vertices][textured, untextured][no shadows, hard, soft].
+  // Plants take no shadows, so their shadowed builds are not made.
+  Variant meshes_[3][2][3];
   Variant* current_ = &full_;
   WaterShader water_;
   bool receiveShadows_ = false;

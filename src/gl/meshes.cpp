@@ -45,18 +45,13 @@ void MeshPass::collect(PassContext& context, RenderStats& stats) {
   }
 }
 
-void MeshPass::drawOpaque(PassContext& context) {
-  for (const DrawItem& item : opaque_) {
-    context.shader.setReceiveShadows(item.receiveShadows);
-    context.shader.drawMesh(*item.mesh, item.material, item.model, context.frame, context.cache);
-  }
-  context.shader.setReceiveShadows(false);
-}
+int MeshPass::drawOpaque(PassContext& context) { return batches_.draw(context, opaque_); }
 
-void MeshPass::drawTransparent(PassContext& context) {
+int MeshPass::drawTransparent(PassContext& context) {
   for (const DrawItem& item : transparent_) {
     context.shader.drawMesh(*item.mesh, item.material, item.model, context.frame, context.cache);
   }
+  return static_cast<int>(transparent_.size());
 }
 
 }  // namespace fernway::gl

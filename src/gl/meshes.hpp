@@ -4,12 +4,13 @@
 
 #include "gl/frame.hpp"
 #include "gl/gpu_cache.hpp"
+#include "gl/instancing.hpp"
 #include "platform/render/material.hpp"
 
 namespace fernway::gl {
 
-// The scene's mesh renderers: culled by layer and distance, opaque ones drawn as they come,
-// transparent ones back to front.
+// The scene's mesh renderers: culled by layer and distance, opaque ones near to far (those that
+// share mesh and material instanced), transparent ones back to front.
 class MeshPass {
  public:
   MeshPass() {
@@ -18,19 +19,17 @@ class MeshPass {
   }
   // Finds what the context's camera sees; counts the culled and the drawn into `stats`.
   void collect(PassContext& context, RenderStats& stats);
-  void drawOpaque(PassContext& context);
-  void drawTransparent(PassContext& context);
+  // Each returns the number of draw calls it made.
+  int drawOpaque(PassContext& context);
+  int drawTransparent(PassContext& context);
+  // Off: every opaque mesh is a draw call of its own.
+  void setInstancing(bool on) { batches_.enabled = on; }
 
  private:
-  struct DrawItem {
-    const GpuMesh* mesh = nullptr;
-    const Material* material = nullptr;
-    Mat4 model{1.0f};
-    float distance = 0.0f;
-    bool receiveShadows = false;
-  };
+  using DrawItem = MeshDraw;
 
   std::vector<DrawItem> opaque_, transparent_;
+  MeshBatches batches_;
 };
 
 }  // namespace fernway::gl

@@ -65,8 +65,21 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+#ifdef INSTANCED
+// Per instance (gl/instancing.hpp): the model matrix, its normal matrix and a tint.
+layout(location = 4) in mat4 iModel;
+layout(location = 8) in mat3 iNormalMatrix;
+layout(location = 11) in vec4 iTint;
+#else
 uniform mat4 uModel;
 uniform mat4 uNormalMatrix;
+#endif
+#ifdef VEGETATION
+uniform float uTime;
+uniform vec3 uCameraPosition;
+uniform vec4 uSway;  // xyz: lean per metre of height squared, along the wind; w: radians per second
+uniform vec2 uFade;  // the distances where plants begin to thin out and where none is left
+#endif
 uniform mat4 uViewProjection;
 uniform vec4 uTextureScaleOffset;
 uniform float uDepthBias;
@@ -75,11 +88,35 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
-  vNormal = mat3(uNormalMatrix) * aNormal;
-  vUv = aUv * uTextureScaleOffset.xy + uTextureScaleOffset.zw;
+#ifdef INSTANCED
+  mat4 model = iModel;
+  mat3 normalMatrix = iNormalMatrix;
+#else
+  mat4 model = uModel;
+  mat3 normalMatrix = mat3(uNormalMatrix);
+#endif
+  vec4 world = model * vec4(aPosition, 1.0);
   vColor = aColor;
+#ifdef VEGETATION
+  // Leans grow with the square of the height above the root, so stems bend and roots stay put;
+  // the phase runs across the field, so gusts pass over it as waves.
+  vec3 root = model[3].xyz;
+  float h = max(world.y - root.y, 0.0);
+  float phase = dot(root.xz, vec2(0.31, 0.19));
+  float wave = sin(uTime * uSway.w + phase) * 0.7 + sin(uTime * uSway.w * 2.3 + phase * 1.7) * 0.3;
+  float gust = 0.7 + 0.3 * sin(uTime * 0.37 + dot(root.xz, vec2(0.043, 0.029)));
+  world.xyz += uSway.xyz * (h * h) * (0.35 + wave * gust);
+  // Thinning out with distance: a plant of rank r (the tint's alpha) shrinks away just before
+  // the distance where a share r of the fade band is left, so the far field holds fewer plants.
+  float span = max(uFade.y - uFade.x, 0.001);
+  float vanish = uFade.y - iTint.a * span;
+  float left = clamp((vanish - length(root - uCameraPosition)) / min(span, 2.0), 0.0, 1.0);
+  world.xyz = root + (world.xyz - root) * left;
+  vColor = vec4(aColor.rgb * mix(vec3(1.0), iTint.rgb, aColor.a), 1.0);
+#endif
+  vWorld = world.xyz;
+  vNormal = normalMatrix * aNormal;
+  vUv = aUv * uTextureScaleOffset.xy + uTextureScaleOffset.zw;
   gl_Position = uViewProjection * world;
   gl_Position.z -= uDepthBias * gl_Position.w;
 }
@@ -126,8 +163,10 @@ float sunVisibility(vec3 n) {
 out vec4 fragColor;
 void main() {
   vec4 c = uColor * vColor;
-#ifndef UNTEXTURED
-  // The software rasteriser runs both sides of a branch: untextured draws use a build without.
+#if defined(MAIN_TEXTURE)
+  c *= texture(uTexture, vUv);
+#elif !defined(UNTEXTURED)
+  // The software rasteriser runs both sides of a branch: meshes use builds without (above).
   if (uTextureMode == 1) c *= texture(uTexture, vUv);
   if (uTextureMode == 2) c.a *= texture(uTexture, vUv).r;
 #endif

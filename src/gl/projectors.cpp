@@ -1,6 +1,7 @@
 #include "gl/projectors.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -51,6 +52,28 @@ void main() {
   fragColor = vec4(light * facing * (1.0 - vBox.z), 1.0);
 }
 )";
+
+// The pixels (x, y, width, height) that the box of `toBox` can cover in a `width` x `height`
+// image; the whole image when part of the box lies behind the eye.
+std::array<int, 4> screenRect(const Mat4& toBox, const Mat4& viewProjection, int width, int height) {
+  const Mat4 fromBox = glm::inverse(toBox);
+  Vec2 lo(1.0f), hi(-1.0f);
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vec4 box(static_cast<float>(corner & 1), static_cast<float>((corner >> 1) & 1),
+                   static_cast<float>((corner >> 2) & 1), 1.0f);
+    const Vec4 clip = viewProjection * (fromBox * box);
+    if (!(clip.w > 1e-4f)) return {0, 0, width, height};
+    const Vec2 ndc = Vec2(clip) / clip.w;
+    lo = glm::min(lo, ndc), hi = glm::max(hi, ndc);
+  }
+  lo = glm::clamp(lo, Vec2(-1.0f), Vec2(1.0f)), hi = glm::clamp(hi, Vec2(-1.0f), Vec2(1.0f));
+  // A pixel of margin each side: the rectangle only spares fragments the box would discard.
+  const int x0 = std::max(static_cast<int>(std::floor((lo.x * 0.5f + 0.5f) * static_cast<float>(width))) - 1, 0);
+  const int y0 = std::max(static_cast<int>(std::floor((lo.y * 0.5f + 0.5f) * static_cast<float>(height))) - 1, 0);
+  const int x1 = std::min(static_cast<int>(std::ceil((hi.x * 0.5f + 0.5f) * static_cast<float>(width))) + 1, width);
+  const int y1 = std::min(static_cast<int>(std::ceil((hi.y * 0.5f + 0.5f) * static_cast<float>(height))) + 1, height);
+  return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
 
 }  // namespace
 
@@ -104,6 +127,12 @@ void ProjectorPass::drawProjector(const Projector& projector, PassContext& conte
   glUniform4f(uColor_, color.r, color.g, color.b, color.a);
   glUniform4f(uScaleOffset_, scale.x, scale.y, offset.x, offset.y);
   glUniform3f(uDirection_, direction.x, direction.y, direction.z);
+  // Surfaces far larger than the box (the ground under a pond) would run the shader over every
+  // pixel they cover only to discard it outside the box.
+  const std::array<int, 4> rect = screenRect(toBox, context.frame.viewProjection, context.width, context.height);
+  if (rect[2] == 0 || rect[3] == 0) return;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(rect[0], rect[1], rect[2], rect[3]);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture);
   for (Component* c : context.scene.components()) {
@@ -130,6 +159,7 @@ void ProjectorPass::drawProjector(const Projector& projector, PassContext& conte
     ++drawn;
   }
   glBindVertexArray(0);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace fernway::gl

@@ -66,6 +66,7 @@ void GlRenderer::sceneLoaded(Engine&, Scene& scene) {
 void GlRenderer::purgeExpired() {
   cache_.purgeExpired();
   text_.purgeExpired();
+  vegetation_.purgeExpired();
   framesSincePurge_ = 0;
 }
 
@@ -142,7 +143,9 @@ void GlRenderer::drawPasses(PassContext& pass, const Camera& camera, RenderStats
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
-  meshes_.drawOpaque(pass);
+  // Plants first: the ground under them then fails the depth test instead of being shaded.
+  vegetation_.draw(pass, stats);
+  stats.drawCalls += meshes_.drawOpaque(pass);
   runPasses(PassStage::Opaque, pass);
   projectors_.draw(pass, stats.projected);
   shader_.beginFrame(frame_);
@@ -156,7 +159,7 @@ void GlRenderer::drawPasses(PassContext& pass, const Camera& camera, RenderStats
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  meshes_.drawTransparent(pass);
+  stats.drawCalls += meshes_.drawTransparent(pass);
   lines_.draw(pass);
   ui_.draw(pass);
   unsigned sceneDepth = 0;

@@ -24,6 +24,7 @@
 #include "gl/surface.hpp"
 #include "gl/text.hpp"
 #include "gl/ui.hpp"
+#include "gl/vegetation.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/render/camera.hpp"
 
@@ -32,7 +33,8 @@ namespace fernway::gl {
 // Draws the active scene's render data with OpenGL 3.3 into a surface and presents it. It only
 // orders the passes; each kind of render data is drawn by its own unit:
 //
-//   render       the sun's shadow map (shadows), clear, sky (sky), opaque meshes (meshes), the Opaque-stage passes,
+//   render       the sun's shadow map (shadows), clear, sky (sky), plants (vegetation), opaque meshes (meshes),
+//                the Opaque-stage passes,
 //                transparent meshes back to front (meshes), lines (lines), canvas controls
 //                and UI pointers (ui), particles (particles), texts (text)
 //   afterRender  (after the components' onAfterRender) the full-screen pass of exposure, tone
@@ -73,6 +75,10 @@ class GlRenderer : public EngineSystem {
 
   // Counts of the last frame, for tests and the benchmark.
   const Stats& stats() const { return stats_; }
+  // For comparisons: opaque meshes that share mesh and material drawn instanced (on by default),
+  // and the scene's Vegetation drawn at all.
+  void setInstancing(bool on) { meshes_.setInstancing(on); }
+  void setVegetation(bool on) { vegetation_.enabled = on; }
 
   // Draws this frame's scene as `eye` sees it into `framebuffer` (width x height): the scene's
   // passes, its tone curve, anti-aliasing and colour grading as in the window, and the overlay
@@ -121,6 +127,7 @@ class GlRenderer : public EngineSystem {
   SkyPass sky_;
   ShadowPass shadows_;
   MeshPass meshes_;
+  VegetationPass vegetation_;
   ProjectorPass projectors_;
   LinePass lines_;
   UiPass ui_;

@@ -10,20 +10,23 @@ namespace fernway::gl {
 
 SkyPass::~SkyPass() {
   glDeleteVertexArrays(1, &emptyVao_);
-  glDeleteProgram(program_.id);
+  for (const Variant& v : variants_) glDeleteProgram(v.program.id);
 }
 
 Result<void> SkyPass::build() {
-  const std::string fragment = std::string("#version 330 core\n") + kSkyFunction + R"(
+  for (int features = 0; features <= kSkyAll; ++features) {
+    const std::string fragment = std::string("#version 330 core\n") + skyDefines(features) + kSkyFunction + R"(
 in vec3 vDirection;
 out vec4 fragColor;
 void main() { fragColor = vec4(skyColor(normalize(vDirection)), 1.0); }
 )";
-  auto built = buildProgram(kSkyVertex, fragment.c_str());
-  if (!built) return Failure{built.error()};
-  program_ = built.value();
-  inverseViewProjection_ = program_.location("uInverseViewProjection");
-  sky_.locate(program_);
+    auto built = buildProgram(kSkyVertex, fragment.c_str());
+    if (!built) return Failure{built.error()};
+    Variant& v = variants_[features];
+    v.program = built.value();
+    v.inverseViewProjection = v.program.location("uInverseViewProjection");
+    v.sky.locate(v.program);
+  }
   glGenVertexArrays(1, &emptyVao_);
   return {};
 }
@@ -32,9 +35,10 @@ void SkyPass::draw(const Material& skybox, const FrameState& frame, GpuCache& ca
   Mat4 rotationOnly = frame.view;
   rotationOnly[3] = Vec4(0.0f, 0.0f, 0.0f, 1.0f);
   const Mat4 inverse = glm::inverse(frame.projection * rotationOnly);
-  glUseProgram(program_.id);
-  glUniformMatrix4fv(inverseViewProjection_, 1, GL_FALSE, glm::value_ptr(inverse));
-  sky_.set(skybox, frame, cache, 0);
+  const Variant& v = variants_[skyFeatures(skybox)];
+  glUseProgram(v.program.id);
+  glUniformMatrix4fv(v.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+  v.sky.set(skybox, frame, cache, 0);
   // At the far plane, behind all that is drawn: tested against depth, never writing it.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);

@@ -25,9 +25,12 @@ class SkyPass {
   void draw(const Material& skybox, const FrameState& frame, GpuCache& cache);
 
  private:
-  Program program_;
-  int inverseViewProjection_ = -1;
-  SkyUniforms sky_;
+  // A build per combination of SkyFeature.
+  struct Variant {
+    Program program;
+    int inverseViewProjection = -1;
+    SkyUniforms sky;
+  } variants_[kSkyAll + 1];
   unsigned emptyVao_ = 0;  // the triangle is made in the vertex shader
 };
 

@@ -35,6 +35,9 @@ vec3 skyColor(vec3 d) {
   vec3 c = d.y >= 0.0 ? mix(uSkyHorizon, uSkyTop, up) : mix(uSkyHorizon, uSkyBottom, pow(-d.y, 0.5));
   if (uSkyTextured == 1) c = texture(uSkyGradient, vec2(0.5, mix(1.0 - uSkyHalfTexel, uSkyHalfTexel, up))).rgb;
   float above = smoothstep(0.0, 0.15, d.y);
+  // Stars and clouds are each built in only where the sky has them (kSkyStars, kSkyClouds): the
+  // software rasteriser runs a block for every pixel even where its condition is false.
+#ifdef SKY_STARS
   if (uSkyStars > 0.0 && d.y > 0.0) {
     // One star in a few of the cells of a grid over the directions, each its own brightness.
     vec3 g = d * 220.0;
@@ -44,8 +47,10 @@ vec3 skyColor(vec3 d) {
     float twinkle = 0.75 + 0.25 * sin(uTime * 1.7 + h * 97.0);
     c += vec3(0.95, 0.95, 1.0) * star * twinkle * (0.5 + 8.0 * (h - 0.965)) * above;
   }
+#endif
   float sun = max(dot(d, -uSunDirection), 0.0);
   c += uSkySunColor * (pow(sun, 600.0) * 1.5 + pow(sun, 12.0) * 0.12);
+#ifdef SKY_CLOUDS
   if (uSkyCloudCover > 0.0 && d.y > 0.0) {
     // Clouds on a plane overhead, three octaves of noise drifting with the wind.
     vec2 p = d.xz / (d.y + 0.1) * 0.9 + vec2(uTime * uSkyCloudSpeed, uTime * uSkyCloudSpeed * 0.4);
@@ -53,9 +58,20 @@ vec3 skyColor(vec3 d) {
     float cover = smoothstep(1.0 - uSkyCloudCover, 1.25 - uSkyCloudCover, n) * above;
     c = mix(c, uSkyCloudColor + uSkySunColor * 0.15 * pow(sun, 4.0), cover * 0.9);
   }
+#endif
   return c;
 }
 )";
+
+int skyFeatures(const Material& skybox) {
+  return (skybox.getFloat("_Stars", 0.0f) > 0.0f ? kSkyStars : 0) |
+         (skybox.getFloat("_CloudCover", 0.0f) > 0.0f ? kSkyClouds : 0);
+}
+
+std::string skyDefines(int features) {
+  return std::string(features & kSkyStars ? "#define SKY_STARS\n" : "") +
+         (features & kSkyClouds ? "#define SKY_CLOUDS\n" : "");
+}
 
 void SkyUniforms::locate(const Program& p) {
   top_ = p.location("uSkyTop");

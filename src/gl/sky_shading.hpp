@@ -2,6 +2,8 @@
 // The sky's look as a GLSL function, shared by the sky pass and by what reflects the sky, so that
 // a reflection always shows the sky that is drawn.
 
+#include <string>
+
 #include "gl/frame.hpp"
 #include "gl/gpu_cache.hpp"
 #include "gl/programs.hpp"
@@ -11,8 +13,15 @@ namespace fernway::gl {
 
 // Declares the sky's uniforms and `vec3 skyColor(vec3 direction)`: the gradient, the stars by
 // night, the sun's disc and glow, and the drifting clouds, seen along a unit direction. Placed
-// after the #version line of a fragment shader.
+// after the #version line of a fragment shader and the defines of skyDefines.
 extern const char* const kSkyFunction;
+
+// What of the sky a build of kSkyFunction draws besides the gradient and the sun.
+enum SkyFeature { kSkyStars = 1, kSkyClouds = 2, kSkyAll = kSkyStars | kSkyClouds };
+// The features `skybox` shows.
+int skyFeatures(const Material& skybox);
+// The defines that build kSkyFunction with `features`.
+std::string skyDefines(int features);
 
 // Where a program that holds kSkyFunction keeps the sky's uniforms.
 class SkyUniforms {

@@ -106,7 +106,7 @@ Vec3 flowOf(const Material& material, const Mat4& model) {
 WaterShader::~WaterShader() { glDeleteProgram(program_.id); }
 
 Result<void> WaterShader::build() {
-  const std::string fragment = std::string("#version 330 core\n") + kSkyFunction + kWaterFragment;
+  const std::string fragment = std::string("#version 330 core\n") + skyDefines(kSkyAll) + kSkyFunction + kWaterFragment;
   auto built = buildProgram(kSurfaceVertex, fragment.c_str());
   if (!built) return Failure{built.error()};
   program_ = built.value();
