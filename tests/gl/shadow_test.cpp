@@ -117,6 +117,23 @@ TEST_F(ShadowTest, SoftShadowsHaveTheWiderPenumbra) {
   EXPECT_GT(hard, 0) << "even hard edges are filtered";
 }
 
+TEST_F(ShadowTest, GroundDrawnInstancedTakesTheShadowToo) {
+  // A twin of the ground out of view shares its mesh and material, so the two go in one
+  // instanced draw.
+  SceneObject& twin = scene().createObject("Twin");
+  twin.transform().setPosition({40, 0, 0});
+  twin.transform().setEulerAngles({90, 0, 0});
+  twin.addComponent<MeshFilter>().sharedMesh = ground->getComponent<MeshFilter>()->sharedMesh;
+  twin.addComponent<MeshRenderer>().sharedMaterial = ground->sharedMaterial;
+  for (const LightShadows kind : {LightShadows::Hard, LightShadows::Soft}) {
+    light->shadows = kind;
+    frame();
+    EXPECT_LT(renderer->stats().drawCalls, renderer->stats().meshesDrawn) << "the two grounds are one draw";
+    EXPECT_NEAR(behind()[0], bytes({0.2f, 0.2f, 0.2f})[0], 3);
+    EXPECT_TRUE(near(sunnySide(), litGround()));
+  }
+}
+
 // What leaves the plane evenly lit where the box's shadow would fall.
 struct UnshadowedCase {
   const char* name;
