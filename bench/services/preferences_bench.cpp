@@ -3,12 +3,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <benchmark/benchmark.h>
 
 #include "platform/services/analytics.hpp"
 #include "platform/services/preferences.hpp"
+#include "support/allocation_counter.hpp"
 
 namespace {
 
@@ -49,12 +51,21 @@ void BM_SendAnAnalyticsEventToTheFile(benchmark::State& state) {
     state.SkipWithError(opened.error().c_str());
     return;
   }
-  for (auto _ : state) {
+  const auto send = [&analytics] {
     analytics.startEvent("Level1");
     analytics.addParameter("TimeSpent", 15.0f);
     analytics.endEvent();
-  }
+  };
+  send();  // the first event sizes the buffers
   analytics.flush();
+  const fernway::bench::Allocations before = fernway::bench::Allocations::now();
+  for (auto _ : state) send();
+  analytics.flush();
+  const fernway::bench::Allocations made = fernway::bench::Allocations::now() - before;
+  const auto events = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  // Both threads: the writer's appends count too.
+  state.counters["news/event"] = static_cast<double>(made.news) / events;
+  state.counters["mallocs/event"] = static_cast<double>(made.mallocs) / events;
 }
 BENCHMARK(BM_SendAnAnalyticsEventToTheFile)->Unit(benchmark::kMicrosecond);
 

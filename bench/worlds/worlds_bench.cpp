@@ -7,7 +7,10 @@
 // backend draws each eye.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <ctime>
+#include <filesystem>
 #include <memory>
 
 #include "app/desktop/eye_views.hpp"
@@ -17,6 +20,8 @@
 #include "gl/renderer.hpp"
 #include "gl/surface.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/services/analytics.hpp"
+#include "platform/services/preferences.hpp"
 #include "support/allocation_counter.hpp"
 
 namespace fernway::bench {
@@ -32,12 +37,25 @@ double clockSeconds(clockid_t clock) {
 }
 
 struct World {
+  // The analytics events go to a file, as the program's do.
+  std::filesystem::path stateDir =
+      std::filesystem::temp_directory_path() / ("fernway-bench-worlds-" + std::to_string(getpid()));
   Engine engine{7};
   std::unique_ptr<gl::HeadlessSurface> surface;
   gl::GlRenderer* renderer = nullptr;
 
+  ~World() {
+    engine.system<Analytics>().flush();
+    std::filesystem::remove_all(stateDir);
+  }
+
   bool open(benchmark::State& state, bool render) {
     setUpEngine(engine);
+    if (auto opened = engine.system<Analytics>().writeTo(stateDir / "analytics.jsonl", engine.system<Preferences>());
+        !opened) {
+      state.SkipWithError(opened.error().c_str());
+      return false;
+    }
     if (render) {
       auto offscreen = gl::HeadlessSurface::create(1280, 720);
       if (!offscreen) {
@@ -60,7 +78,7 @@ struct World {
       return false;
     }
     state.SetLabel(name);
-    for (int i = 0; i < 200; ++i) engine.runFrame(kStep);
+    for (int i = 0; i < 3000; ++i) engine.runFrame(kStep);
     if (render) gl::glFinish();
     return true;
   }

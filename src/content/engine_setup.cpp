@@ -24,7 +24,7 @@ void setUpEngine(Engine& engine) {
   engine.install<Tweens>();
   engine.install<WorldPointer>();
   engine.install<Overlay>();
-  engine.install<AudioSystem>();
+  engine.install<AudioSystem>().keepHistory(false);
   engine.install<AssetLibrary>();
   engine.install<LoadFailureNotice>();
   engine.install<Preferences>();

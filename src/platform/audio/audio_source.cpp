@@ -28,7 +28,9 @@ void AudioSource::play() {
   if (!clip) return;
   AudioSystem& s = system();
   main_ = Playing{clip, 0.0, 1.0f, s.nextVoice()};
-  s.record(engine(), {PlayRecord::Kind::Play, clip, object().path(), transform().position(), 0.0, 0, volume, pitch});
+  if (s.keepsHistory()) {
+    s.record(engine(), {PlayRecord::Kind::Play, clip, object().path(), transform().position(), 0.0, 0, volume, pitch});
+  }
 }
 
 void AudioSource::stop() {
@@ -48,8 +50,10 @@ void AudioSource::playOneShot(AssetRef<AudioClip> shot, float volumeScale) {
   const float scale = std::isfinite(volumeScale) ? std::max(volumeScale, 0.0f) : 0.0f;
   AudioSystem& s = system();
   oneShots_.push_back({shot, 0.0, scale, s.nextVoice()});
-  s.record(engine(),
-           {PlayRecord::Kind::OneShot, shot, object().path(), transform().position(), 0.0, 0, volume * scale, pitch});
+  if (s.keepsHistory()) {
+    s.record(engine(),
+             {PlayRecord::Kind::OneShot, shot, object().path(), transform().position(), 0.0, 0, volume * scale, pitch});
+  }
 }
 
 float AudioSource::time() const { return main_ ? static_cast<float>(main_->position) : 0.0f; }

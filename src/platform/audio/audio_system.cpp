@@ -44,6 +44,7 @@ void AudioSystem::setBackend(std::unique_ptr<AudioBackend> backend) {
 }
 
 void AudioSystem::record(Engine& engine, PlayRecord entry) {
+  if (!keepHistory_) return;
   entry.time = engine.time().time;
   entry.frame = engine.time().frameCount;
   history_.push_back(std::move(entry));

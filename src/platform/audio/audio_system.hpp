@@ -71,6 +71,13 @@ class AudioSystem : public EngineSystem {
   // Oldest first; at most historyCapacity entries are kept.
   const std::deque<PlayRecord>& history() const { return history_; }
   void clearHistory() { history_.clear(); }
+  // Whether plays are recorded in the history (on unless turned off). The program turns it off:
+  // only tests read it, and each record costs allocations in the frame a sound starts.
+  void keepHistory(bool keep) {
+    keepHistory_ = keep;
+    if (!keep) history_.clear();
+  }
+  bool keepsHistory() const { return keepHistory_; }
   static constexpr std::size_t kHistoryCapacity = 10000;
   std::size_t cuesPlaying() const { return cues_.size(); }
 
@@ -116,6 +123,7 @@ class AudioSystem : public EngineSystem {
   std::vector<Cue> cues_;
   std::vector<AudioVoice> voices_;
   std::deque<PlayRecord> history_;
+  bool keepHistory_ = true;
   std::uint64_t lastVoice_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -20,7 +21,7 @@ void appendJsonString(std::string& out, std::string_view text) {
       out += '\\';
       out += c;
     } else if (u < 0x20) {
-      out += fmt::format("\\u{:04x}", u);
+      fmt::format_to(std::back_inserter(out), "\\u{:04x}", u);
     } else {
       out += c;
     }
@@ -31,7 +32,7 @@ void appendJsonString(std::string& out, std::string_view text) {
 // JSON has no NaN or infinity.
 void appendJsonNumber(std::string& out, double value) {
   if (std::isfinite(value)) {
-    out += fmt::format("{}", value);
+    fmt::format_to(std::back_inserter(out), "{}", value);
   } else {
     out += "null";
   }
@@ -45,7 +46,13 @@ double secondsSinceEpoch() {
 }  // namespace
 
 std::string toJsonLine(const AnalyticsEvent& event) {
-  std::string out = "{\"event\":";
+  std::string out;
+  appendJsonLine(out, event);
+  return out;
+}
+
+void appendJsonLine(std::string& out, const AnalyticsEvent& event) {
+  out += "{\"event\":";
   appendJsonString(out, event.name);
   out += ",\"parameters\":{";
   for (std::size_t i = 0; i < event.parameters.size(); ++i) {
@@ -55,9 +62,7 @@ std::string toJsonLine(const AnalyticsEvent& event) {
     appendJsonNumber(out, static_cast<double>(event.parameters[i].second));
   }
   out += "},\"time\":";
-  out += fmt::format("{:.3f}", event.time);
-  out += fmt::format(",\"session\":{}}}", event.session);
-  return out;
+  fmt::format_to(std::back_inserter(out), "{:.3f},\"session\":{}}}", event.time, event.session);
 }
 
 Analytics::~Analytics() {
@@ -83,38 +88,40 @@ Result<void> Analytics::writeTo(const std::filesystem::path& file, Preferences& 
 }
 
 void Analytics::startEvent(std::string name) {
-  building_.emplace();
-  building_->name = std::move(name);
+  building_.name = std::move(name);
+  building_.parameters.clear();
+  started_ = true;
 }
 
 void Analytics::addParameter(std::string key, float value) {
-  if (building_) building_->parameters.emplace_back(std::move(key), value);
+  if (started_) building_.parameters.emplace_back(std::move(key), value);
 }
 
 void Analytics::endEvent() {
-  if (!building_) return;
-  AnalyticsEvent event = std::move(*building_);
-  building_.reset();
-  send(std::move(event));
+  if (!started_) return;
+  started_ = false;
+  send(building_);
 }
 
 void Analytics::sendEvent(std::string name) {
-  AnalyticsEvent event;
-  event.name = std::move(name);
-  send(std::move(event));
+  single_.name = std::move(name);
+  single_.parameters.clear();
+  send(single_);
 }
 
-void Analytics::send(AnalyticsEvent event) {
+void Analytics::send(AnalyticsEvent& event) {
   event.time = secondsSinceEpoch();
   event.session = session_;
   if (!writer_.joinable()) {
-    sent_.push_back(std::move(event));
+    sent_.push_back(event);
     return;
   }
-  std::string line = toJsonLine(event);
+  line_.clear();
+  appendJsonLine(line_, event);
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(line));
+    pending_ += line_;
+    pending_ += '\n';
   }
   wake_.notify_one();
 }
@@ -122,26 +129,23 @@ void Analytics::send(AnalyticsEvent event) {
 void Analytics::flush() {
   if (!writer_.joinable()) return;
   std::unique_lock lock(mutex_);
-  drained_.wait(lock, [this] { return queue_.empty() && !writing_; });
+  drained_.wait(lock, [this] { return pending_.empty() && !writing_; });
 }
 
 void Analytics::writerLoop(std::FILE* file) {
   std::unique_lock lock(mutex_);
   while (true) {
-    wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-    std::deque<std::string> batch;
-    batch.swap(queue_);
+    wake_.wait(lock, [this] { return stop_ || !pending_.empty(); });
+    beingWritten_.swap(pending_);
     writing_ = true;
     lock.unlock();
-    for (const std::string& line : batch) {
-      std::fputs(line.c_str(), file);
-      std::fputc('\n', file);
-    }
+    std::fputs(beingWritten_.c_str(), file);
     std::fflush(file);
+    beingWritten_.clear();
     lock.lock();
     writing_ = false;
     drained_.notify_all();
-    if (stop_ && queue_.empty()) break;
+    if (stop_ && pending_.empty()) break;
   }
   std::fclose(file);
 }

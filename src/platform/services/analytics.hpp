@@ -5,10 +5,8 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -31,6 +29,8 @@ struct AnalyticsEvent {
 // One JSON object on one line:
 // {"event":"Level3","parameters":{"TimeSpent":15.0},"time":1766553600.125,"session":4}
 std::string toJsonLine(const AnalyticsEvent& event);
+// The same line, without its newline, at the end of `out`.
+void appendJsonLine(std::string& out, const AnalyticsEvent& event);
 
 class Analytics : public EngineSystem {
  public:
@@ -62,16 +62,21 @@ class Analytics : public EngineSystem {
   void flush();
 
  private:
-  void send(AnalyticsEvent event);
+  void send(AnalyticsEvent& event);
   void writerLoop(std::FILE* file);
 
-  std::optional<AnalyticsEvent> building_;
+  // The event being built and the one sendEvent sends: kept, so that their storage serves the
+  // next event (sending one in a steady frame makes no allocation).
+  AnalyticsEvent building_, single_;
+  bool started_ = false;
   std::vector<AnalyticsEvent> sent_;
   std::int64_t session_ = 0;
+  std::string line_;
 
   std::mutex mutex_;
   std::condition_variable wake_, drained_;
-  std::deque<std::string> queue_;
+  // Lines sent and not yet taken by the writer, and those it is writing; the two trade places.
+  std::string pending_, beingWritten_;
   bool writing_ = false;
   bool stop_ = false;
   std::thread writer_;

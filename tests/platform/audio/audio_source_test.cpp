@@ -209,6 +209,18 @@ TEST_F(AudioSourceTest, HistoryTellsWhatPlayedWhereAndWhen) {
   EXPECT_EQ(r.volume, 0.5f);
 }
 
+TEST_F(AudioSourceTest, WithoutAHistoryPlaysStillSoundButAreNotRecorded) {
+  AudioSource& s = addSource("Bird", clipOf("song", 1.0), Vec3(1, 2, 3));
+  s.play();
+  audio.keepHistory(false);
+  EXPECT_TRUE(audio.history().empty()) << "turning it off forgets what was kept";
+  s.play();
+  s.playOneShot(clipOf("chirp", 0.5));
+  runFor(0.1);
+  EXPECT_TRUE(audio.history().empty());
+  EXPECT_EQ(audio.voices().size(), 2u);
+}
+
 struct PlacementCase {
   const char* what;
   Vec3 source;
