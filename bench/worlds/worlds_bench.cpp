@@ -1,8 +1,9 @@
 // Each shipped world's whole frame headless at 1280×720 on this machine's renderer, split in two:
 // the simulation alone (an engine without a renderer: scripts, physics, audio mixing, tweens),
 // with its heap allocations per steady frame, and the whole frame with the renderer, with its
-// draw calls and triangles. What rendering costs is the second less the first. Past the opening
-// fade in both, with the same seed, so the two engines run the same world. Beside them, the
+// draw calls and triangles. What rendering costs is the second less the first. Measured from 42 s
+// in (past the opening fade and the first moves of the flocks and herds, which size their
+// buffers) in both, with the same seed, so the two engines run the same world. Beside them, the
 // renderer's cost per eye of the simulated headset at a headset's eye size, drawn as the headset
 // backend draws each eye.
 #include <benchmark/benchmark.h>
