@@ -64,9 +64,9 @@ void BM_FlockFrame(benchmark::State& state) {
   FlockScene scene;
   long allocations = 0, frames = 0, sittingFrames = 0;
   for (auto _ : state) {
-    const long before = bench::mallocCount.load(std::memory_order_relaxed);
+    const long before = bench::Allocations::now().mallocs;
     scene.runFrame();
-    allocations += bench::mallocCount.load(std::memory_order_relaxed) - before;
+    allocations += bench::Allocations::now().mallocs - before;
     ++frames;
     for (LandingSpot* s : scene.spots) sittingFrames += s->occupied();
   }

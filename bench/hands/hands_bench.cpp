@@ -119,9 +119,9 @@ void runScene(benchmark::State& state, bool withHands) {
   long steadyAllocations = 0, steadyFrames = 0, cycleAllocations = 0, frames = 0, grabs = 0;
   for (auto _ : state) {
     const bool eventful = scene.eventful();
-    const long before = bench::mallocCount.load(std::memory_order_relaxed);
+    const long before = bench::Allocations::now().mallocs;
     scene.runFrame();
-    const long made = bench::mallocCount.load(std::memory_order_relaxed) - before;
+    const long made = bench::Allocations::now().mallocs - before;
     cycleAllocations += made;
     if (!eventful) {
       steadyAllocations += made;

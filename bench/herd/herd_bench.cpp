@@ -86,9 +86,9 @@ void runHerd(benchmark::State& state, bool withFood) {
   long allocations = 0, frames = 0, worst = 0, allocating = 0;
   double walking = 0.0;
   for (auto _ : state) {
-    const long before = bench::mallocCount.load(std::memory_order_relaxed);
+    const long before = bench::Allocations::now().mallocs;
     meadow.step();
-    const long made = bench::mallocCount.load(std::memory_order_relaxed) - before;
+    const long made = bench::Allocations::now().mallocs - before;
     allocations += made;
     worst = std::max(worst, made);
     allocating += made > 0 ? 1 : 0;
