@@ -22,37 +22,20 @@
 #include "platform/core/scene.hpp"
 #include "platform/render/camera.hpp"
 #include "support/allocation_counter.hpp"
+#include "support/headless_renderer.hpp"
 
 namespace fernway::bench {
 namespace {
 
-double clockSeconds(clockid_t clock) {
-  timespec t{};
-  clock_gettime(clock, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 double threadSeconds() { return clockSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
-struct Rig {
+struct Rig : HeadlessRenderer {
   Engine engine{7};
-  std::unique_ptr<gl::HeadlessSurface> surface;
-  gl::GlRenderer* renderer = nullptr;
 
   // With the world's sun casting `shadows`.
   bool open(benchmark::State& state, LightShadows shadows = LightShadows::Soft) {
-    auto offscreen = gl::HeadlessSurface::create(1280, 720);
-    if (!offscreen) {
-      state.SkipWithError(("no OpenGL context: " + offscreen.error()).c_str());
-      return false;
-    }
-    surface = std::move(offscreen.value());
     setUpEngine(engine);
-    auto r = gl::GlRenderer::create(*surface);
-    if (!r) {
-      state.SkipWithError(r.error().c_str());
-      return false;
-    }
-    renderer = &engine.install(std::move(r.value()));
+    if (!HeadlessRenderer::open(state, engine)) return false;
     // The first world: build index 1 of the shipped scene list (0 is the menu).
     Result<void> loaded = loadContent(engine, std::string(FERNWAY_SOURCE_DIR) + "/content");
     const SceneList::Entry* world = loaded ? engine.sceneList().find(1) : nullptr;

@@ -16,33 +16,19 @@
 #include "platform/core/scene.hpp"
 #include "platform/render/particles.hpp"
 #include "platform/xr/headset.hpp"
+#include "support/headless_renderer.hpp"
 
 namespace fernway::bench {
 namespace {
-
-double clockSeconds(clockid_t clock) {
-  timespec t{};
-  clock_gettime(clock, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 enum Effect : int { kNone = 0, kFilmic = 1, kMsaa = 2, kSoft = 4, kFxaa = 8 };
 
 void BM_MeadowWithEffects(benchmark::State& state) {
   const int effects = static_cast<int>(state.range(0));
   Engine engine{7};
-  auto offscreen = gl::HeadlessSurface::create(1280, 720);
-  if (!offscreen) {
-    state.SkipWithError(("no OpenGL context: " + offscreen.error()).c_str());
-    return;
-  }
   setUpEngine(engine);
-  auto made = gl::GlRenderer::create(*offscreen.value());
-  if (!made) {
-    state.SkipWithError(made.error().c_str());
-    return;
-  }
-  engine.install(std::move(made.value()));
+  HeadlessRenderer view;
+  if (!view.open(state, engine)) return;
   Result<void> loaded = loadContent(engine, std::string(FERNWAY_SOURCE_DIR) + "/content");
   if (loaded) loaded = engine.loadSceneNow("Meadow");
   if (!loaded) {

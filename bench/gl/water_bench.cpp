@@ -15,37 +15,19 @@
 #include "platform/core/scene.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/renderers.hpp"
+#include "support/headless_renderer.hpp"
 
 namespace fernway::bench {
 namespace {
 
 constexpr const char* kShaders[] = {"Standard (Transparent)", "Fernway/Water"};
 
-double clockSeconds(clockid_t clock) {
-  timespec t{};
-  clock_gettime(clock, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-struct WaterView {
+struct WaterView : HeadlessRenderer {
   Engine engine{7};
-  std::unique_ptr<gl::HeadlessSurface> surface;
-  gl::GlRenderer* renderer = nullptr;
 
   bool open(benchmark::State& state, const char* shader) {
-    auto offscreen = gl::HeadlessSurface::create(1280, 720);
-    if (!offscreen) {
-      state.SkipWithError(("no OpenGL context: " + offscreen.error()).c_str());
-      return false;
-    }
-    surface = std::move(offscreen.value());
     setUpEngine(engine);
-    auto r = gl::GlRenderer::create(*surface);
-    if (!r) {
-      state.SkipWithError(r.error().c_str());
-      return false;
-    }
-    renderer = &engine.install(std::move(r.value()));
+    if (!HeadlessRenderer::open(state, engine)) return false;
     Scene& scene = engine.scene();
     SceneObject& eye = scene.createObject("Camera");
     eye.transform().setPosition({0.0f, 1.6f, 0.0f});

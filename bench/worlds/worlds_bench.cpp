@@ -24,6 +24,7 @@
 #include "platform/services/analytics.hpp"
 #include "platform/services/preferences.hpp"
 #include "support/allocation_counter.hpp"
+#include "support/headless_renderer.hpp"
 
 namespace fernway::bench {
 namespace {
@@ -31,19 +32,11 @@ namespace {
 constexpr const char* kWorlds[] = {"Meadow", "ForestLake", "NightShore", "MountainValley"};
 constexpr float kStep = 1.0f / 72.0f;
 
-double clockSeconds(clockid_t clock) {
-  timespec t{};
-  clock_gettime(clock, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-struct World {
+struct World : HeadlessRenderer {
   // The analytics events go to a file, as the program's do.
   std::filesystem::path stateDir =
       std::filesystem::temp_directory_path() / ("fernway-bench-worlds-" + std::to_string(getpid()));
   Engine engine{7};
-  std::unique_ptr<gl::HeadlessSurface> surface;
-  gl::GlRenderer* renderer = nullptr;
 
   ~World() {
     engine.system<Analytics>().flush();
@@ -58,18 +51,7 @@ struct World {
       return false;
     }
     if (render) {
-      auto offscreen = gl::HeadlessSurface::create(1280, 720);
-      if (!offscreen) {
-        state.SkipWithError(("no OpenGL context: " + offscreen.error()).c_str());
-        return false;
-      }
-      surface = std::move(offscreen.value());
-      auto r = gl::GlRenderer::create(*surface);
-      if (!r) {
-        state.SkipWithError(r.error().c_str());
-        return false;
-      }
-      renderer = &engine.install(std::move(r.value()));
+      if (!HeadlessRenderer::open(state, engine)) return false;
     }
     const char* name = kWorlds[state.range(0)];
     Result<void> loaded = loadContent(engine, std::string(FERNWAY_SOURCE_DIR) + "/content");

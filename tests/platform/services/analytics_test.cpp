@@ -24,11 +24,15 @@ TEST(AnalyticsTest, EventsAreBuiltInStepsOrSentAtOnce) {
   a.endEvent();
   a.endEvent();  // nothing started: nothing sent
   a.sendEvent("Orb Seed");
-  ASSERT_EQ(a.sent().size(), 2u);
+  a.startEvent("Level4");  // built in the same place as the first: none of its parameters
+  a.endEvent();
+  ASSERT_EQ(a.sent().size(), 3u);
   EXPECT_EQ(a.sent()[0].name, "Level3");
   EXPECT_THAT(a.sent()[0].parameters, ElementsAre(Pair("TimeSpent", 15.0f)));
   EXPECT_EQ(a.sent()[1].name, "Orb Seed");
   EXPECT_TRUE(a.sent()[1].parameters.empty());
+  EXPECT_EQ(a.sent()[2].name, "Level4");
+  EXPECT_TRUE(a.sent()[2].parameters.empty());
   EXPECT_GT(a.sent()[0].time, 1.6e9);
 }
 
@@ -48,9 +52,11 @@ TEST(AnalyticsTest, AppendsToTheFileWithASessionCountedInThePreferences) {
     Analytics a;
     ASSERT_TRUE(a.writeTo(file, preferences));
     EXPECT_EQ(a.session(), run);
+    // Several events before the writer takes them: each its own line, in order.
     a.startEvent("TLevel2");
     a.addParameter("TimeSpent", 0.0f);
     a.endEvent();
+    a.sendEvent("Orb Seed");
     a.flush();
     EXPECT_TRUE(a.sent().empty());
   }
@@ -58,10 +64,12 @@ TEST(AnalyticsTest, AppendsToTheFileWithASessionCountedInThePreferences) {
   std::ifstream in(file);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 4u);
   EXPECT_THAT(lines[0],
               MatchesRegex(R"(\{"event":"TLevel2","parameters":\{"TimeSpent":0\},"time":[0-9.]+,"session":1\})"));
-  EXPECT_THAT(lines[1], MatchesRegex(R"(.*"session":2\})"));
+  EXPECT_THAT(lines[1], MatchesRegex(R"(\{"event":"Orb Seed","parameters":\{\},"time":[0-9.]+,"session":1\})"));
+  EXPECT_THAT(lines[2], MatchesRegex(R"(\{"event":"TLevel2",.*"session":2\})"));
+  EXPECT_THAT(lines[3], MatchesRegex(R"(\{"event":"Orb Seed",.*"session":2\})"));
   fs::remove_all(dir);
 }
 
