@@ -1,6 +1,7 @@
 #include "gl/color_grading.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "gl/gl_api.hpp"
@@ -33,7 +34,8 @@ const ColorGradingPass::Variant* ColorGradingPass::variant(ToneMapping mapping, 
     v.program = built.value();
     const Program& q = v.program;
     v.scene = q.location("uScene"), v.lookup = q.location("uLookup"), v.slices = q.location("uSlices");
-    v.exposure = q.location("uExposure"), v.texel = q.location("uTexel");
+    v.exposure = q.location("uExposure"), v.encodedExposure = q.location("uEncodedExposure");
+    v.texel = q.location("uTexel");
   }
   return v.program.id ? &v : nullptr;
 }
@@ -82,6 +84,7 @@ void ColorGradingPass::apply(Log& log, unsigned sceneTexture, int width, int hei
   glUniform1i(v->scene, 0);
   glUniform2f(v->texel, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
   glUniform1f(v->exposure, tone.exposure);
+  glUniform1f(v->encodedExposure, std::pow(tone.exposure, 1.0f / 2.2f));
   glUniform1i(v->lookup, 1);
   if (lookup_) {
     glActiveTexture(GL_TEXTURE1);

@@ -37,7 +37,7 @@ class ColorGradingPass {
  private:
   struct Variant {
     Program program;
-    int scene = -1, lookup = -1, slices = -1, exposure = -1, texel = -1;
+    int scene = -1, lookup = -1, slices = -1, exposure = -1, encodedExposure = -1, texel = -1;
     bool tried = false;  // built, or failed to build
   };
   // The build for what a frame does (see kPostFragment), made on first use; null when it

@@ -87,6 +87,15 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+#ifdef SHADOWS
+uniform mat4 uWorldToShadow;
+uniform vec4 uShadowParams;  // normal offset (m), strength, fade start and end (m from the viewer)
+uniform vec3 uSunDirection;
+// Where the point lies in the shadow map, first moved out along the normal (more where the sun
+// grazes) so that a surface does not shadow itself. The map's projection is affine, so this is
+// found per vertex and interpolated rather than per pixel.
+out vec3 vShadow;
+#endif
 void main() {
 #ifdef INSTANCED
   mat4 model = iModel;
@@ -116,6 +125,11 @@ void main() {
 #endif
   vWorld = world.xyz;
   vNormal = normalMatrix * aNormal;
+#ifdef SHADOWS
+  vec3 n = normalize(vNormal);
+  float grazing = 1.0 - abs(dot(n, uSunDirection));
+  vShadow = (uWorldToShadow * vec4(vWorld + n * uShadowParams.x * (0.5 + 2.0 * grazing), 1.0)).xyz;
+#endif
   vUv = aUv * uTextureScaleOffset.xy + uTextureScaleOffset.zw;
   gl_Position = uViewProjection * world;
   gl_Position.z -= uDepthBias * gl_Position.w;
@@ -139,16 +153,14 @@ uniform vec3 uCameraPosition;
 uniform float uFogDensity;
 uniform vec3 uFogColor;
 #ifdef SHADOWS
+in vec3 vShadow;
 uniform sampler2DShadow uShadowMap;
-uniform mat4 uWorldToShadow;
 uniform vec4 uShadowParams;  // normal offset (m), strength, fade start and end (m from the viewer)
 uniform float uShadowSpread;
 // How much of the sun reaches this point: a bilinear depth compare there (or four around it for
-// soft shadows), the point first moved out along the normal (more where the sun grazes) so that
-// a surface does not shadow itself.
-float sunVisibility(vec3 n) {
-  float grazing = 1.0 - abs(dot(n, uSunDirection));
-  vec3 s = (uWorldToShadow * vec4(vWorld + n * uShadowParams.x * (0.5 + 2.0 * grazing), 1.0)).xyz;
+// soft shadows).
+float sunVisibility() {
+  vec3 s = vShadow;
 #ifdef SOFT_SHADOWS
   float d = uShadowSpread;
   float lit = 0.25 * (texture(uShadowMap, vec3(s.xy + vec2(-d, -d), s.z)) + texture(uShadowMap, vec3(s.xy + vec2(d, -d), s.z)) +
@@ -174,7 +186,7 @@ void main() {
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uSunDirection), 0.0);
 #ifdef SHADOWS
-    diffuse *= sunVisibility(n);
+    diffuse *= sunVisibility();
 #endif
     c.rgb = c.rgb * (uAmbient + uSunColor * diffuse) + uEmission;
     if (uFogDensity > 0.0) {
@@ -215,19 +227,26 @@ uniform sampler2D uScene;
 uniform sampler2D uLookup;
 uniform float uSlices;
 uniform float uExposure;
+uniform float uEncodedExposure;  // the exposure raised to 1/2.2: the scale it gives an encoded colour
 uniform vec2 uTexel;  // the size of one texel of the scene image
 out vec4 fragColor;
 // Built with FXAA, FILMIC or NEUTRAL, and GRADE defined as a frame asks: the software
 // rasteriser runs both sides of a branch, so what a frame does not use is left out.
 float luma(vec3 c) { return dot(min(c, vec3(1.0)), vec3(0.299, 0.587, 0.114)); }
+// The scene's texel `offset` away from this pixel's, held inside the image: read as it is,
+// without the filtering work of a read between texels.
+vec3 texelAt(ivec2 offset) {
+  ivec2 last = textureSize(uScene, 0) - 1;
+  return texelFetch(uScene, clamp(ivec2(gl_FragCoord.xy) + offset, ivec2(0), last), 0).rgb;
+}
 // FXAA: where the brightness around a pixel changes steeply, blend it with the image along the
 // edge (across the steepest change), read between texels.
 vec3 smoothEdge(vec2 uv) {
-  vec3 m = texture(uScene, uv).rgb;
-  float nw = luma(texture(uScene, uv + vec2(-1.0, -1.0) * uTexel).rgb);
-  float ne = luma(texture(uScene, uv + vec2(1.0, -1.0) * uTexel).rgb);
-  float sw = luma(texture(uScene, uv + vec2(-1.0, 1.0) * uTexel).rgb);
-  float se = luma(texture(uScene, uv + vec2(1.0, 1.0) * uTexel).rgb);
+  vec3 m = texelAt(ivec2(0));
+  float nw = luma(texelAt(ivec2(-1, -1)));
+  float ne = luma(texelAt(ivec2(1, -1)));
+  float sw = luma(texelAt(ivec2(-1, 1)));
+  float se = luma(texelAt(ivec2(1, 1)));
   float lm = luma(m);
   float lo = min(lm, min(min(nw, ne), min(sw, se)));
   float hi = max(lm, max(max(nw, ne), max(sw, se)));
@@ -244,15 +263,18 @@ vec3 smoothEdge(vec2 uv) {
 // shoulder that rolls any brightness off smoothly instead of clipping it.
 vec3 filmic(vec3 x) { return x * (2.43 * x + 0.0290) / (x * (2.43 * x + 0.59) + 0.14); }
 // Colours as they are up to a knee; above it the brightest channel is rolled off towards white,
-// the hue kept and a little of the colour given up as it nears white.
+// the hue kept and a little of the colour given up as it nears white. Works on the encoded
+// colour `c` (gamma 2.2) and returns one: the light's scale is one scale of the encoded colour,
+// so two powers of one number serve instead of two powers of each channel.
 vec3 neutral(vec3 c) {
   const float knee = 0.76;
   const float room = 1.0 - knee;
-  float peak = max(c.r, max(c.g, c.b));
-  if (peak < knee) return c;
-  float rolled = 1.0 - room * room / (peak + room - knee);
+  float encodedPeak = max(max(c.r, max(c.g, c.b)), 1e-6);
+  float peak = pow(encodedPeak, 2.2) * uExposure;
+  float rolled = peak < knee ? peak : 1.0 - room * room / (peak + room - knee);
   float toWhite = 1.0 - 1.0 / (0.15 * (peak - rolled) + 1.0);
-  return mix(c * (rolled / peak), vec3(rolled), toWhite);
+  float scale = uEncodedExposure * pow(rolled / peak, 1.0 / 2.2);
+  return mix(c, vec3(encodedPeak), toWhite) * scale;
 }
 vec3 lookup(vec3 c) {
   float n = uSlices;
@@ -268,17 +290,15 @@ void main() {
 #ifdef FXAA
   vec4 c = vec4(smoothEdge(vUv), 1.0);
 #else
-  vec4 c = texture(uScene, vUv);
+  vec4 c = vec4(texelAt(ivec2(0)), 1.0);
 #endif
-#if defined(FILMIC) || defined(NEUTRAL)
-  // The scene's colours are display-encoded: the curves work on the light they stand for
+#ifdef FILMIC
+  // The scene's colours are display-encoded: the curve works on the light they stand for
   // (gamma 2.2).
   vec3 light = pow(max(c.rgb, 0.0), vec3(2.2)) * uExposure;
-#ifdef FILMIC
   c.rgb = pow(filmic(light), vec3(1.0 / 2.2));
-#else
-  c.rgb = pow(neutral(light), vec3(1.0 / 2.2));
-#endif
+#elif defined(NEUTRAL)
+  c.rgb = neutral(max(c.rgb, 0.0));
 #endif
 #ifdef GRADE
   c.rgb = lookup(c.rgb);

@@ -14,6 +14,15 @@ namespace {
 
 constexpr std::int64_t kPurgeInterval = 600;  // frames between sweeps of GPU copies whose asset died
 
+bool isSoftwareRasteriser(const char* renderer) {
+  if (!renderer) return false;
+  const std::string name = renderer;
+  for (const char* software : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"}) {
+    if (name.find(software) != std::string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Surface& surface) {
@@ -23,6 +32,7 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Surface& surface) {
 }
 
 Result<void> GlRenderer::init() {
+  softwareRasteriser_ = isSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   if (auto built = shader_.build(); !built) return built;
   if (auto built = sky_.build(); !built) return built;
   if (auto built = shadows_.build(); !built) return built;
@@ -80,7 +90,7 @@ void GlRenderer::runPasses(PassStage stage, PassContext& context) {
   }
 }
 
-GlRenderer::PostSetup GlRenderer::postSetup(Engine& engine, const Camera& camera) const {
+GlRenderer::PostSetup GlRenderer::postSetup(Engine& engine, const Camera& camera) {
   const RenderSettings* settings = RenderSettings::find(engine.scene());
   const Headset* headset = engine.findSystem<Headset>();
   PostSetup post;
@@ -88,8 +98,18 @@ GlRenderer::PostSetup GlRenderer::postSetup(Engine& engine, const Camera& camera
   const bool mapped = post.tone.mapping != ToneMapping::None;
   const float exposure = settings ? settings->exposure : 1.0f;
   post.tone.exposure = std::isfinite(exposure) && exposure > 0.0f ? exposure : 1.0f;
-  post.format = {mapped, headset ? sampleCount(headset->antiAliasing()) : 1};
-  post.fxaa = headset && headset->antiAliasing() == AntiAliasing::FXAA;
+  AntiAliasing antiAliasing = headset ? headset->antiAliasing() : AntiAliasing::Off;
+  if (sampleCount(antiAliasing) > 1 && softwareRasteriser_ && !multisamplingInSoftware_) {
+    if (!toldOfFxaa_) {
+      const auto* asked = describeEnum(&antiAliasing).find(static_cast<int>(antiAliasing));
+      engine.log().info("Anti-aliasing: " + (asked ? asked->first : std::string("multisampling")) +
+                        " is drawn as FXAA on this software rasteriser, which would shade every sample");
+      toldOfFxaa_ = true;
+    }
+    antiAliasing = AntiAliasing::FXAA;
+  }
+  post.format = {mapped, sampleCount(antiAliasing)};
+  post.fxaa = antiAliasing == AntiAliasing::FXAA;
   post.softParticles = ParticlePass::wantsDepth(engine.scene(), camera);
   // Without any of these the scene is drawn straight into the final image.
   post.used = grading_.active() || mapped || post.format.samples > 1 || post.fxaa || post.softParticles;

@@ -79,6 +79,10 @@ class GlRenderer : public EngineSystem {
   // and the scene's Vegetation drawn at all.
   void setInstancing(bool on) { meshes_.setInstancing(on); }
   void setVegetation(bool on) { vegetation_.enabled = on; }
+  // Whether the driver shades in software on the CPU (llvmpipe and its kin): there every sample of a
+  // multisampled image is shaded, so multisampling is drawn as FXAA unless asked for as such.
+  bool softwareRasteriser() const { return softwareRasteriser_; }
+  void setMultisamplingInSoftware(bool on) { multisamplingInSoftware_ = on; }
 
   // Draws this frame's scene as `eye` sees it into `framebuffer` (width x height): the scene's
   // passes, its tone curve, anti-aliasing and colour grading as in the window, and the overlay
@@ -108,7 +112,7 @@ class GlRenderer : public EngineSystem {
     bool softParticles = false;
   };
   PassContext context(Engine& engine, const Camera* camera);
-  PostSetup postSetup(Engine& engine, const Camera& camera) const;
+  PostSetup postSetup(Engine& engine, const Camera& camera);
   void drawScene(Engine& engine, const Camera& camera);
   // Everything of the scene into the bound framebuffer, with frame_ set for `camera`'s view;
   // `buffer` is that framebuffer's scene image when it is one.
@@ -146,6 +150,9 @@ class GlRenderer : public EngineSystem {
   int copyWidth_ = 0, copyHeight_ = 0;
   bool drawn_ = false;
   bool rendered_ = false;  // this frame's render ran
+  bool softwareRasteriser_ = false;
+  bool multisamplingInSoftware_ = false;
+  bool toldOfFxaa_ = false;
   std::vector<std::uint8_t> pixels_;
   std::string screenshotPath_;
   std::int64_t framesSincePurge_ = 0;

@@ -21,7 +21,12 @@ uniform float uSkyCloudCover;  // 0: a clear sky, 1: overcast
 uniform vec3 uSkyCloudColor;
 uniform float uSkyCloudSpeed;
 uniform float uSkyStars;       // 0: none, 1: a clear night's worth
-float skyHash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 45.164))) * 43758.5453); }
+// A hash without sin, which costs a software rasteriser several times as much.
+float skyHash(vec3 p) {
+  p = fract(p * 0.1031);
+  p += dot(p, p.zyx + 31.32);
+  return fract((p.x + p.y) * p.z);
+}
 float skyNoise(vec2 p) {
   vec2 i = floor(p);
   vec2 f = fract(p);

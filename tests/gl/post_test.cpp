@@ -163,6 +163,7 @@ std::set<int> redsIn(const std::vector<std::uint8_t>& rgba) {
 class AntiAliasingTest : public PostTest, public ::testing::WithParamInterface<AntiAliasing> {};
 
 TEST_P(AntiAliasingTest, SmoothsAnEdgeThatIsOtherwiseTwoColours) {
+  renderer->setMultisamplingInSoftware(true);  // multisampling itself, even on a software rasteriser
   Camera& camera = addCamera();
   addQuad({0, 0, 2}, material("Unlit/Color", {1, 1, 1}), 0.6f).transform().setRotation(fromEuler({0, 0, 30}));
   frame();
@@ -188,6 +189,26 @@ TEST_P(AntiAliasingTest, SmoothsAnEdgeThatIsOtherwiseTwoColours) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AntiAliasingTest, ::testing::Values(AntiAliasing::MSAA4x, AntiAliasing::FXAA),
                          byEnumName);
+
+TEST_F(PostTest, OnASoftwareRasteriserMultisamplingIsDrawnAsFxaaAndThatIsSaidOnce) {
+  if (!renderer->softwareRasteriser()) GTEST_SKIP() << "the driver rasterises on a GPU";
+  addCamera();
+  addQuad({0, 0, 2}, material("Unlit/Color", {1, 1, 1}), 0.6f).transform().setRotation(fromEuler({0, 0, 30}));
+  headset->setAntiAliasing(AntiAliasing::FXAA);
+  frame();
+  const std::vector<std::uint8_t> fxaa = pixels;
+  for (AntiAliasing asked : {AntiAliasing::MSAA2x, AntiAliasing::MSAA4x, AntiAliasing::MSAA8x}) {
+    headset->setAntiAliasing(asked);
+    frame();
+    EXPECT_EQ(pixels, fxaa) << describeEnum(&asked).find(static_cast<int>(asked))->first;
+  }
+  EXPECT_EQ(engine.log().count(LogLevel::Info, "MSAA2x is drawn as FXAA on this software rasteriser"), 1u);
+  EXPECT_EQ(engine.log().count(LogLevel::Info, "drawn as FXAA"), 1u) << "said once, not every frame";
+
+  renderer->setMultisamplingInSoftware(true);
+  frame();
+  EXPECT_NE(pixels, fxaa) << "asked for as such, the samples are drawn";
+}
 
 class SoftParticleTest : public PostTest {
  protected:
