@@ -59,8 +59,8 @@ Result<void> MaterialShader::build() {
     for (int texturing = 0; texturing < 2; ++texturing) {
       const int shadowKinds = vertices == static_cast<int>(Vertices::Vegetation) ? 1 : 3;
       for (int shadows = 0; shadows < shadowKinds; ++shadows) {
-        const std::string vertex = withDefines(kSurfaceVertex, std::string(vertexDefines[vertices]) +
-                                                                   (shadows ? "#define SHADOWS\n" : ""));
+        const std::string vertex =
+            withDefines(kSurfaceVertex, std::string(vertexDefines[vertices]) + (shadows ? "#define SHADOWS\n" : ""));
         const std::string fragment =
             withDefines(kSurfaceFragment, std::string(textureDefines[texturing]) + shadowDefines[shadows]);
         if (auto built = buildVariant(meshes_[vertices][texturing][shadows], vertex, fragment); !built) return built;
