@@ -5,10 +5,12 @@
 // afterRender (walking the scene, uniforms, draw calls, and the part of the software driver that
 // runs on the calling thread), with the GPU queue drained before each frame. Time spent waiting
 // for the driver's rasteriser threads is not CPU time of this thread and is not counted. Both run
-// with the sun's shadows off (shadows:0), hard (1) and soft (2, the world's own setting).
+// with the sun's shadows off (shadows:0), hard (1) and soft (2, the world's own setting). Another
+// tree's content (FERNWAY_BENCH_CONTENT) sets an older world beside its own renderer.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -21,6 +23,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/xr/headset.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/headless_renderer.hpp"
 
@@ -28,6 +31,13 @@ namespace fernway::bench {
 namespace {
 
 double threadSeconds() { return clockSeconds(CLOCK_THREAD_CPUTIME_ID); }
+
+// The source tree's content, or another tree's named by FERNWAY_BENCH_CONTENT: an older world
+// drawn by this renderer, to set beside that tree's own renderer.
+std::string contentDirectory() {
+  const char* other = std::getenv("FERNWAY_BENCH_CONTENT");
+  return other && *other ? std::string(other) : std::string(FERNWAY_SOURCE_DIR) + "/content";
+}
 
 struct Rig : HeadlessRenderer {
   Engine engine{7};
@@ -37,7 +47,7 @@ struct Rig : HeadlessRenderer {
     setUpEngine(engine);
     if (!HeadlessRenderer::open(state, engine)) return false;
     // The first world: build index 1 of the shipped scene list (0 is the menu).
-    Result<void> loaded = loadContent(engine, std::string(FERNWAY_SOURCE_DIR) + "/content");
+    Result<void> loaded = loadContent(engine, contentDirectory());
     const SceneList::Entry* world = loaded ? engine.sceneList().find(1) : nullptr;
     if (loaded && !world) loaded = Failure{"there is no scene with build index 1"};
     if (loaded) loaded = engine.loadSceneNow(world->name);
@@ -59,16 +69,19 @@ struct Rig : HeadlessRenderer {
 };
 
 // Arguments: whether opaque meshes that share mesh and material are drawn instanced, whether the
-// world's Vegetation is drawn, and the sun's shadows (0 none, 1 hard, 2 soft): 0, 0, 0 is the
-// renderer before instancing, plants and shadows; 1, 1, 2 the world as it is shipped.
+// world's Vegetation is drawn, the sun's shadows (0 none, 1 hard, 2 soft), and whether the
+// anti-aliasing is the world's (else off): 0, 0, 0, 0 is the renderer before instancing, plants,
+// shadows and anti-aliasing; 1, 1, 2, 1 the world as it is shipped.
 void BM_FirstWorldFrame(benchmark::State& state) {
   Rig rig;
   if (!rig.open(state, static_cast<LightShadows>(state.range(2)))) return;
-  const bool instanced = state.range(0) == 1, plants = state.range(1) == 1;
+  const bool instanced = state.range(0) == 1, plants = state.range(1) == 1, smoothed = state.range(3) == 1;
   rig.renderer->setInstancing(instanced);
   rig.renderer->setVegetation(plants);
+  if (!smoothed) rig.engine.system<Headset>().setAntiAliasing(AntiAliasing::Off);
   state.SetLabel(std::string(instanced ? "instanced" : "one draw per mesh") +
-                 (plants ? ", with plants" : ", no plants") + (state.range(2) ? ", shadows" : ""));
+                 (plants ? ", with plants" : ", no plants") + (state.range(2) ? ", shadows" : "") +
+                 (smoothed ? ", anti-aliased" : ""));
   rig.engine.runFrame(1.0f / 60.0f);
   gl::glFinish();
   unsigned query = 0;
@@ -101,10 +114,11 @@ void BM_FirstWorldFrame(benchmark::State& state) {
   state.counters["shadow_casters"] = stats.shadowCasters;
 }
 BENCHMARK(BM_FirstWorldFrame)
-    ->Args({0, 0, 0})
-    ->Args({1, 0, 0})
-    ->Args({1, 1, 0})
-    ->Args({1, 1, 2})
+    ->Args({0, 0, 0, 0})
+    ->Args({1, 0, 0, 0})
+    ->Args({1, 1, 0, 0})
+    ->Args({1, 1, 2, 0})
+    ->Args({1, 1, 2, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
