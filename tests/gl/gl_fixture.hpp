@@ -7,6 +7,7 @@
 #include "gl/renderer.hpp"
 #include "gl/surface.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/render/material.hpp"
 #include "platform/render/overlay.hpp"
 #include "platform/render/renderers.hpp"
 #include "testing/engine_fixture.hpp"
@@ -100,6 +101,20 @@ inline ::testing::AssertionResult near(const std::array<int, 4>& actual, const s
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+// A 2-slice colour-grading strip that maps every colour to its inverse: (r, g, b) -> (1 - r, 1 - g, 1 - b).
+inline std::shared_ptr<Texture> invertingStrip() {
+  std::vector<std::uint8_t> strip;
+  for (int g = 0; g < 2; ++g) {
+    for (int b = 0; b < 2; ++b) {
+      for (int r = 0; r < 2; ++r) {
+        strip.insert(strip.end(), {static_cast<std::uint8_t>(255 * (1 - r)), static_cast<std::uint8_t>(255 * (1 - g)),
+                                   static_cast<std::uint8_t>(255 * (1 - b)), 255});
+      }
+    }
+  }
+  return std::make_shared<Texture>("Invert", 4, 2, strip);
 }
 
 }  // namespace fernway::testing

@@ -127,20 +127,6 @@ INSTANTIATE_TEST_SUITE_P(Stops, ExposureTest,
                                            ExposureCase{"NeutralHalf", ToneMapping::Neutral, 0.5f}),
                          byName);
 
-// A 2-slice strip that maps every colour to its inverse.
-std::shared_ptr<Texture> invertingStrip() {
-  std::vector<std::uint8_t> strip;
-  for (int g = 0; g < 2; ++g) {
-    for (int b = 0; b < 2; ++b) {
-      for (int r = 0; r < 2; ++r) {
-        strip.insert(strip.end(), {static_cast<std::uint8_t>(255 * (1 - r)), static_cast<std::uint8_t>(255 * (1 - g)),
-                                   static_cast<std::uint8_t>(255 * (1 - b)), 255});
-      }
-    }
-  }
-  return std::make_shared<Texture>("Invert", 4, 2, strip);
-}
-
 TEST_F(PostTest, TheGradingLookupAppliesToTheToneMappedImage) {
   Camera& camera = addCamera();
   settings->toneMapping = ToneMapping::Filmic;

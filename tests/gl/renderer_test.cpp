@@ -323,18 +323,8 @@ TEST_F(GlRendererTest, LinesAreDrawnInTheirMaterialsColour) {
 TEST_F(GlRendererTest, TheColourGradingLookupTextureRegradesTheImage) {
   Camera& camera = addCamera();
   addQuad({0, 0, 2}, material("Unlit/Color", {0.2f, 0.6f, 0.4f}), 3.0f);
-  // A 2-slice strip that maps every colour to (r, g, b) -> (1 - r, 1 - g, 1 - b).
-  std::vector<std::uint8_t> strip;
-  for (int g = 0; g < 2; ++g) {
-    for (int b = 0; b < 2; ++b) {
-      for (int r = 0; r < 2; ++r) {
-        strip.insert(strip.end(), {static_cast<std::uint8_t>(255 * (1 - r)), static_cast<std::uint8_t>(255 * (1 - g)),
-                                   static_cast<std::uint8_t>(255 * (1 - b)), 255});
-      }
-    }
-  }
   ColorGrading& grading = camera.object().addComponent<ColorGrading>();
-  grading.setLookupTexture(std::make_shared<Texture>("Invert", 4, 2, strip));
+  grading.setLookupTexture(invertingStrip());
   frame();
   EXPECT_TRUE(near(centre(), bytes({0.8f, 0.4f, 0.6f}), 4));
   grading.setEnabled(false);
