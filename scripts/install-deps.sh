@@ -7,7 +7,7 @@ packages=(
   libopenal-dev libsndfile1-dev libsdl2-dev libegl-dev libgl-dev libgles-dev
   libegl-mesa0 libgl1-mesa-dri libstb-dev fonts-dejavu-core libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libopenxr-dev libopenxr-loader1
+  libopenxr-dev libopenxr-loader1 openxr-layer-apidump
   xvfb xauth clang libclang-rt-14-dev clang-format-14 python3
   time
 )

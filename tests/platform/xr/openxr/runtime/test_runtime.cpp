@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -19,6 +20,7 @@
 #define XR_USE_PLATFORM_EGL
 #include <openxr/openxr.h>
 #include <openxr/openxr_platform.h>
+#include <openxr/openxr_reflection.h>
 
 #include "control.h"
 
@@ -303,6 +305,48 @@ XrResult pathToString(XrInstance, XrPath path, std::uint32_t capacity, std::uint
   if (capacity == 0) return XR_SUCCESS;
   if (capacity < *count) return XR_ERROR_SIZE_INSUFFICIENT;
   std::memcpy(buffer, s.c_str(), *count);
+  return XR_SUCCESS;
+}
+
+// Layers (the API dump among them) print results and structure types through the runtime.
+template <std::size_t N>
+void writeName(const char* name, int value, const char* unknownPrefix, char (&buffer)[N]) {
+  if (name) {
+    std::snprintf(buffer, N, "%s", name);
+  } else {
+    std::snprintf(buffer, N, "%s%d", unknownPrefix, value);
+  }
+}
+
+const char* resultName(XrResult value) {
+  switch (value) {
+#define FERNWAY_RESULT_CASE(name, number) \
+  case name: return #name;
+    XR_LIST_ENUM_XrResult(FERNWAY_RESULT_CASE)
+#undef FERNWAY_RESULT_CASE
+        default : return nullptr;
+  }
+}
+
+const char* structureTypeName(XrStructureType value) {
+  switch (value) {
+#define FERNWAY_TYPE_CASE(name, number) \
+  case name: return #name;
+    XR_LIST_ENUM_XrStructureType(FERNWAY_TYPE_CASE)
+#undef FERNWAY_TYPE_CASE
+        default : return nullptr;
+  }
+}
+
+XrResult resultToString(XrInstance, XrResult value, char buffer[XR_MAX_RESULT_STRING_SIZE]) {
+  auto& out = *reinterpret_cast<char(*)[XR_MAX_RESULT_STRING_SIZE]>(buffer);
+  writeName(resultName(value), value, value < 0 ? "XR_UNKNOWN_FAILURE_" : "XR_UNKNOWN_SUCCESS_", out);
+  return XR_SUCCESS;
+}
+
+XrResult structureTypeToString(XrInstance, XrStructureType value, char buffer[XR_MAX_STRUCTURE_NAME_SIZE]) {
+  auto& out = *reinterpret_cast<char(*)[XR_MAX_STRUCTURE_NAME_SIZE]>(buffer);
+  writeName(structureTypeName(value), value, "XR_UNKNOWN_STRUCTURE_TYPE_", out);
   return XR_SUCCESS;
 }
 
@@ -652,6 +696,8 @@ const std::map<std::string, PFN_xrVoidFunction>& table() {
       {"xrPollEvent", fn(pollEvent)},
       {"xrStringToPath", fn(stringToPath)},
       {"xrPathToString", fn(pathToString)},
+      {"xrResultToString", fn(resultToString)},
+      {"xrStructureTypeToString", fn(structureTypeToString)},
       {"xrCreateSession", fn(createSession)},
       {"xrDestroySession", fn(destroySession)},
       {"xrBeginSession", fn(beginSession)},
