@@ -121,6 +121,28 @@ TEST_F(XrRun, TriggerInTheMenuLoadsTheWorldAndTheRightEyeShowsIt) {
       << "the right eye still shows the menu";
 }
 
+// A runtime that offers only sRGB eye images (as some do) shows the eyes as one offering RGBA8.
+TEST_F(XrRun, AnSrgbEyeImageHoldsWhatAnRgbaOneDoes) {
+  const Outcome rgba = runFernwayWith({"--xr", "--seconds", "1", "--seed", "1"});
+  ASSERT_EQ(rgba.status, 0) << rgba.err;
+  const std::vector<std::uint8_t> rgbaImage = rt.image(1);
+
+  rt.reset();
+  const float head[3] = {0.0f, 1.6f, 0.0f}, level[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  rt.script_pose(0, "/user/head", head, level);
+  const std::int64_t srgbOnly[] = {0x8C43};  // GL_SRGB8_ALPHA8
+  rt.offer_formats(srgbOnly, 1);
+  const Outcome srgb = runFernwayWith({"--xr", "--seconds", "1", "--seed", "1"});
+  ASSERT_EQ(srgb.status, 0) << srgb.err;
+  ASSERT_EQ(rt.swapchain_format(), 0x8C43);
+  const std::vector<std::uint8_t> srgbImage = rt.image(1);
+  ASSERT_EQ(srgbImage.size(), rgbaImage.size());
+  ASSERT_GT(meanBrightness(rgbaImage), 20.0) << "the eye is black";
+  int differing = 0;
+  for (std::size_t i = 0; i < rgbaImage.size(); ++i) differing += i % 4 != 3 && srgbImage[i] != rgbaImage[i];
+  EXPECT_EQ(differing, 0);
+}
+
 TEST(XrWithoutRuntime, SaysSoInOneLineAndExitsNonZero) {
   setenv("XR_RUNTIME_JSON", "/nonexistent/openxr_runtime.json", 1);
   const Outcome r = runFernwayWith({"--xr", "--seconds", "1"});

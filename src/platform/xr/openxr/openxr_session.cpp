@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,24 @@ namespace fernway {
 
 namespace {
 
-constexpr std::int64_t kGlRgba8 = 0x8058;
+// The eye image formats we can draw into, as GL internal formats. The renderer writes colour
+// already encoded for display, so an sRGB image is written with GL_FRAMEBUFFER_SRGB off: its bytes
+// are then what the hardware conversion of the linear colour would store, and the compositor
+// decodes them as sRGB.
+constexpr std::array<std::int64_t, 4> kDrawableFormats = {
+    0x8C43,  // GL_SRGB8_ALPHA8
+    0x8C41,  // GL_SRGB8
+    0x8058,  // GL_RGBA8
+    0x8051,  // GL_RGB8
+};
+
+// The first of the runtime's formats, in its order of preference, that we can draw into.
+std::optional<std::int64_t> chooseEyeFormat(const std::vector<std::int64_t>& offered) {
+  for (std::int64_t f : offered) {
+    if (std::find(kDrawableFormats.begin(), kDrawableFormats.end(), f) != kDrawableFormats.end()) return f;
+  }
+  return std::nullopt;
+}
 
 // The result's name; xrResultToString needs an instance, which a failed start may not have.
 std::string describe(XrResult result) {
@@ -188,9 +206,14 @@ struct OpenXrSession::Impl {
     std::uint32_t formatCount = 0;
     xrEnumerateSwapchainFormats(session, 0, &formatCount, nullptr);
     std::vector<std::int64_t> formats(formatCount);
-    xrEnumerateSwapchainFormats(session, formatCount, &formatCount, formats.data());
-    if (std::find(formats.begin(), formats.end(), kGlRgba8) == formats.end()) {
-      return Failure{"the OpenXR runtime offers no RGBA8 eye images"};
+    if (auto got = check(xrEnumerateSwapchainFormats(session, formatCount, &formatCount, formats.data()),
+                         "asking for the eye image formats");
+        !got)
+      return got;
+    formats.resize(formatCount);
+    const std::optional<std::int64_t> format = chooseEyeFormat(formats);
+    if (!format) {
+      return Failure{"the OpenXR runtime offers no eye image format fernway draws into (sRGB or RGB, 8 bits)"};
     }
     for (int i = 0; i < kEyes; ++i) {
       Eye& e = eyes[static_cast<std::size_t>(i)];
@@ -203,7 +226,7 @@ struct OpenXrSession::Impl {
       e.height = scaled(v.recommendedImageRectHeight, v.maxImageRectHeight);
       XrSwapchainCreateInfo info{XR_TYPE_SWAPCHAIN_CREATE_INFO};
       info.usageFlags = XR_SWAPCHAIN_USAGE_COLOR_ATTACHMENT_BIT | XR_SWAPCHAIN_USAGE_SAMPLED_BIT;
-      info.format = kGlRgba8;
+      info.format = *format;
       info.sampleCount = 1;
       info.width = static_cast<std::uint32_t>(e.width);
       info.height = static_cast<std::uint32_t>(e.height);

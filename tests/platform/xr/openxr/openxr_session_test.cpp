@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/core/scene_object.hpp"
@@ -287,6 +288,37 @@ TEST_F(OpenXrSessionTest, TwoViewsAreSubmittedEachFrameWithTheRuntimesEyePoses) 
   runtime.last_view(1, right, fov, nullptr);
   EXPECT_GT(std::hypot(right[0] - left[0], right[2] - left[2]), 0.05f) << "the eyes sit apart";
 }
+
+struct FormatCase {
+  std::string name;
+  std::vector<std::int64_t> offered;  // most preferred first
+  std::int64_t chosen;                // 0: no session
+};
+
+class EyeFormatTest : public OpenXrSessionTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(EyeFormatTest, TheRuntimesFirstDrawableFormatIsTaken) {
+  const FormatCase& c = GetParam();
+  runtime.offer_formats(c.offered.data(), static_cast<int>(c.offered.size()));
+  auto made = OpenXrSession::create(gl.binding());
+  if (c.chosen == 0) {
+    ASSERT_FALSE(made);
+    EXPECT_THAT(made.error(), ::testing::HasSubstr("offers no eye image format"));
+    return;
+  }
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_EQ(runtime.swapchain_format(), c.chosen);
+}
+
+constexpr std::int64_t kRgba8 = 0x8058, kSrgb8Alpha8 = 0x8C43, kSrgb8 = 0x8C41, kRgba16f = 0x881A;
+
+INSTANTIATE_TEST_SUITE_P(Formats, EyeFormatTest,
+                         ::testing::Values(FormatCase{"RgbaOnly", {kRgba8}, kRgba8},
+                                           FormatCase{"SrgbPreferred", {kSrgb8Alpha8, kRgba8}, kSrgb8Alpha8},
+                                           FormatCase{"RgbaPreferred", {kRgba8, kSrgb8Alpha8}, kRgba8},
+                                           FormatCase{"SrgbWithoutAlphaAfterAFloatFormat", {kRgba16f, kSrgb8}, kSrgb8},
+                                           FormatCase{"OnlyFloat", {kRgba16f}, 0}),
+                         testing::byName);
 
 TEST_F(OpenXrSessionTest, AnExitRequestEndsTheFrameLoop) {
   runtime.script_state(3, 7);  // XR_SESSION_STATE_STOPPING

@@ -14,6 +14,11 @@ extern "C" {
 void fxrt_reset(void);
 // The interaction profile the runtime picks from the suggested bindings; null: the first suggested.
 void fxrt_use_profile(const char* profile);
+// The swapchain formats (GL internal formats) the runtime offers, most preferred first; GL_RGBA8
+// alone at first.
+void fxrt_offer_formats(const int64_t* formats, int count);
+// The format of the last swapchain the application created (0 before any).
+int64_t fxrt_swapchain_format(void);
 // Whether a hand ("/user/hand/left" or "/user/hand/right") holds a controller (both do at first).
 void fxrt_hold(const char* hand, int holding);
 // From `frame` on, `path` (a top-level user path: "/user/head", "/user/hand/left", ...) is at this

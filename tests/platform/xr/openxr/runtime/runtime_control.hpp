@@ -22,6 +22,8 @@ struct TestRuntime {
 #define FERNWAY_XRT(name) decltype(&fxrt_##name) name = get<decltype(fxrt_##name)>("fxrt_" #name);
   FERNWAY_XRT(reset)
   FERNWAY_XRT(use_profile)
+  FERNWAY_XRT(offer_formats)
+  FERNWAY_XRT(swapchain_format)
   FERNWAY_XRT(hold)
   FERNWAY_XRT(script_pose)
   FERNWAY_XRT(script_input)

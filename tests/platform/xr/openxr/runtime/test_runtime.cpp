@@ -103,6 +103,8 @@ struct Runtime {
   std::vector<std::unique_ptr<Action>> actions;
   std::vector<std::unique_ptr<Space>> spaces;
   std::vector<std::unique_ptr<Swapchain>> swapchains;
+  std::vector<std::int64_t> formats{GL_RGBA8};  // offered, in the order of preference
+  std::int64_t swapchainFormat = 0;
   std::vector<XrCompositionLayerProjectionView> lastViews;
   std::vector<Pose> givenEyes;
   struct Image {
@@ -497,15 +499,20 @@ XrResult locateSpace(XrSpace space, XrSpace, XrTime, XrSpaceLocation* location) 
 // ---- Swapchains ----
 
 XrResult enumerateSwapchainFormats(XrSession, std::uint32_t capacity, std::uint32_t* count, std::int64_t* formats) {
-  *count = 1;
+  const std::vector<std::int64_t>& offered = rt().formats;
+  *count = static_cast<std::uint32_t>(offered.size());
   if (capacity == 0) return XR_SUCCESS;
-  formats[0] = GL_RGBA8;
+  if (capacity < *count) return XR_ERROR_SIZE_INSUFFICIENT;
+  std::copy(offered.begin(), offered.end(), formats);
   return XR_SUCCESS;
 }
 
 XrResult createSwapchain(XrSession, const XrSwapchainCreateInfo* info, XrSwapchain* swapchain) {
-  if (info->format != GL_RGBA8) return XR_ERROR_SWAPCHAIN_FORMAT_UNSUPPORTED;
   Runtime& r = rt();
+  if (std::find(r.formats.begin(), r.formats.end(), info->format) == r.formats.end()) {
+    return XR_ERROR_SWAPCHAIN_FORMAT_UNSUPPORTED;
+  }
+  r.swapchainFormat = info->format;
   auto chain = std::make_unique<Swapchain>();
   chain->width = static_cast<int>(info->width);
   chain->height = static_cast<int>(info->height);
@@ -513,7 +520,8 @@ XrResult createSwapchain(XrSession, const XrSwapchainCreateInfo* info, XrSwapcha
   r.genTextures(3, chain->images.data());
   for (GLuint t : chain->images) {
     r.bindTexture(GL_TEXTURE_2D, t);
-    r.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, chain->width, chain->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    r.texImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info->format), chain->width, chain->height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
   }
   r.bindTexture(GL_TEXTURE_2D, 0);
   *swapchain = reinterpret_cast<XrSwapchain>(chain.get());
@@ -760,6 +768,11 @@ XrResult xrNegotiateLoaderRuntimeInterface(const NegotiateLoaderInfo* loader, Ne
 
 void fxrt_reset(void) { rt() = Runtime{}; }
 void fxrt_use_profile(const char* profile) { rt().profile = profile ? profile : ""; }
+
+void fxrt_offer_formats(const int64_t* formats, int count) {
+  rt().formats.assign(formats, formats + std::max(count, 0));
+}
+int64_t fxrt_swapchain_format(void) { return rt().swapchainFormat; }
 
 void fxrt_hold(const char* hand, int holding) {
   auto& empty = rt().emptyHands;
