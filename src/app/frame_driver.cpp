@@ -54,6 +54,9 @@ std::uint64_t FrameDriver::run(const std::function<bool(FrameDriver&)>& done) {
   double frameBegin = clock_.now();
   while (true) {
     if (backend_ && !backend_->beginFrame(*engine_)) break;
+    if (wallClock && backend_->pacesFrames() && backend_->frameInterval() > 0.0) {
+      dt = static_cast<float>(std::min(backend_->frameInterval(), kMaxFrameSeconds));
+    }
     const double frameStart = now();
     lastFrameStart_ = frameStart;
     lastDt_ = dt;

@@ -28,6 +28,9 @@ class FrameBackend {
   virtual bool realTime() const = 0;
   // The backend itself waits for each frame's time (a headset runtime), so the driver does not.
   virtual bool pacesFrames() const { return false; }
+  // From a backend that paces frames, after beginFrame: how far the world moves on in this frame
+  // (the time between the frames' display times); 0 leaves it to the driver.
+  virtual double frameInterval() const { return 0.0; }
   // Once, after the last frame: write what the run was asked to leave behind (the last
   // frame's picture). A failure here is a failed output.
   virtual Result<void> finish(Engine&) { return {}; }

@@ -89,6 +89,7 @@ class XrBackend : public FrameBackend {
   // A person wears it; the runtime paces the frames (xrWaitFrame blocks until the next is due).
   bool realTime() const override { return true; }
   bool pacesFrames() const override { return true; }
+  double frameInterval() const override { return session_->frameInterval(); }
 
  private:
   std::unique_ptr<gl::HeadlessSurface> surface_;

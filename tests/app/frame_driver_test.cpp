@@ -20,7 +20,11 @@ class FakeWindow : public FrameBackend {
     if (clock_) *clock_ += frameCost_;
   }
   bool realTime() const override { return realTime_; }
+  bool pacesFrames() const override { return paced_; }
+  double frameInterval() const override { return interval_; }
   bool realTime_ = false;
+  bool paced_ = false;       // waits for its frames itself, as a headset runtime does
+  double interval_ = 0.0;    // between its frames' display times
   double* clock_ = nullptr;  // a test clock that each frame's work moves on by frameCost_
   double frameCost_ = 0.0;
 
@@ -70,6 +74,7 @@ struct Pacing {
   double frameCost;     // seconds of work per frame
   double expectedTime;  // of the run after 10 frames at 50 fps
   double expectedFrameTime;
+  double displayInterval = -1.0;  // of a backend that paces its frames; < 0: one that does not
 };
 
 class PacingTest : public ::testing::TestWithParam<Pacing> {};
@@ -83,6 +88,8 @@ TEST_P(PacingTest, FramesLastWhatTheModeSays) {
   window->realTime_ = c.window;
   window->clock_ = &clock.now;
   window->frameCost_ = c.frameCost;
+  window->paced_ = c.displayInterval >= 0.0;
+  window->interval_ = std::max(c.displayInterval, 0.0);
   ASSERT_TRUE(driver.attach(std::move(window)));
   driver.setPacing(c.pacing, clock.clock());
   driver.run([](FrameDriver&) { return false; });
@@ -91,21 +98,28 @@ TEST_P(PacingTest, FramesLastWhatTheModeSays) {
   EXPECT_NEAR(driver.lastFrameTime(), c.expectedFrameTime, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PacingTest,
-                         ::testing::Values(
-                             // A window on a machine twice too slow keeps time with the wall clock (the first frame
-                             // is the nominal 1/fps)...
-                             Pacing{"window_on_a_slow_machine", FramePacing::WallClock, true, 0.04, 0.02 + 9 * 0.04,
-                                    0.04},
-                             // ...never runs frames shorter than 1/fps on a fast one...
-                             Pacing{"window_on_a_fast_machine", FramePacing::WallClock, true, 0.001, 0.2, 0.02},
-                             // ...and drops what is beyond 0.1 s after a hitch.
-                             Pacing{"window_after_hitches", FramePacing::WallClock, true, 5.0, 0.02 + 9 * 0.1, 0.1},
-                             // Fixed frames stay exact however long they take, in a window too.
-                             Pacing{"fixed_in_a_window", FramePacing::Fixed, true, 0.04, 0.2, 0.02},
-                             // Wall-clock pacing means nothing without a window: headless runs are fixed.
-                             Pacing{"headless", FramePacing::WallClock, false, 0.04, 0.2, 0.02}),
-                         testing::byName);
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PacingTest,
+    ::testing::Values(
+        // A window on a machine twice too slow keeps time with the wall clock (the first frame
+        // is the nominal 1/fps)...
+        Pacing{"window_on_a_slow_machine", FramePacing::WallClock, true, 0.04, 0.02 + 9 * 0.04, 0.04},
+        // ...never runs frames shorter than 1/fps on a fast one...
+        Pacing{"window_on_a_fast_machine", FramePacing::WallClock, true, 0.001, 0.2, 0.02},
+        // ...and drops what is beyond 0.1 s after a hitch.
+        Pacing{"window_after_hitches", FramePacing::WallClock, true, 5.0, 0.02 + 9 * 0.1, 0.1},
+        // Fixed frames stay exact however long they take, in a window too.
+        Pacing{"fixed_in_a_window", FramePacing::Fixed, true, 0.04, 0.2, 0.02},
+        // Wall-clock pacing means nothing without a window: headless runs are fixed.
+        Pacing{"headless", FramePacing::WallClock, false, 0.04, 0.2, 0.02},
+        // A headset's world moves on by its runtime's display times (here 20 Hz), however
+        // cheap the frame...
+        Pacing{"headset_at_20_hz", FramePacing::WallClock, true, 0.001, 0.5, 0.05, 0.05},
+        // ...with the same limit after a hitch...
+        Pacing{"headset_after_a_hitch", FramePacing::WallClock, true, 0.001, 1.0, 0.1, 0.4},
+        // ...and the driver's own frame time before the runtime gives one.
+        Pacing{"headset_without_display_times", FramePacing::WallClock, true, 0.001, 0.2, 0.02, 0.0}),
+    testing::byName);
 
 }  // namespace
 }  // namespace fernway

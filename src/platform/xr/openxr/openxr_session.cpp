@@ -107,6 +107,8 @@ struct OpenXrSession::Impl {
   bool running = false;
   bool over = false;
   XrFrameState frame{XR_TYPE_FRAME_STATE, nullptr, 0, 0, XR_FALSE};
+  XrTime lastDisplayTime = 0;
+  double interval = 0.0;
   bool frameBegun = false;
   bool refreshRateOffered = false;
   std::array<Eye, kEyes> eyes;
@@ -326,6 +328,10 @@ bool OpenXrSession::beginFrame() {
   XrFrameWaitInfo wait{XR_TYPE_FRAME_WAIT_INFO};
   m.frame = {XR_TYPE_FRAME_STATE};
   if (XR_FAILED(xrWaitFrame(m.session, &wait, &m.frame))) return !(m.over = true);
+  const XrTime sinceLast =
+      m.lastDisplayTime > 0 ? m.frame.predictedDisplayTime - m.lastDisplayTime : m.frame.predictedDisplayPeriod;
+  m.interval = sinceLast > 0 ? static_cast<double>(sinceLast) * 1e-9 : 0.0;
+  m.lastDisplayTime = m.frame.predictedDisplayTime;
   XrFrameBeginInfo begin{XR_TYPE_FRAME_BEGIN_INFO};
   if (XR_FAILED(xrBeginFrame(m.session, &begin))) return !(m.over = true);
   m.frameBegun = true;
@@ -385,6 +391,8 @@ void OpenXrSession::endFrame() {
   end.layers = layers;
   if (XR_FAILED(xrEndFrame(m.session, &end))) m.over = true;
 }
+
+double OpenXrSession::frameInterval() const { return impl_->interval; }
 
 bool OpenXrSession::requestFrameRate(float framesPerSecond) {
   if (!impl_->refreshRateOffered || !(framesPerSecond > 0.0f)) return false;

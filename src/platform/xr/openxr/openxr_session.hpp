@@ -49,6 +49,10 @@ class OpenXrSession {
   void releaseEye(int eye);
   // Submits the eyes drawn this frame (nothing when not shouldRender).
   void endFrame();
+  // Seconds from the last frame's predicted display time to this one's: the time the world
+  // moves on in this frame (the runtime's display period when no frame was missed); 0 before the
+  // first frame is begun.
+  double frameInterval() const;
 
   // Asks the runtime to show this many frames a second (XR_FB_display_refresh_rate). False where
   // it does not offer that or refuses the rate: it keeps its own.

@@ -276,6 +276,7 @@ TEST_F(OpenXrSessionTest, TwoViewsAreSubmittedEachFrameWithTheRuntimesEyePoses) 
     ASSERT_EQ(runtime.last_view_count(), 2) << "frame " << i;
   }
   EXPECT_EQ(runtime.frames_ended(), runtime.frames_waited());
+  EXPECT_NEAR(session->frameInterval(), 13'888'889e-9, 1e-9) << "the world moves on by the runtime's display times";
   for (int eye = 0; eye < 2; ++eye) {
     float pose[7], fov[4], given[7];
     ASSERT_TRUE(runtime.last_view(eye, pose, fov, given));
