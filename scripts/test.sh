@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" = 0 ]; then bash scripts/install-deps.sh; fi
 jobs=$(nproc)
+# Monado, the real OpenXR runtime the headset tests run on (built once; they skip without it).
+bash scripts/build-monado.sh
 for preset in dev release; do
   cmake --preset "$preset"
   cmake --build --preset "$preset" -j "$jobs"

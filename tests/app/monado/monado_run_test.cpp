@@ -1,0 +1,230 @@
+// fernway on Monado, a real OpenXR runtime, with its null compositor and its remote driver: a
+// client here moves the head and the controllers as an input script says, and the run's timeline
+// shows what fernway made of it. Monado is built from its source snapshot by
+// scripts/build-monado.sh; where it is not built, these tests say so and skip.
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <yaml-cpp/yaml.h>
+
+#include "app/app.hpp"
+#include "app/frame_driver.hpp"
+#include "app/input_script.hpp"
+#include "app/tour.hpp"
+#include "content/content.hpp"
+#include "monado_remote.hpp"
+#include "platform/core/log.hpp"
+#include "platform/services/preferences.hpp"
+
+// Monado's and the Vulkan driver's allocations that outlive the instance are reported without
+// frames once the loader has unloaded Monado, so they cannot be told from ours; the leak check
+// of the headset code runs in test_openxr.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace fernway {
+namespace {
+
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+std::string monadoManifest() {
+  if (const char* set = std::getenv("FERNWAY_MONADO_MANIFEST")) return set;
+  return FERNWAY_MONADO_MANIFEST;
+}
+
+// The run's standard output as it comes, so that the client can start its script with the
+// first frame (the first scene's line) rather than with the session.
+class WatchedOutput : public std::streambuf {
+ public:
+  bool sceneLoaded() const { return sceneLoaded_; }
+  std::string text() const {
+    std::lock_guard lock(mutex_);
+    return text_;
+  }
+
+ protected:
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return 0;
+    const char ch = static_cast<char>(c);
+    xsputn(&ch, 1);
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    std::lock_guard lock(mutex_);
+    text_.append(s, static_cast<std::size_t>(n));
+    if (text_.find(" loaded (build index") != std::string::npos) sceneLoaded_ = true;
+    return n;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string text_;
+  std::atomic<bool> sceneLoaded_{false};
+};
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+class MonadoRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(monadoManifest())) {
+      GTEST_SKIP() << "Monado is not built here (" << monadoManifest()
+                   << " is missing): scripts/build-monado.sh builds it from its source snapshot";
+    }
+    home = fs::temp_directory_path() / ("fernway-monado-" + std::to_string(getpid()));
+    fs::create_directories(home / "monado");
+    // Each test its own port, so that tests can run side by side.
+    port = 20000 + static_cast<int>(getpid() % 20000);
+    std::ofstream(home / "monado" / "config_v0.json")
+        << "{\"active\": \"remote\", \"remote\": {\"version\": 0, \"port\": " << port << "}}\n";
+    setenv("XR_RUNTIME_JSON", monadoManifest().c_str(), 1);
+    setenv("XRT_COMPOSITOR_NULL", "1", 1);
+    setenv("P_OVERRIDE_ACTIVE_CONFIG", "remote", 1);
+    setenv("XRT_LOG", "error", 1);
+    // Monado's configuration and fernway's own files both go to the scratch folder.
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+  }
+  void TearDown() override {
+    for (const char* name : {"XR_RUNTIME_JSON", "XRT_COMPOSITOR_NULL", "P_OVERRIDE_ACTIVE_CONFIG", "XRT_LOG",
+                             "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+      unsetenv(name);
+    }
+    if (!home.empty()) fs::remove_all(home);
+  }
+
+  // The steps of an input script (times from the run's first frame).
+  static std::vector<ScriptStep> steps(const std::string& yaml) {
+    std::vector<ScriptStep> out;
+    ContentProblems problems;
+    EXPECT_TRUE(readInputScript(YAML::Load(yaml), "test script", eHMD::Rift, out, problems)) << problems.message();
+    return out;
+  }
+
+  // Runs fernway on the headset while the remote client plays `script`.
+  // With `interruptAt`, Ctrl-C comes that many seconds after the first frame.
+  Outcome run(std::vector<ScriptStep> script, const std::vector<std::string>& options,
+              const DeviceState* start = nullptr, double interruptAt = -1.0) {
+    std::atomic<bool> over{false};
+    std::atomic<bool> connected{false};
+    WatchedOutput output;
+    std::thread client([&] {
+      testing::MonadoRemote remote;
+      if (!remote.connect(port, 60.0)) return;
+      connected = true;
+      SimulatedHeadset device;
+      device.setConnected(Controller::Touch);
+      device.setHeadPose(Vec3(0.0f, 1.6f, 0.0f), Quat(1.0f, 0.0f, 0.0f, 0.0f));
+      if (start) {
+        for (int hand = 0; hand < 2; ++hand) {
+          const ControllerState& c = start->controllers[static_cast<std::size_t>(hand)];
+          device.setHandPose(hand == 0 ? Controller::LeftTouch : Controller::RightTouch, c.position, c.rotation);
+        }
+      }
+      ScriptPlayer player(std::move(script));
+      std::optional<std::chrono::steady_clock::time_point> began;
+      while (!over) {
+        if (!began && output.sceneLoaded()) began = std::chrono::steady_clock::now();
+        const double now =
+            began ? std::chrono::duration<double>(std::chrono::steady_clock::now() - *began).count() : -1.0;
+        if (began) player.applyDue(now, device);
+        if (interruptAt >= 0.0 && now >= interruptAt) {
+          kill(getpid(), SIGINT);
+          interruptAt = -1.0;
+        }
+        if (!remote.send(device.state())) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+    std::vector<std::string> args = {"fernway", "--xr", "--seed", "1"};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::ostream out(&output);
+    std::ostringstream err;
+    Outcome r;
+    r.status = runFernway(static_cast<int>(argv.size()), argv.data(), out, err);
+    over = true;
+    client.join();
+    r.out = output.text();
+    r.err = err.str();
+    EXPECT_TRUE(connected) << "the remote driver never listened";
+    return r;
+  }
+
+  fs::path home;
+  int port = 0;
+};
+
+// The right hand where the built-in tour points it: at the menu's first world button.
+DeviceState menuPointing() {
+  FrameDriver driver(1, 72, nullptr);
+  DeviceState state;
+  if (!loadContent(driver.engine(), FERNWAY_SOURCE_DIR "/content")) return state;
+  const SceneList::Entry* first = driver.engine().sceneList().find(0);
+  if (!first || !driver.engine().loadSceneNow(first->name)) return state;
+  const std::optional<Tour> tour = makeTour(driver.engine().scene(), eHMD::Rift);
+  if (!tour) return state;
+  SimulatedHeadset device;
+  tour->steps.front().apply(device);
+  return device.state();
+}
+
+TEST_F(MonadoRun, ATriggerPullOnAWorldButtonLoadsTheWorld) {
+  const DeviceState pointing = menuPointing();
+  const Outcome r = run(steps(R"(steps:
+  - {at: 2.0, hold: PrimaryIndexTrigger, for: 0.4}
+)"),
+                        {"--seconds", "7"}, &pointing);
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_THAT(r.out, HasSubstr("Button 'Panel/Canvas/MeadowButton' clicked"));
+  EXPECT_THAT(r.out, HasSubstr("scenes Menu -> Meadow"));
+}
+
+TEST_F(MonadoRun, BOpensThePausePanelAndTheMusicVolumeSetThereIsKept) {
+  // The pause-menu script of the simulated headset, from when the meadow has faded in.
+  std::vector<ScriptStep> script;
+  ContentProblems problems;
+  ASSERT_TRUE(readInputScript(YAML::LoadFile(FERNWAY_SOURCE_DIR "/content/scripts/pause-music.yaml"), "pause-music",
+                              eHMD::Rift, script, problems))
+      << problems.message();
+  for (ScriptStep& step : script) step.at += 1.0;  // the fade-in is under way
+  const Outcome r = run(std::move(script), {"--scene", "Meadow", "--seconds", "9"});
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_THAT(r.out, HasSubstr("scenes Meadow -> Menu"));
+  Log log;
+  auto store = openSqliteStore(home / "fernway" / "preferences.db", log);
+  ASSERT_TRUE(store) << store.error();
+  Preferences kept(std::move(store.value()));
+  EXPECT_NEAR(kept.getFloat("music-volume", -1.0f), 0.25f, 0.01f);
+}
+
+TEST_F(MonadoRun, AnInterruptEndsTheSessionCleanly) {
+  const Outcome r = run({}, {"--seconds", "30"}, nullptr, 2.0);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("fernway: interrupted at"));
+  EXPECT_THAT(r.out, HasSubstr("scenes Menu"));
+  EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
+}  // namespace fernway
