@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -200,13 +201,20 @@ TEST_F(MonadoRun, ATriggerPullOnAWorldButtonLoadsTheWorld) {
   EXPECT_THAT(r.out, HasSubstr("scenes Menu -> Meadow"));
 }
 
-TEST_F(MonadoRun, BOpensThePausePanelAndTheMusicVolumeSetThereIsKept) {
-  // The pause-menu script of the simulated headset, from when the meadow has faded in.
+// A shipped input script's steps, from when the world has faded in (its own times count from
+// the world's load).
+std::vector<ScriptStep> shippedScript(const std::string& name) {
   std::vector<ScriptStep> script;
   ContentProblems problems;
-  ASSERT_TRUE(readInputScript(YAML::LoadFile(FERNWAY_SOURCE_DIR "/content/scripts/pause-music.yaml"), "pause-music",
-                              eHMD::Rift, script, problems))
+  EXPECT_TRUE(readInputScript(YAML::LoadFile(FERNWAY_SOURCE_DIR "/content/scripts/" + name), name, eHMD::Rift, script,
+                              problems))
       << problems.message();
+  return script;
+}
+
+TEST_F(MonadoRun, BOpensThePausePanelAndTheMusicVolumeSetThereIsKept) {
+  // The pause-menu script of the simulated headset, from when the meadow has faded in.
+  std::vector<ScriptStep> script = shippedScript("pause-music.yaml");
   for (ScriptStep& step : script) step.at += 1.0;  // the fade-in is under way
   const Outcome r = run(std::move(script), {"--scene", "Meadow", "--seconds", "9"});
   ASSERT_EQ(r.status, 0) << r.err << r.out;
@@ -216,6 +224,28 @@ TEST_F(MonadoRun, BOpensThePausePanelAndTheMusicVolumeSetThereIsKept) {
   ASSERT_TRUE(store) << store.error();
   Preferences kept(std::move(store.value()));
   EXPECT_NEAR(kept.getFloat("music-volume", -1.0f), 0.25f, 0.01f);
+}
+
+TEST_F(MonadoRun, HoldingOneAimsTheArcAndReleasingItJumps) {
+  const Outcome r = run(shippedScript("meadow-teleport.yaml"), {"--scene", "Meadow", "--seconds", "6"});
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  // The jump is made behind a fade of its own, after the world's fade-in.
+  const std::size_t arrived = r.out.find("fade-in ended");
+  ASSERT_NE(arrived, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("fade started", arrived), std::string::npos) << r.out;
+}
+
+TEST_F(MonadoRun, AStonePickedUpAndSwungFliesOnWhenLetGo) {
+  const Outcome r = run(shippedScript("throw-stone.yaml"), {"--scene", "ForestLake", "--seconds", "5"});
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_THAT(r.out, HasSubstr("GrabE 'PlayerRig/TrackingSpace/RightHandAnchor/Stone'"));
+  const std::regex drop(
+      R"(DropE 'Stone' at \(([-\d.]+), ([-\d.]+), ([-\d.]+)\) moving \(([-\d.]+), ([-\d.]+), ([-\d.]+)\))");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.out, m, drop)) << r.out;
+  // Thrown forward and up, away from the player.
+  EXPECT_GT(std::stof(m[6].str()), 1.0f) << m[0];
+  EXPECT_GT(std::stof(m[5].str()), 0.0f) << m[0];
 }
 
 TEST_F(MonadoRun, AnInterruptEndsTheSessionCleanly) {
