@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -48,11 +49,13 @@ std::string monadoManifest() {
   return FERNWAY_MONADO_MANIFEST;
 }
 
-// The run's standard output as it comes, so that the client can start its script with the
-// first frame (the first scene's line) rather than with the session.
+// The run's standard output as it comes, so that the client can start its script at a point of
+// the run's timeline (the first scene's load, the world's fade-in) rather than with the session:
+// a slow frame on a headset is a late frame, and the timeline's times are the world's own.
 class WatchedOutput : public std::streambuf {
  public:
-  bool sceneLoaded() const { return sceneLoaded_; }
+  explicit WatchedOutput(std::string marker) : marker_(std::move(marker)) {}
+  bool markerSeen() const { return markerSeen_; }
   std::string text() const {
     std::lock_guard lock(mutex_);
     return text_;
@@ -68,14 +71,15 @@ class WatchedOutput : public std::streambuf {
   std::streamsize xsputn(const char* s, std::streamsize n) override {
     std::lock_guard lock(mutex_);
     text_.append(s, static_cast<std::size_t>(n));
-    if (text_.find(" loaded (build index") != std::string::npos) sceneLoaded_ = true;
+    if (text_.find(marker_) != std::string::npos) markerSeen_ = true;
     return n;
   }
 
  private:
   mutable std::mutex mutex_;
   std::string text_;
-  std::atomic<bool> sceneLoaded_{false};
+  const std::string marker_;
+  std::atomic<bool> markerSeen_{false};
 };
 
 struct Outcome {
@@ -113,7 +117,7 @@ class MonadoRun : public ::testing::Test {
     if (!home.empty()) fs::remove_all(home);
   }
 
-  // The steps of an input script (times from the run's first frame).
+  // The steps of an input script.
   static std::vector<ScriptStep> steps(const std::string& yaml) {
     std::vector<ScriptStep> out;
     ContentProblems problems;
@@ -122,12 +126,13 @@ class MonadoRun : public ::testing::Test {
   }
 
   // Runs fernway on the headset while the remote client plays `script`.
-  // With `interruptAt`, Ctrl-C comes that many seconds after the first frame.
-  Outcome run(std::vector<ScriptStep> script, const std::vector<std::string>& options,
+  // Times of `script` (and `interruptAt`, when Ctrl-C comes) count from the first line of the
+  // timeline that holds `startAt`.
+  Outcome run(std::vector<ScriptStep> script, const std::vector<std::string>& options, const std::string& startAt,
               const DeviceState* start = nullptr, double interruptAt = -1.0) {
     std::atomic<bool> over{false};
     std::atomic<bool> connected{false};
-    WatchedOutput output;
+    WatchedOutput output(startAt);
     std::thread client([&] {
       testing::MonadoRemote remote;
       if (!remote.connect(port, 60.0)) return;
@@ -144,7 +149,7 @@ class MonadoRun : public ::testing::Test {
       ScriptPlayer player(std::move(script));
       std::optional<std::chrono::steady_clock::time_point> began;
       while (!over) {
-        if (!began && output.sceneLoaded()) began = std::chrono::steady_clock::now();
+        if (!began && output.markerSeen()) began = std::chrono::steady_clock::now();
         const double now =
             began ? std::chrono::duration<double>(std::chrono::steady_clock::now() - *began).count() : -1.0;
         if (began) player.applyDue(now, device);
@@ -190,33 +195,41 @@ DeviceState menuPointing() {
   return device.state();
 }
 
+constexpr const char* kLoaded = " loaded (build index";
+constexpr const char* kFadedIn = "fade-in ended";
+
 TEST_F(MonadoRun, ATriggerPullOnAWorldButtonLoadsTheWorld) {
   const DeviceState pointing = menuPointing();
   const Outcome r = run(steps(R"(steps:
-  - {at: 2.0, hold: PrimaryIndexTrigger, for: 0.4}
+  - {at: 1.0, hold: PrimaryIndexTrigger, for: 0.4}
 )"),
-                        {"--seconds", "7"}, &pointing);
+                        {"--seconds", "7"}, kLoaded, &pointing);
   ASSERT_EQ(r.status, 0) << r.err << r.out;
   EXPECT_THAT(r.out, HasSubstr("Button 'Panel/Canvas/MeadowButton' clicked"));
   EXPECT_THAT(r.out, HasSubstr("scenes Menu -> Meadow"));
 }
 
-// A shipped input script's steps, from when the world has faded in (its own times count from
-// the world's load).
-std::vector<ScriptStep> shippedScript(const std::string& name) {
+// A shipped input script's steps, its first `later` seconds after the world's fade-in (its own
+// times count from the world's load), played `slower` times slower: a headset's frames come when
+// the runtime and the machine allow, and a press must span two of them to be seen.
+std::vector<ScriptStep> shippedScript(const std::string& name, double slower = 1.0, double later = 0.5) {
+  YAML::Node document = YAML::LoadFile(FERNWAY_SOURCE_DIR "/content/scripts/" + name);
+  for (YAML::Node step : document["steps"]) {
+    for (const char* key : {"at", "for"}) {
+      if (step[key]) step[key] = step[key].as<double>() * slower;
+    }
+  }
   std::vector<ScriptStep> script;
   ContentProblems problems;
-  EXPECT_TRUE(readInputScript(YAML::LoadFile(FERNWAY_SOURCE_DIR "/content/scripts/" + name), name, eHMD::Rift, script,
-                              problems))
-      << problems.message();
+  EXPECT_TRUE(readInputScript(document, name, eHMD::Rift, script, problems)) << problems.message();
+  const double first = script.empty() ? 0.0 : script.front().at;
+  for (ScriptStep& step : script) step.at += later - first;
   return script;
 }
 
 TEST_F(MonadoRun, BOpensThePausePanelAndTheMusicVolumeSetThereIsKept) {
-  // The pause-menu script of the simulated headset, from when the meadow has faded in.
-  std::vector<ScriptStep> script = shippedScript("pause-music.yaml");
-  for (ScriptStep& step : script) step.at += 1.0;  // the fade-in is under way
-  const Outcome r = run(std::move(script), {"--scene", "Meadow", "--seconds", "9"});
+  // Its presses last a tenth of a second.
+  const Outcome r = run(shippedScript("pause-music.yaml", 3.0), {"--scene", "Meadow", "--seconds", "20"}, kFadedIn);
   ASSERT_EQ(r.status, 0) << r.err << r.out;
   EXPECT_THAT(r.out, HasSubstr("scenes Meadow -> Menu"));
   Log log;
@@ -227,16 +240,16 @@ TEST_F(MonadoRun, BOpensThePausePanelAndTheMusicVolumeSetThereIsKept) {
 }
 
 TEST_F(MonadoRun, HoldingOneAimsTheArcAndReleasingItJumps) {
-  const Outcome r = run(shippedScript("meadow-teleport.yaml"), {"--scene", "Meadow", "--seconds", "6"});
+  const Outcome r = run(shippedScript("meadow-teleport.yaml"), {"--scene", "Meadow", "--seconds", "8"}, kFadedIn);
   ASSERT_EQ(r.status, 0) << r.err << r.out;
   // The jump is made behind a fade of its own, after the world's fade-in.
-  const std::size_t arrived = r.out.find("fade-in ended");
+  const std::size_t arrived = r.out.find(kFadedIn);
   ASSERT_NE(arrived, std::string::npos) << r.out;
   EXPECT_NE(r.out.find("fade started", arrived), std::string::npos) << r.out;
 }
 
 TEST_F(MonadoRun, AStonePickedUpAndSwungFliesOnWhenLetGo) {
-  const Outcome r = run(shippedScript("throw-stone.yaml"), {"--scene", "ForestLake", "--seconds", "5"});
+  const Outcome r = run(shippedScript("throw-stone.yaml"), {"--scene", "ForestLake", "--seconds", "8"}, kFadedIn);
   ASSERT_EQ(r.status, 0) << r.err << r.out;
   EXPECT_THAT(r.out, HasSubstr("GrabE 'PlayerRig/TrackingSpace/RightHandAnchor/Stone'"));
   const std::regex drop(
@@ -249,7 +262,7 @@ TEST_F(MonadoRun, AStonePickedUpAndSwungFliesOnWhenLetGo) {
 }
 
 TEST_F(MonadoRun, AnInterruptEndsTheSessionCleanly) {
-  const Outcome r = run({}, {"--seconds", "30"}, nullptr, 2.0);
+  const Outcome r = run({}, {"--seconds", "30"}, kLoaded, nullptr, 2.0);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("fernway: interrupted at"));
   EXPECT_THAT(r.out, HasSubstr("scenes Menu"));
