@@ -85,6 +85,7 @@ struct Options {
   bool markdown = false;
   bool stats = false;
   bool stereo = false;
+  std::string dynamicResolution = "on";
   std::string tour;
 };
 
@@ -220,6 +221,10 @@ std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostre
   cli.add_option("--screenshot-every", o.screenshotEvery, "Write a PNG every SECONDS into DIR")
       ->expected(2)
       ->type_name("SECONDS DIR");
+  cli.add_option("--dynamic-resolution", o.dynamicResolution,
+                 "On a headset, draw the eyes smaller while frames come late and larger again with headroom "
+                 "(default on)")
+      ->check(CLI::IsMember({"on", "off"}));
   cli.add_option("--xr", o.xr, "Run on the headset through OpenXR; --xr=auto falls back to the window")
       ->expected(0, 1)
       ->default_str("on")
@@ -411,6 +416,7 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     out << fmt::format("fernway: writing the sound to '{}'\n", o.audioOut);
   }
   if (!o.xr.empty()) {
+    engine.system<Headset>().setDynamicResolution(o.dynamicResolution == "on");
     if (auto attached = attachHeadset(driver, o.xr == "auto", out, err); attached != 0) return attached;
     if (driver.attached() && o.stereo) out << "fernway: --stereo is for the window; the headset shows both eyes\n";
   }
@@ -469,7 +475,10 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
   }
   printSummary(driver, frames, p, out);
-  if (stats) stats->print(engine, out);
+  if (stats) {
+    stats->print(engine, out);
+    for (const std::string& line : driver.backendStats()) out << "stats: " << line << "\n";
+  }
   if (outputsFailed) return kOutputFailed;
   const bool limited = o.frames > 0 || o.seconds > 0.0 || interrupted;
   if (p.tour && !limited) {

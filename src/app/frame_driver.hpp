@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/input_script.hpp"
 #include "app/timeline.hpp"
@@ -31,6 +32,8 @@ class FrameBackend {
   // From a backend that paces frames, after beginFrame: how far the world moves on in this frame
   // (the time between the frames' display times); 0 leaves it to the driver.
   virtual double frameInterval() const { return 0.0; }
+  // Lines for --stats of what the backend saw (a headset's frames and eye images).
+  virtual std::vector<std::string> stats() const { return {}; }
   // Once, after the last frame: write what the run was asked to leave behind (the last
   // frame's picture). A failure here is a failed output.
   virtual Result<void> finish(Engine&) { return {}; }
@@ -79,6 +82,7 @@ class FrameDriver {
   // The frame time of the frame run last.
   float lastFrameTime() const { return lastDt_; }
 
+  std::vector<std::string> backendStats() const { return backend_ ? backend_->stats() : std::vector<std::string>{}; }
   // After the last frame: the backend's outputs (see FrameBackend::finish).
   Result<void> finish();
 

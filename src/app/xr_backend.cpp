@@ -2,12 +2,17 @@
 
 #include <EGL/egl.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "app/desktop/eye_views.hpp"
 #include "gl/gl_api.hpp"
 #include "gl/renderer.hpp"
 #include "gl/surface.hpp"
+#include "platform/xr/dynamic_resolution.hpp"
 #include "platform/xr/headset.hpp"
 #include "platform/xr/openxr/openxr_session.hpp"
 
@@ -65,7 +70,15 @@ class XrBackend : public FrameBackend {
         engine.log().info("The headset keeps its own frame rate; " + std::to_string(rate) + " fps was not taken");
       }
     }
-    return session_->beginFrame();
+    if (!session_->beginFrame()) return false;
+    if (session_->shouldRender()) {
+      const Headset& headset = engine.system<Headset>();
+      resolution_.setEnabled(headset.dynamicResolution());
+      resolution_.setLimit(headset.maxRenderScale());
+      resolution_.frame(session_->missedDisplay(), session_->lastBusyFraction());
+      session_->setRenderScale(resolution_.scale());
+    }
+    return true;
   }
 
   void endFrame(Engine&) override { session_->endFrame(); }
@@ -90,6 +103,16 @@ class XrBackend : public FrameBackend {
   bool realTime() const override { return true; }
   bool pacesFrames() const override { return true; }
   double frameInterval() const override { return session_->frameInterval(); }
+  std::vector<std::string> stats() const override {
+    const float scale = resolution_.scale();
+    return {fmt::format(
+        "headset: display period {:.1f} ms, {} of {} frames late, eye images {}x{} drawn at {:.2f} "
+        "({}x{}), dynamic resolution {}",
+        session_->displayPeriod() * 1000.0, resolution_.lateFrames(), resolution_.frames(), session_->eyeWidth(),
+        session_->eyeHeight(), scale, static_cast<int>(std::lround(static_cast<float>(session_->eyeWidth()) * scale)),
+        static_cast<int>(std::lround(static_cast<float>(session_->eyeHeight()) * scale)),
+        resolution_.enabled() ? "on" : "off")};
+  }
 
  private:
   std::unique_ptr<gl::HeadlessSurface> surface_;
@@ -97,6 +120,7 @@ class XrBackend : public FrameBackend {
   gl::GlRenderer* renderer_ = nullptr;
   Engine* engine_ = nullptr;
   int requestedRate_ = 0;
+  DynamicResolution resolution_;
   EyeRenderer eyes_;  // before the surface goes: its framebuffers are deleted in its context
 };
 

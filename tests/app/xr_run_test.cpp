@@ -123,7 +123,8 @@ TEST_F(XrRun, TriggerInTheMenuLoadsTheWorldAndTheRightEyeShowsIt) {
 
 // A runtime that offers only sRGB eye images (as some do) shows the eyes as one offering RGBA8.
 TEST_F(XrRun, AnSrgbEyeImageHoldsWhatAnRgbaOneDoes) {
-  const Outcome rgba = runFernwayWith({"--xr", "--seconds", "1", "--seed", "1"});
+  const std::vector<std::string> args = {"--xr", "--seconds", "1", "--seed", "1", "--dynamic-resolution", "off"};
+  const Outcome rgba = runFernwayWith(args);
   ASSERT_EQ(rgba.status, 0) << rgba.err;
   const std::vector<std::uint8_t> rgbaImage = rt.image(1);
 
@@ -132,7 +133,7 @@ TEST_F(XrRun, AnSrgbEyeImageHoldsWhatAnRgbaOneDoes) {
   rt.script_pose(0, "/user/head", head, level);
   const std::int64_t srgbOnly[] = {0x8C43};  // GL_SRGB8_ALPHA8
   rt.offer_formats(srgbOnly, 1);
-  const Outcome srgb = runFernwayWith({"--xr", "--seconds", "1", "--seed", "1"});
+  const Outcome srgb = runFernwayWith(args);
   ASSERT_EQ(srgb.status, 0) << srgb.err;
   ASSERT_EQ(rt.swapchain_format(), 0x8C43);
   const std::vector<std::uint8_t> srgbImage = rt.image(1);
@@ -141,6 +142,27 @@ TEST_F(XrRun, AnSrgbEyeImageHoldsWhatAnRgbaOneDoes) {
   int differing = 0;
   for (std::size_t i = 0; i < rgbaImage.size(); ++i) differing += i % 4 != 3 && srgbImage[i] != rgbaImage[i];
   EXPECT_EQ(differing, 0);
+}
+
+// Late frames make the eyes smaller; --stats says what the headset saw.
+TEST_F(XrRun, LateFramesShrinkTheEyeImagesAndStatsSaySo) {
+  rt.miss_displays(4);
+  const Outcome r = runFernwayWith({"--xr", "--seconds", "2", "--seed", "1", "--stats"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, ::testing::ContainsRegex("stats: headset: display period 13.9 ms, [0-9]+ of [0-9]+ frames late"));
+  int rect[4] = {};
+  ASSERT_TRUE(rt.last_rect(1, rect));
+  EXPECT_LT(rect[2], 96) << "the right eye is still drawn whole";
+  EXPECT_GE(rect[2], 48) << "never below half";
+
+  rt.reset();
+  rt.miss_displays(4);
+  const Outcome off =
+      runFernwayWith({"--xr", "--seconds", "2", "--seed", "1", "--stats", "--dynamic-resolution", "off"});
+  ASSERT_EQ(off.status, 0) << off.err;
+  EXPECT_THAT(off.out, HasSubstr("drawn at 1.00 (96x96), dynamic resolution off"));
+  ASSERT_TRUE(rt.last_rect(1, rect));
+  EXPECT_EQ(rect[2], 96);
 }
 
 TEST(XrWithoutRuntime, SaysSoInOneLineAndExitsNonZero) {

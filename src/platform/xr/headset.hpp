@@ -162,6 +162,10 @@ class Headset : public EngineSystem {
   // Off unless a scene asks; a level outside Off..FXAA is clamped into it.
   AntiAliasing antiAliasing() const { return antiAliasing_; }
   void setAntiAliasing(AntiAliasing level);
+  // On a headset, eye images drawn smaller while frames come late (between half and the maximum
+  // render scale) and larger again when they have headroom. On unless turned off.
+  bool dynamicResolution() const { return dynamicResolution_; }
+  void setDynamicResolution(bool on) { dynamicResolution_ = on; }
   // 0 or less: the platform's default rate.
   int targetFrameRate() const { return targetFrameRate_; }
   void setTargetFrameRate(int framesPerSecond) { targetFrameRate_ = framesPerSecond; }
@@ -214,6 +218,7 @@ class Headset : public EngineSystem {
   int trackingRecenters_ = 0;
   float eyeTextureScale_ = 1.0f;
   float maxRenderScale_ = 1.0f;
+  bool dynamicResolution_ = true;
   FoveationLevel foveation_ = FoveationLevel::Off;
   AntiAliasing antiAliasing_ = AntiAliasing::Off;
   int targetFrameRate_ = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -90,7 +91,8 @@ Result<std::vector<std::string>> runtimeExtensions() {
 struct Eye {
   XrSwapchain swapchain = XR_NULL_HANDLE;
   std::vector<XrSwapchainImageOpenGLKHR> images;
-  int width = 0, height = 0;
+  int width = 0, height = 0;            // the whole image
+  int drawnWidth = 0, drawnHeight = 0;  // the part drawn this frame
   std::uint32_t acquired = 0;
   XrView view{XR_TYPE_VIEW, nullptr, {}, {}};
 };
@@ -109,6 +111,10 @@ struct OpenXrSession::Impl {
   XrFrameState frame{XR_TYPE_FRAME_STATE, nullptr, 0, 0, XR_FALSE};
   XrTime lastDisplayTime = 0;
   double interval = 0.0;
+  bool missed = false;
+  float renderScale = 1.0f;
+  std::chrono::steady_clock::time_point waited;
+  float busy = 0.0f;
   bool frameBegun = false;
   bool refreshRateOffered = false;
   std::array<Eye, kEyes> eyes;
@@ -331,6 +337,9 @@ bool OpenXrSession::beginFrame() {
   const XrTime sinceLast =
       m.lastDisplayTime > 0 ? m.frame.predictedDisplayTime - m.lastDisplayTime : m.frame.predictedDisplayPeriod;
   m.interval = sinceLast > 0 ? static_cast<double>(sinceLast) * 1e-9 : 0.0;
+  m.missed =
+      m.lastDisplayTime > 0 && m.frame.predictedDisplayPeriod > 0 && sinceLast * 2 > m.frame.predictedDisplayPeriod * 3;
+  m.waited = std::chrono::steady_clock::now();
   m.lastDisplayTime = m.frame.predictedDisplayTime;
   XrFrameBeginInfo begin{XR_TYPE_FRAME_BEGIN_INFO};
   if (XR_FAILED(xrBeginFrame(m.session, &begin))) return !(m.over = true);
@@ -349,8 +358,13 @@ EyeTarget OpenXrSession::acquireEye(int eye) {
   XrSwapchainImageWaitInfo wait{XR_TYPE_SWAPCHAIN_IMAGE_WAIT_INFO, nullptr, XR_INFINITE_DURATION};
   if (XR_FAILED(xrWaitSwapchainImage(e.swapchain, &wait))) return target;
   target.texture = e.images[e.acquired].image;
-  target.width = e.width;
-  target.height = e.height;
+  const auto part = [&](int whole) {
+    return std::clamp(static_cast<int>(std::lround(static_cast<float>(whole) * impl_->renderScale)), 1, whole);
+  };
+  e.drawnWidth = part(e.width);
+  e.drawnHeight = part(e.height);
+  target.width = e.drawnWidth;
+  target.height = e.drawnHeight;
   target.position = toOurs(e.view.pose.position);
   target.rotation = toOurs(e.view.pose.orientation);
   target.tanLeft = std::tan(e.view.fov.angleLeft);
@@ -377,7 +391,8 @@ void OpenXrSession::endFrame() {
     v.pose = e.view.pose;
     v.fov = e.view.fov;
     v.subImage.swapchain = e.swapchain;
-    v.subImage.imageRect = {{0, 0}, {e.width, e.height}};
+    v.subImage.imageRect = {{0, 0},
+                            {e.drawnWidth > 0 ? e.drawnWidth : e.width, e.drawnHeight > 0 ? e.drawnHeight : e.height}};
   }
   XrCompositionLayerProjection layer{XR_TYPE_COMPOSITION_LAYER_PROJECTION};
   layer.space = m.space;
@@ -390,7 +405,20 @@ void OpenXrSession::endFrame() {
   end.layerCount = m.frame.shouldRender ? 1 : 0;
   end.layers = layers;
   if (XR_FAILED(xrEndFrame(m.session, &end))) m.over = true;
+  if (m.frame.predictedDisplayPeriod > 0) {
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - m.waited).count();
+    m.busy = static_cast<float>(took / (static_cast<double>(m.frame.predictedDisplayPeriod) * 1e-9));
+  }
 }
+
+void OpenXrSession::setRenderScale(float scale) {
+  if (std::isfinite(scale) && scale > 0.0f) impl_->renderScale = std::min(scale, 1.0f);
+}
+bool OpenXrSession::missedDisplay() const { return impl_->missed; }
+float OpenXrSession::lastBusyFraction() const { return impl_->busy; }
+double OpenXrSession::displayPeriod() const { return static_cast<double>(impl_->frame.predictedDisplayPeriod) * 1e-9; }
+int OpenXrSession::eyeWidth() const { return impl_->eyes[0].width; }
+int OpenXrSession::eyeHeight() const { return impl_->eyes[0].height; }
 
 double OpenXrSession::frameInterval() const { return impl_->interval; }
 

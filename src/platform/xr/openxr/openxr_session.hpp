@@ -5,6 +5,7 @@
 // beginFrame before the engine's frame, then for each eye acquireEye / draw / releaseEye, then
 // endFrame, which submits one projection layer.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -49,6 +50,18 @@ class OpenXrSession {
   void releaseEye(int eye);
   // Submits the eyes drawn this frame (nothing when not shouldRender).
   void endFrame();
+  // The share of each eye image drawn from the next acquireEye on (0 to 1; the rest stays unused),
+  // for dynamic resolution: the runtime shows the drawn part at the whole view's size.
+  void setRenderScale(float scale);
+  // Whether the runtime skipped a display before the frame just begun: the last frame came late.
+  bool missedDisplay() const;
+  // How much of the display period the last frame's own work took, from its wait to its end.
+  float lastBusyFraction() const;
+  // The runtime's display period in seconds (0 before the first frame).
+  double displayPeriod() const;
+  // The size of each eye's whole image.
+  int eyeWidth() const;
+  int eyeHeight() const;
   // Seconds from the last frame's predicted display time to this one's: the time the world
   // moves on in this frame (the runtime's display period when no frame was missed); 0 before the
   // first frame is begun.

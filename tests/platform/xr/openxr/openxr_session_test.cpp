@@ -290,6 +290,32 @@ TEST_F(OpenXrSessionTest, TwoViewsAreSubmittedEachFrameWithTheRuntimesEyePoses) 
   EXPECT_GT(std::hypot(right[0] - left[0], right[2] - left[2]), 0.05f) << "the eyes sit apart";
 }
 
+TEST_F(OpenXrSessionTest, ASkippedDisplayIsSeenAndThePartDrawnIsThePartShown) {
+  runtime.miss_displays(3);
+  start();
+  std::vector<bool> missed;
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(session->beginFrame());
+    missed.push_back(session->missedDisplay());
+    session->setRenderScale(0.5f);
+    runFrames(1);
+    for (int eye = 0; eye < OpenXrSession::kEyes; ++eye) {
+      const EyeTarget target = session->acquireEye(eye);
+      EXPECT_EQ(target.width, (session->eyeWidth() + 1) / 2);
+      EXPECT_EQ(target.height, (session->eyeHeight() + 1) / 2);
+      session->releaseEye(eye);
+    }
+    session->endFrame();
+  }
+  // The third and sixth waits skip a display; the frame then lasts two periods.
+  EXPECT_EQ(missed, (std::vector<bool>{false, false, true, false, false, true}));
+  EXPECT_NEAR(session->frameInterval(), 2 * 13'888'889e-9, 1e-9);
+  int rect[4] = {};
+  ASSERT_TRUE(runtime.last_rect(1, rect));
+  EXPECT_EQ(rect[2], (session->eyeWidth() + 1) / 2);
+  EXPECT_EQ(rect[3], (session->eyeHeight() + 1) / 2);
+}
+
 struct FormatCase {
   std::string name;
   std::vector<std::int64_t> offered;  // most preferred first

@@ -19,6 +19,10 @@ void fxrt_use_profile(const char* profile);
 void fxrt_offer_formats(const int64_t* formats, int count);
 // The format of the last swapchain the application created (0 before any).
 int64_t fxrt_swapchain_format(void);
+// From now on every `every`-th xrWaitFrame skips a display (0: none), as after a late frame.
+void fxrt_miss_displays(uint64_t every);
+// The part of view `eye`'s image that the last projection layer showed: x, y, width, height.
+int fxrt_last_rect(int eye, int rect[4]);
 // Whether a hand ("/user/hand/left" or "/user/hand/right") holds a controller (both do at first).
 void fxrt_hold(const char* hand, int holding);
 // From `frame` on, `path` (a top-level user path: "/user/head", "/user/hand/left", ...) is at this

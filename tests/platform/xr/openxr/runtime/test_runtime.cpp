@@ -100,6 +100,7 @@ struct Runtime {
   XrSessionState state = XR_SESSION_STATE_UNKNOWN;
   bool instance = false, session = false, attached = false, profileAnnounced = false;
   std::uint64_t waited = 0, ended = 0;
+  std::uint64_t missEvery = 0, missed = 0;
   std::vector<std::unique_ptr<Action>> actions;
   std::vector<std::unique_ptr<Space>> spaces;
   std::vector<std::unique_ptr<Swapchain>> swapchains;
@@ -409,7 +410,9 @@ XrResult waitFrame(XrSession, const XrFrameWaitInfo*, XrFrameState* state) {
   Runtime& r = rt();
   ++r.waited;
   state->predictedDisplayPeriod = kFramePeriod;
-  state->predictedDisplayTime = static_cast<XrTime>(r.waited) * kFramePeriod;
+  // Every `missEvery`-th frame the runtime skips a display, as it does after a late frame.
+  if (r.missEvery > 0 && r.waited % r.missEvery == 0) ++r.missed;
+  state->predictedDisplayTime = static_cast<XrTime>(r.waited + r.missed) * kFramePeriod;
   state->shouldRender = r.state == XR_SESSION_STATE_VISIBLE || r.state == XR_SESSION_STATE_FOCUSED;
   return XR_SUCCESS;
 }
@@ -773,6 +776,15 @@ void fxrt_offer_formats(const int64_t* formats, int count) {
   rt().formats.assign(formats, formats + std::max(count, 0));
 }
 int64_t fxrt_swapchain_format(void) { return rt().swapchainFormat; }
+void fxrt_miss_displays(uint64_t every) { rt().missEvery = every; }
+
+int fxrt_last_rect(int eye, int rect[4]) {
+  Runtime& r = rt();
+  if (eye < 0 || eye >= static_cast<int>(r.lastViews.size())) return 0;
+  const XrRect2Di& drawn = r.lastViews[static_cast<std::size_t>(eye)].subImage.imageRect;
+  rect[0] = drawn.offset.x, rect[1] = drawn.offset.y, rect[2] = drawn.extent.width, rect[3] = drawn.extent.height;
+  return 1;
+}
 
 void fxrt_hold(const char* hand, int holding) {
   auto& empty = rt().emptyHands;
