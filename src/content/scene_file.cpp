@@ -238,17 +238,18 @@ class DocumentReader final : public ReferenceResolver {
       at.field = "layer";
       if (readLayer(layer, number, at)) object.setLayer(number);
     }
+    // A key left out keeps what the object has: a placed template copy its root's own pose and state.
     bool active = true;
-    if (keys.read("active", active)) object.setActive(active);
+    if (keys.has("active") && keys.read("active", active)) object.setActive(active);
     Vec3 position(0.0f), rotation(0.0f), scale(1.0f);
-    if (keys.read("position", position)) {
+    if (keys.has("position") && keys.read("position", position)) {
       ValueContext at = where;
       at.field = "position";
       if (checkRange(keys.get("position"), fieldTypeOf<Vec3>(), &position, FieldRange{-kWorldLimit, kWorldLimit}, at))
         object.transform().setLocalPosition(position);
     }
-    if (keys.read("rotation", rotation)) object.transform().setLocalEulerAngles(rotation);
-    if (keys.read("scale", scale)) object.transform().setLocalScale(scale);
+    if (keys.has("rotation") && keys.read("rotation", rotation)) object.transform().setLocalEulerAngles(rotation);
+    if (keys.has("scale") && keys.read("scale", scale)) object.transform().setLocalScale(scale);
     const YAML::Node components = keys.get("components");
     const YAML::Node children = keys.get("children");
     keys.finish(kObjectKeys);

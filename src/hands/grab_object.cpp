@@ -6,6 +6,7 @@
 #include "hands/haptic_helper.hpp"
 #include "platform/audio/audio_system.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/physics/physics_world.hpp"
 
 namespace fernway {
 
@@ -60,6 +61,7 @@ void VRGrabObject::PickUp(Transform& chg) {
   }
   whoHasMe = chg;
   isGrabbed = true;
+  passThroughBodyOf(chg);
   if (yourBody && !isHandle) yourBody->isKinematic = true;
   GrabE.raise();
   GrabbingAltFunction();
@@ -136,6 +138,42 @@ void VRGrabObject::SoftAttachMove() {
 void VRGrabObject::onPhysicsStep() {
   if (isGrabbed && canBeThrown) TrackVelocity();
   if (isHandle && isGrabbed) SoftAttachMove();
+  if (!isGrabbed && playerBody && !insidePlayerBody()) collideWithPlayerBody();
+}
+
+void VRGrabObject::passThroughBodyOf(Transform& holder) {
+  // A hand names its rig; a pocket rides on it.
+  CharacterController* body = grabScript && grabScript->charController
+                                  ? grabScript->charController.get()
+                                  : holder.object().getComponentInParent<CharacterController>();
+  if (body == playerBody.get()) return;
+  collideWithPlayerBody();
+  if (!body || !body->isActiveAndEnabled()) return;
+  playerBody = body;
+  PhysicsWorld& physics = engine().system<PhysicsWorld>();
+  for (Collider* c : object().getComponentsInChildren<Collider>()) {
+    if (c->isTrigger || !c->enabled()) continue;
+    physics.ignoreCollision(*c, *body);
+    passingThrough.emplace_back(c);
+  }
+}
+
+void VRGrabObject::collideWithPlayerBody() {
+  PhysicsWorld& physics = engine().system<PhysicsWorld>();
+  // A pair with a collider that left the world is forgotten there already.
+  if (playerBody && playerBody->isActiveAndEnabled()) {
+    for (const Ref<Collider>& c : passingThrough) {
+      if (c && c->isActiveAndEnabled()) physics.ignoreCollision(*c, *playerBody, false);
+    }
+  }
+  passingThrough.clear();
+  playerBody.reset();
+}
+
+bool VRGrabObject::insidePlayerBody() const {
+  const PhysicsWorld& physics = engine().system<PhysicsWorld>();
+  return std::any_of(passingThrough.begin(), passingThrough.end(),
+                     [&](const Ref<Collider>& c) { return c && physics.overlapping(*c, *playerBody); });
 }
 
 void VRGrabObject::AdjustScale(bool) { transform().setLocalScale(yourScale); }

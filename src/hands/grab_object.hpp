@@ -7,6 +7,7 @@
 #include "platform/core/event.hpp"
 #include "platform/core/reflection.hpp"
 #include "platform/core/scene_object.hpp"
+#include "platform/physics/character_controller.hpp"
 #include "platform/physics/rigidbody.hpp"
 
 namespace fernway {
@@ -75,6 +76,15 @@ class VRGrabObject : public Component {
   std::vector<Vec3> positions;
   Vec3 yourScale{1.0f};
   Vec3 lastpos{0.0f};
+
+  // Held things pass through the body of the player holding them (the character controller the
+  // holder rides on), or the rig would stand on them; once let go they stay apart from it until
+  // they have left it.
+  void passThroughBodyOf(Transform& holder);
+  void collideWithPlayerBody();
+  bool insidePlayerBody() const;
+  Ref<CharacterController> playerBody;
+  std::vector<Ref<Collider>> passingThrough;  // its solid colliders that ignore playerBody
 };
 
 // Which hand pose the hand animation shows while the object it sits on is held.

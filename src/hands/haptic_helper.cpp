@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
@@ -73,7 +74,7 @@ void HapticHelper::play(bool isLeft, const HapticsClip& clip, bool preempt) {
 
 void HapticHelper::PlayGoodClip(bool isLeft, bool preempt) {
   if (!GoodClip) {
-    engine().log().info("GoodClip not Setup Failed to Call Haptic");
+    if (!std::exchange(goodClipMissingSaid, true)) engine().log().info("GoodClip not Setup Failed to Call Haptic");
     return;
   }
   play(isLeft, *GoodClip, preempt);
@@ -81,7 +82,7 @@ void HapticHelper::PlayGoodClip(bool isLeft, bool preempt) {
 
 void HapticHelper::PlayBadClip(bool isLeft, bool preempt) {
   if (!BadClip) {
-    engine().log().info("BadClip not Setup Failed to Call Haptic");
+    if (!std::exchange(badClipMissingSaid, true)) engine().log().info("BadClip not Setup Failed to Call Haptic");
     return;
   }
   play(isLeft, *BadClip, preempt);

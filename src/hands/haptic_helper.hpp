@@ -58,6 +58,9 @@ class HapticHelper : public Component {
   std::optional<HapticsClip> GoodClip;
   std::optional<HapticsClip> BadClip;
   HapticsClip proceduralClip;
+  // A clip that is not set up is said once, not at every touch.
+  bool goodClipMissingSaid = false;
+  bool badClipMissingSaid = false;
 };
 
 // Plays feedback on the hand whose collider ("TouchL" or "TouchR") enters its trigger volume.

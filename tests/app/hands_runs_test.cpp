@@ -6,6 +6,7 @@
 #include "platform/anim/clip_player.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/flock/flock.hpp"
+#include "platform/physics/character_controller.hpp"
 #include "platform/render/renderers.hpp"
 #include "platform/xr/headset.hpp"
 #include "shipped_run.hpp"
@@ -115,6 +116,44 @@ TEST_F(MeadowHandsRun, TheMenuOpensAtTheLeftHandAndTheRightHandsRayPressesItsClo
   runUntil(0.9);
   EXPECT_FALSE(panel.activeInHierarchy());
 }
+
+// The stone by the start, as a visitor met it in each world: walking past it on the hand trigger.
+// The hip pouch takes nothing off the ground, and the player climbs no higher than a step.
+constexpr const char* kWalkPastTheStone = R"(steps:
+  - {at: 2.5, head: {position: [0, 1.6, 0], rotation: [0, 0, 0]}}
+  - {at: 2.5, hand: right, position: [0.11, 1.08, 0.0], rotation: [55, 330, 334]}
+  - {at: 3.0, axis: PrimaryHandTrigger, value: 1.0}
+  - {at: 4.03, axis: PrimaryHandTrigger, value: 0.0}
+  - {at: 5.0, head: {position: [0, 1.6, 0], rotation: [0, 0, 0]}}
+)";
+
+class WalkPastTheStoneRun : public ShippedRunTest, public ::testing::WithParamInterface<std::string> {
+ protected:
+  WalkPastTheStoneRun() : ShippedRunTest(1) {}
+};
+
+TEST_P(WalkPastTheStoneRun, ThePouchTakesNothingOffTheGroundAndThePlayerStaysOnIt) {
+  ASSERT_TRUE(startWithText(GetParam(), kWalkPastTheStone));
+  Transform& rig = engine().scene().findWithTag("Player")->transform();
+  const Transform& stone = engine().scene().findPath("Stone2")->transform();
+  const Vec3 lying = stone.position();
+  runUntil(2.5);
+  const Vec3 start = rig.position();
+  float highest = 0.0f;
+  while (driver.now() < 6.0) {
+    runUntil(driver.now() + 1.0 / 72.0);
+    highest = std::max(highest, rig.position().y - start.y);
+  }
+  ASSERT_GT(glm::distance(rig.position(), start), 0.5f) << "the hand trigger walks";
+  EXPECT_LT(highest, rig.object().getComponent<CharacterController>()->stepOffset);
+  EXPECT_EQ(stone.parent(), nullptr);
+  EXPECT_LT(glm::distance(stone.position(), lying), 1e-3f);
+  EXPECT_EQ(driver.timeline().count(TimelineKind::Grab), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Worlds, WalkPastTheStoneRun,
+                         ::testing::Values("Meadow", "ForestLake", "NightShore", "MountainValley"),
+                         [](const auto& world) { return world.param; });
 
 }  // namespace
 }  // namespace fernway::testing

@@ -25,18 +25,31 @@ class ShippedRunTest : public ::testing::Test {
   // Connects the controllers of `kind`, loads the shipped content and `scene`, and queues the
   // steps of content/scripts/`script`.
   ::testing::AssertionResult start(const std::string& scene, const std::string& script, eHMD kind = eHMD::Rift) {
+    const std::string path = std::string(FERNWAY_SOURCE_DIR "/content/scripts/") + script;
+    YAML::Node document;
+    ContentProblems problems;
+    if (!readYamlFile(path, script, document, problems)) return ::testing::AssertionFailure() << problems.message();
+    return startWith(scene, document, script, kind);
+  }
+  // The same with the script's text.
+  ::testing::AssertionResult startWithText(const std::string& scene, const std::string& text, eHMD kind = eHMD::Rift) {
+    YAML::Node document;
+    ContentProblems problems;
+    if (!parseYaml(text, "script", document, problems)) return ::testing::AssertionFailure() << problems.message();
+    return startWith(scene, document, "script", kind);
+  }
+
+  ::testing::AssertionResult startWith(const std::string& scene, const YAML::Node& script, const std::string& name,
+                                       eHMD kind) {
     engine().system<Headset>().simulated().setConnected(controllersOf(kind));
     if (auto loaded = loadContent(engine(), FERNWAY_SOURCE_DIR "/content"); !loaded) {
       return ::testing::AssertionFailure() << loaded.error();
     }
     if (auto shown = engine().loadSceneNow(scene); !shown) return ::testing::AssertionFailure() << shown.error();
-    const std::string path = std::string(FERNWAY_SOURCE_DIR "/content/scripts/") + script;
-    YAML::Node document;
     ContentProblems problems;
     std::vector<ScriptStep> steps;
-    if (!readYamlFile(path, script, document, problems) || !readInputScript(document, script, kind, steps, problems)) {
+    if (!readInputScript(script, name, kind, steps, problems))
       return ::testing::AssertionFailure() << problems.message();
-    }
     for (ScriptStep& step : steps) driver.script().add(std::move(step));
     return ::testing::AssertionSuccess();
   }

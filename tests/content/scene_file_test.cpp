@@ -191,6 +191,45 @@ TEST_F(SceneFileTest, UnnamedCopiesTakeTheFirstFreeNumberUnderTheirParent) {
   EXPECT_NE(scene.findPath("Pile/Rock (2)"), nullptr);
 }
 
+// A placed copy keeps what its template's root says of itself unless the scene says otherwise.
+struct PlacedRoot {
+  const char* name;
+  const char* placement;  // the keys of the scene's entry beside `template: Pouch`
+  Vec3 position;
+  Vec3 rotation;
+  Vec3 scale;
+  bool active;
+};
+
+void PrintTo(const PlacedRoot& c, std::ostream* os) { *os << c.name; }
+
+class PlacedRootTest : public ContentFixture, public ::testing::WithParamInterface<PlacedRoot> {};
+
+TEST_P(PlacedRootTest, TakesTheTemplateRootsOwnPoseAndStateUnlessTheSceneGivesThem) {
+  write("templates/Pouch.yaml", "position: [-0.25, 0.9, 0.1]\nrotation: [0, 90, 0]\nscale: [2, 2, 2]\nactive: false\n");
+  const PlacedRoot& c = GetParam();
+  Scene scene(engine, "S", 0);
+  ASSERT_EQ(read(std::string("objects:\n  - name: Rig\n    children:\n      - template: Pouch\n") + c.placement, scene),
+            "");
+  const SceneObject* pouch = scene.findPath("Rig/Pouch");
+  ASSERT_NE(pouch, nullptr);
+  const Transform& t = pouch->transform();
+  EXPECT_LT(glm::distance(t.localPosition(), c.position), 1e-6f);
+  EXPECT_LT(glm::distance(t.localEulerAngles(), c.rotation), 1e-3f);
+  EXPECT_EQ(t.localScale(), c.scale);
+  EXPECT_EQ(pouch->activeSelf(), c.active);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PlacedRootTest,
+    ::testing::Values(
+        PlacedRoot{"none", "", {-0.25f, 0.9f, 0.1f}, {0, 90, 0}, {2, 2, 2}, false},
+        PlacedRoot{"position", "        position: [1, 2, 3]\n", {1, 2, 3}, {0, 90, 0}, {2, 2, 2}, false},
+        PlacedRoot{"rotation", "        rotation: [0, 0, 45]\n", {-0.25f, 0.9f, 0.1f}, {0, 0, 45}, {2, 2, 2}, false},
+        PlacedRoot{"scale", "        scale: [1, 1, 1]\n", {-0.25f, 0.9f, 0.1f}, {0, 90, 0}, {1, 1, 1}, false},
+        PlacedRoot{"active", "        active: true\n", {-0.25f, 0.9f, 0.1f}, {0, 90, 0}, {2, 2, 2}, true}),
+    byName);
+
 struct BadContent {
   const char* name;
   std::string text;

@@ -9,6 +9,7 @@
 #include "hands/branch_grab_info.hpp"
 #include "hands/grab_fixtures.hpp"
 #include "hands/grab_object.hpp"
+#include "hands/grab_system.hpp"
 #include "platform/flock/bird_flock.hpp"
 #include "platform/herd/herd_agent.hpp"
 #include "platform/physics/character_controller.hpp"
@@ -16,6 +17,7 @@
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/xr/headset.hpp"
+#include "seeds/grabbable_seeds.hpp"
 
 namespace fernway::testing {
 namespace {
@@ -46,6 +48,23 @@ class WorldFixtures : public ContentFixture, public ::testing::WithParamInterfac
       return hit.point.y;
     }
     return std::nullopt;
+  }
+
+  // Puts the left hand at a point of the world (the tracking space rides on the rig).
+  void leftHandAt(const Vec3& world) {
+    const Transform& space = scene().findPath("PlayerRig/TrackingSpace")->transform();
+    device().setHandPose(Controller::LeftTouch, space.inverseTransformPoint(world), Quat(1, 0, 0, 0));
+  }
+  // The rig's position after each frame of a short walk back and to the side.
+  std::vector<Vec3> walk() {
+    CharacterController& body = *rig->getComponent<CharacterController>();
+    std::vector<Vec3> path;
+    for (int i = 0; i < 48; ++i) {
+      body.move(i < 24 ? Vec3(0.0f, -0.01f, -0.02f) : Vec3(-0.02f, -0.01f, 0.0f));
+      runFrames(1);
+      path.push_back(rig->transform().position());
+    }
+    return path;
   }
 
   SceneObject* rig = nullptr;
@@ -134,9 +153,92 @@ TEST_P(WorldFixtures, TheHipPouchKeepsAStoneWhileThePlayerMoves) {
   device().setHandPose(Controller::LeftTouch, Vec3(-0.2f, 1.1f, 0.2f), Quat(1, 0, 0, 0));
   runFor(0.3);
   EXPECT_EQ(stone->transform().parent(), &pouch->transform()) << "the pouch took the stone";
+  const Vec3 start = rig->transform().position();
+  EXPECT_GT(pouch->transform().position().y - start.y, 0.8f) << "the pouch hangs at the hip";
   rig->getComponent<CharacterController>()->move(Vec3(0.0f, 0.0f, 2.0f));
   runFor(1.0);
   EXPECT_LT(glm::distance(stone->transform().position(), pouch->transform().position()), 0.05f) << "it rode along";
+  EXPECT_NEAR(rig->transform().position().y, start.y, 5e-3f) << "the stone in the pouch lifted the player";
+
+  // Taken out again by the hand, which then holds it before the chest.
+  const Vec3 stood = rig->transform().position();
+  leftHandAt(pouch->transform().position());
+  runFrames(3);
+  device().setAxis(Controller::LeftTouch, Axis1D::PrimaryHandTrigger, 1.0f);
+  runFrames(3);
+  VRGrabObject& grab = *stone->getComponent<VRGrabObject>();
+  ASSERT_TRUE(grab.grabScript);
+  EXPECT_EQ(&grab.grabScript->object(), scene().findPath("PlayerRig/TrackingSpace/LeftHandAnchor"));
+  device().setHandPose(Controller::LeftTouch, Vec3(-0.1f, 1.3f, 0.3f), Quat(1, 0, 0, 0));
+  runFor(0.5);
+  EXPECT_EQ(stone->transform().parent(), &grab.grabScript->transform());
+  EXPECT_LT(glm::distance(rig->transform().position(), stood), 5e-3f) << "taking it out moved the player";
+}
+
+// Where a hand may hold something, in the tracking space: at the feet, the knee and the right hip
+// (the pouch is on the left; all inside the body's capsule), before the chest, overhead and out at
+// arm's length.
+const std::vector<std::pair<std::string, Vec3>> kHoldSpots = {
+    {"feet", {0.1f, 0.12f, 0.1f}}, {"knee", {-0.15f, 0.5f, 0.15f}},  {"hip", {0.25f, 0.9f, 0.0f}},
+    {"chest", {0.0f, 1.3f, 0.3f}}, {"overhead", {0.0f, 2.1f, 0.0f}}, {"arm's length", {-0.7f, 1.1f, 0.2f}},
+};
+
+TEST_P(WorldFixtures, NothingHeldLiftsOrPushesThePlayer) {
+  runFor(2.5);
+  Transform& body = rig->transform();
+  const Vec3 start = body.position();
+  const std::vector<Vec3> emptyHanded = walk();
+  for (const Vec3& p : emptyHanded) ASSERT_NEAR(p.y, start.y, 1e-3f) << "the walk crosses something";
+  const Transform& space = scene().findPath("PlayerRig/TrackingSpace")->transform();
+  int held = 0;
+  std::vector<Ref<VRGrabObject>> nearby;
+  for (VRGrabObject* grab : scene().findAll<VRGrabObject>()) {
+    const Transform& t = grab->transform();
+    // Seeds are held like the rest but sprout and are gone once let go.
+    if (grab->isLocked || grab->isHandle || t.parent() || grab->getComponent<SeedScript>()) continue;
+    if (flat(t.position(), start) < 2.0f) nearby.emplace_back(grab);
+  }
+  for (const Ref<VRGrabObject>& grab : nearby) {
+    const std::string name = grab->object().path();
+    Transform& t = grab->transform();
+    const Vec3 rest = t.position();
+    for (const auto& [spot, at] : kHoldSpots) {
+      SCOPED_TRACE(name + " held at the " + spot);
+      body.setPosition(start);
+      leftHandAt(rest);
+      runFrames(3);
+      device().setAxis(Controller::LeftTouch, Axis1D::PrimaryHandTrigger, 1.0f);
+      runFrames(2);
+      ASSERT_TRUE(grab->isGrabbed);
+      const Vec3 from = space.inverseTransformPoint(rest);
+      for (int i = 1; i <= 10; ++i) {
+        device().setHandPose(Controller::LeftTouch, glm::mix(from, at, i / 10.0f), Quat(1, 0, 0, 0));
+        runFrames(1);
+      }
+      runFrames(5);
+      EXPECT_LT(glm::distance(body.position(), start), 1e-3f) << "holding it moved the player";
+      body.setPosition(start);
+      const std::vector<Vec3> holding = walk();
+      for (std::size_t i = 0; i < holding.size(); ++i) {
+        ASSERT_LT(glm::distance(holding[i], emptyHanded[i]), 1e-3f)
+            << "frame " << i << " of the walk: at " << holding[i].x << ", " << holding[i].y << ", " << holding[i].z;
+      }
+      device().setAxis(Controller::LeftTouch, Axis1D::PrimaryHandTrigger, 0.0f);
+      runFrames(3);
+      if (grab->isSticky) {  // let go by the next press
+        device().setAxis(Controller::LeftTouch, Axis1D::PrimaryHandTrigger, 1.0f);
+        runFrames(2);
+        device().setAxis(Controller::LeftTouch, Axis1D::PrimaryHandTrigger, 0.0f);
+        runFrames(2);
+      }
+      ASSERT_FALSE(grab->isGrabbed);
+      t.setPositionAndRotation(rest, t.rotation());  // back where it lay, for the next hold
+      if (Rigidbody* r = grab->yourBody.get()) r->setVelocity(Vec3(0.0f));
+      runFrames(2);
+      ++held;
+    }
+  }
+  EXPECT_GE(held, 3 * static_cast<int>(kHoldSpots.size()));
 }
 
 std::string worldName(const ::testing::TestParamInfo<std::string>& world) { return world.param; }

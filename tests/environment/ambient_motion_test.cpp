@@ -70,6 +70,35 @@ TEST_F(AmbientMotionTest, CausticsLoopThroughTheirFramesAtFpsOnTheSharedMaterial
   EXPECT_EQ(shown, (std::vector<std::string>{"F0", "F1", "F2", "F0", "F1", "F2"}));
 }
 
+// Caustics at their own 30 frames a second whatever the game's frame rate.
+class CausticsRateTest : public EnvironmentTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CausticsRateTest, KeepTheirOwnFrameRate) {
+  auto material = std::make_shared<Material>();
+  std::vector<AssetRef<Texture>> frames;
+  for (int i = 0; i < 200; ++i)  // more than 3 s show: the index is the count of frames shown
+    frames.push_back(std::make_shared<Texture>(std::to_string(i), 1, 1, std::vector<std::uint8_t>(4)));
+  SceneObject& o = scene().createObject("Caustics");
+  o.addComponent<Projector>().material = material;
+  o.addComponent<KOVA_Caustics_Anim>().frames = frames;
+  const float dt = 1.0f / static_cast<float>(GetParam());
+  runFor(3.0, dt);
+  const double last = engine.time().time - dt;  // the last frame's time
+  EXPECT_NEAR(std::stoi(material->mainTexture()->name()), 30.0 * last, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameFps, CausticsRateTest, ::testing::Values(20, 30, 45, 72),
+                         [](const auto& fps) { return std::to_string(fps.param) + "fps"; });
+
+TEST_F(AmbientMotionTest, CausticsWhoseProjectorHasNoMaterialSaySoOnce) {
+  ExpectLog expect(engine, LogLevel::Error, "The Material reference is missing");
+  SceneObject& o = scene().createObject("Caustics");
+  o.addComponent<Projector>();
+  o.addComponent<KOVA_Caustics_Anim>().frames = {std::make_shared<Texture>("F0", 1, 1, std::vector<std::uint8_t>(4))};
+  runFor(3.0, 1.0f / 20.0f);
+  EXPECT_EQ(engine.log().count(LogLevel::Error, "The Material reference is missing"), 1u);
+}
+
 TEST_F(AmbientMotionTest, FadeWaitsFourSecondsThenReachesClearAfterFadeSpeed) {
   auto material = std::make_shared<Material>();
   material->setColor("_TintColor", Color(0.5f, 0.6f, 0.7f, 0.8f));

@@ -286,6 +286,58 @@ TEST_F(GrabTest, TeleportToHandPutsTheObjectAtTheAttachPoint) {
   EXPECT_NEAR(keep.transform().localPosition().x, 0.05f, 1e-5f);
 }
 
+// Who holds a ball that sits in the lower end of the player's body.
+struct BodyCase {
+  const char* name;
+  bool inPocket;  // a pocket riding on the rig, else the right hand
+};
+
+void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayersBodyTest : public HandsFixture, public ::testing::WithParamInterface<BodyCase> {};
+
+TEST_P(PlayersBodyTest, AHeldObjectPassesThroughItAndStaysApartFromItUntilOut) {
+  // The capsule's lower cap (centre 1.4, radius 0.5) holds the right hand at 1.2.
+  rigObject.transform().setPosition(Vec3(0.5f, 1.9f, 0.0f));
+  VRGrabObject& ball = addBall("Stone", right.transform().position());
+  const Collider& sphere = *ball.getComponent<SphereCollider>();
+  settle();
+  if (GetParam().inPocket) {
+    SceneObject& pocket = scene().createObject("Pocket", &rigObject.transform());
+    pocket.transform().setPosition(ball.transform().position());
+    ball.PickUp(pocket.transform());
+  } else {
+    press(right);
+  }
+  runFrames(1);
+  ASSERT_TRUE(ball.isGrabbed);
+  EXPECT_TRUE(physics.isIgnoringCollision(sphere, rig));
+  const float height = rigObject.transform().position().y;
+  for (int i = 0; i < 20; ++i) {
+    rig.move(Vec3(0.0f, 0.0f, 0.01f));  // walking over it: it would be a step to stand on
+    runFrames(1);
+  }
+  EXPECT_NEAR(rigObject.transform().position().y, height, 1e-4f) << "the player stood on what it holds";
+  runFrames(10);  // standing still: the throw's samples forget the walk
+
+  const Vec3 letGo = ball.transform().position();
+  if (GetParam().inPocket) {
+    ball.Drop();
+  } else {
+    release(right);
+  }
+  runFrames(10);
+  EXPECT_FALSE(ball.yourBody->isKinematic);
+  EXPECT_LT(glm::distance(ball.transform().position(), letGo), 1e-4f) << "shoved out of the body";
+  EXPECT_TRUE(physics.isIgnoringCollision(sphere, rig)) << "still inside";
+  rigObject.transform().setPosition(Vec3(3.0f, 1.9f, 0.0f));
+  runFrames(2);
+  EXPECT_FALSE(physics.isIgnoringCollision(sphere, rig)) << "out of the body, they collide again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, PlayersBodyTest,
+                         ::testing::Values(BodyCase{"hand", false}, BodyCase{"pocket on the rig", true}), byName);
+
 // A floating body steered by a handle on it.
 class HandleTest : public GrabTest {
  protected:

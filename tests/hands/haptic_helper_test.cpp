@@ -157,6 +157,21 @@ TEST_F(PlayHapticEventTest, AMissingPreparedClipIsLoggedAndPlaysNothing) {
   EXPECT_THAT(lines, ElementsAre("BadClip not Setup Failed to Call Haptic"));
 }
 
+TEST_F(PlayHapticEventTest, AMissingPreparedClipIsSaidOnceHoweverOftenItIsAskedFor) {
+  haptics.GoodAudio = nullptr;  // and no BadAudio
+  pad.playGood = true;
+  pad.playBad = true;
+  std::vector<std::string> lines;
+  engine.log().addSink([&](const LogEntry& e) { lines.push_back(e.message); });
+  for (int i = 0; i < 3; ++i) {
+    touch(left);
+    left.transform().setPosition(Vec3(-5.0f, 1.0f, 0.0f));
+  }
+  EXPECT_THAT(device.played(true), IsEmpty());
+  EXPECT_THAT(lines,
+              ElementsAre("GoodClip not Setup Failed to Call Haptic", "BadClip not Setup Failed to Call Haptic"));
+}
+
 TEST_F(HapticsTest, ASecondHelperDestroysItsOwnObjectAndTheFirstStaysTheInstance) {
   HapticHelper& first = addHaptics();
   SceneObject& second = scene().createObject("More haptics");

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/ref.hpp"
 #include "platform/core/reflection.hpp"
@@ -87,6 +88,7 @@ class Component {
   bool enabledHooked_ = false;  // onEnable ran last, not onDisable
   bool started_ = false;
   bool destroyPending_ = false;
+  mutable std::vector<std::string> missingSaid_;  // the missing references it has reported, each once
 };
 
 }  // namespace fernway

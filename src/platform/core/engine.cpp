@@ -461,6 +461,8 @@ void Engine::resume(std::size_t index) {
   if (h.done() && h.promise().error) {
     try {
       std::rethrow_exception(h.promise().error);
+    } catch (const MissingReference& e) {
+      reportMissing(*owner, "sequence", e.what());
     } catch (const std::exception& e) {
       reportError(describe(*owner, "sequence"), e.what());
     } catch (...) {
@@ -536,12 +538,23 @@ void Engine::runScheduled() {
   const auto frame = static_cast<std::int64_t>(time_.frameCount);
   for (std::size_t i = 0; i < scheduled_.size(); ++i) {
     if (scheduled_[i].cancelled || scheduled_[i].frame >= frame || time_.time < scheduled_[i].due) continue;
+    // The deque keeps references while calls schedule more.
     ScheduledCall& call = scheduled_[i];
-    if (call.interval < 0.0) call.cancelled = true;
     call.frame = frame;
-    call.due += std::max(call.interval, 0.0);
+    if (call.interval < 0.0) {
+      call.cancelled = true;
+      guard(*call.owner, call.name, call.fn);
+      continue;
+    }
+    // Once for each period that has passed, so that a period shorter than a frame keeps its rate;
+    // without a period, once a frame. A backlog beyond kMaxRepeatsPerFrame is dropped.
+    int runs = 0;
+    do {
+      call.due += call.interval;
+      guard(*call.owner, call.name, call.fn);
+    } while (!call.cancelled && !call.owner->destroyPending_ && call.interval > 0.0 && time_.time >= call.due &&
+             ++runs < kMaxRepeatsPerFrame);
     if (call.due < time_.time) call.due = time_.time;
-    guard(*call.owner, call.name, call.fn);
   }
 }
 
@@ -551,6 +564,13 @@ void Engine::reportError(std::string_view context, std::string_view message) {
 
 void Engine::reportError(const Component& component, std::string_view what, std::string_view message) {
   reportError(describe(component, what), message);
+}
+
+void Engine::reportMissing(const Component& component, std::string_view what, std::string_view message) {
+  std::vector<std::string>& said = component.missingSaid_;
+  if (std::find(said.begin(), said.end(), message) != said.end()) return;
+  said.emplace_back(message);
+  reportError(component, what, message);
 }
 
 }  // namespace fernway

@@ -201,6 +201,8 @@ class Engine {
     try {
       fn();
       return true;
+    } catch (const MissingReference& e) {
+      reportMissing(component, what, e.what());
     } catch (const std::exception& e) {
       reportError(component, what, e.what());
     } catch (...) {
@@ -232,6 +234,8 @@ class Engine {
     bool running = false;
     bool cancelled = false;
   };
+  // The most times one repeating call catches up in a frame.
+  static constexpr int kMaxRepeatsPerFrame = 1000;
   struct ScheduledCall {
     Component* owner = nullptr;
     std::string name;
@@ -269,6 +273,9 @@ class Engine {
   void tearDownComponent(Component& component);
   void reportError(std::string_view context, std::string_view message);
   void reportError(const Component& component, std::string_view what, std::string_view message);
+  // The same, once per component and message: a missing reference met by a hook that runs every
+  // frame or by a repeating call would fill the log.
+  void reportMissing(const Component& component, std::string_view what, std::string_view message);
   void place(ServiceId id, std::unique_ptr<EngineSystem> service);
   Result<void> buildScene(const SceneList::Entry& entry);
   std::int64_t waitStampFrame() const;

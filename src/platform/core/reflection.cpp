@@ -140,8 +140,7 @@ void EventBase::invokeBindings(const Value& dynamic) const {
     if (!target || !b.method) continue;
     const Value& argument = std::holds_alternative<std::monostate>(b.argument) ? dynamic : b.argument;
     const MethodInfo* method = b.method;
-    target->engine().guard(fmt::format("{}.{} on '{}'", target->typeInfo().name, method->name, target->object().path()),
-                           [&] { method->invoke(*target, argument); });
+    target->engine().guard(*target, method->name, [&] { method->invoke(*target, argument); });
   }
 }
 

@@ -55,7 +55,7 @@ int SceneObject::sendMessage(std::string_view method, const Value& argument) {
     const MethodInfo* m = c.typeInfo().findMethod(method);
     if (!m) continue;
     ++received;
-    engine().guard(fmt::format("{}.{} on '{}'", c.typeInfo().name, method, path()), [&] { m->invoke(c, argument); });
+    engine().guard(c, method, [&] { m->invoke(c, argument); });
   }
   return received;
 }

@@ -498,6 +498,22 @@ bool PhysicsWorld::isIgnoringCollision(const Collider& a, const Collider& b) con
   return std::find(ignored_.begin(), ignored_.end(), pair) != ignored_.end();
 }
 
+bool PhysicsWorld::overlapping(const Collider& a, const Collider& b) const {
+  btCollisionObject* oa = objectOf(a);
+  btCollisionObject* ob = objectOf(b);
+  if (a.world_ != this || b.world_ != this || !oa || !ob || oa == ob) return false;
+  struct Any : btCollisionWorld::ContactResultCallback {
+    bool found = false;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+      found = found || cp.getDistance() < 0;
+      return 0;
+    }
+  } any;
+  world_->contactPairTest(oa, ob, any);
+  return any.found;
+}
+
 // ---- Stepping ----
 
 // A body, its transform and its Bullet body lie apart on the heap, so a walk over thousands of

@@ -103,6 +103,9 @@ class PhysicsWorld : public EngineSystem {
   // while both stay enabled. A collider that is part of a body stands for the whole body.
   void ignoreCollision(Collider& a, Collider& b, bool ignore = true);
   bool isIgnoringCollision(const Collider& a, const Collider& b) const;
+  // Whether the shapes of two enabled colliders overlap where the last step left them, ignored
+  // or not. A collider that is part of a body stands for the whole body.
+  bool overlapping(const Collider& a, const Collider& b) const;
 
   // The underlying Bullet world, for benchmarks and diagnostics.
   btDiscreteDynamicsWorld& bulletWorld() { return *world_; }

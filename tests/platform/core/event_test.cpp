@@ -2,6 +2,7 @@
 
 #include "platform/core/event.hpp"
 #include "platform/core/scene_object.hpp"
+#include "testing/case_name.hpp"
 #include "testing/engine_fixture.hpp"
 
 namespace fernway::testing {
@@ -136,6 +137,55 @@ TEST_F(ScheduleTest, RepeatingRunsAtItsInterval) {
   EXPECT_THAT(ranAt, ElementsAre(0.25, 0.75, 1.25));
 }
 
+// A repeating call keeps to its period whatever the frame rate: one whose period is shorter than
+// a frame runs as often as the period fits into it. Times are exact in binary.
+struct RepeatCase {
+  const char* name;
+  float period;
+  float frame;
+  int frames;
+  std::size_t runs;
+};
+
+void PrintTo(const RepeatCase& c, std::ostream* os) { *os << c.name; }
+
+class RepeatingTest : public ScheduleTest, public ::testing::WithParamInterface<RepeatCase> {};
+
+TEST_P(RepeatingTest, RunsOnceForEachPeriodThatHasPassed) {
+  const RepeatCase& c = GetParam();
+  owner.scheduleRepeating("Tick", c.period, c.period, [this] { record(); });
+  runFrames(c.frames, c.frame);
+  EXPECT_EQ(ranAt.size(), c.runs);
+  for (std::size_t i = 0; i < ranAt.size(); ++i) {
+    const double due = static_cast<double>(c.period) * static_cast<double>(i + 1);
+    ASSERT_GE(ranAt[i], due) << "run " << i << " came early";
+    ASSERT_LT(ranAt[i], due + c.frame) << "run " << i << " came more than a frame late";
+  }
+}
+
+// 32 frames of 1/16 s: the last frame runs at 31/16 s.
+INSTANTIATE_TEST_SUITE_P(Periods, RepeatingTest,
+                         ::testing::Values(RepeatCase{"four frames", 0.25f, 0.0625f, 32, 7},
+                                           RepeatCase{"one frame", 0.0625f, 0.0625f, 32, 31},
+                                           RepeatCase{"two thirds of a frame", 0.046875f, 0.0625f, 32, 41},
+                                           RepeatCase{"half a frame", 0.03125f, 0.0625f, 32, 62},
+                                           RepeatCase{"a quarter of a frame", 0.015625f, 0.0625f, 32, 124}),
+                         byName);
+
+TEST_F(ScheduleTest, ARepeatingCallWithoutAPeriodRunsOnceAFrame) {
+  owner.scheduleRepeating("Tick", 0.0f, 0.0f, [this] { record(); });
+  runFrames(10);
+  EXPECT_EQ(ranAt.size(), 10u);
+}
+
+TEST_F(ScheduleTest, APeriodFarShorterThanAFrameCannotStallIt) {
+  int runs = 0;
+  owner.scheduleRepeating("Tick", 0.0f, 1e-30f, [&runs] { ++runs; });
+  runFrames(3, 0.1f);
+  EXPECT_GT(runs, 3);
+  EXPECT_LE(runs, 3 * 1000);
+}
+
 TEST_F(ScheduleTest, CancelledByNameAndKeptWhileDisabledButNotWhenDestroyed) {
   owner.schedule("A", 0.1f, [this] { record(); });
   owner.schedule("B", 0.1f, [this] { record(); });
@@ -155,6 +205,65 @@ TEST_F(ScheduleTest, AThrowingCallIsLogged) {
   runFrames(2);
   EXPECT_EQ(engine.log().count(LogLevel::Error, "scheduled call failed"), 1u);
 }
+
+// A component whose required reference was never set, using it in one of the ways a component
+// runs again and again.
+class Needy : public Component {
+  FERNWAY_COMPONENT(Needy)
+
+ public:
+  enum class Way { EachFrame, EachPhysicsStep, RepeatingCall, Sequence, Binding, Message };
+  Way way = Way::EachFrame;
+  Ref<SceneObject> target;
+  Event<> poke;
+
+  static void describe(Describer<Needy>& d) { d.method("Use", &Needy::Use); }
+  void Use() { (void)target->name(); }
+  void onStart() override {
+    if (way == Way::RepeatingCall) scheduleRepeating("Use", 0.0f, 0.0f, [this] { Use(); });
+    if (way == Way::Binding) poke.addBinding({Ref<Component>(*this), typeInfoOf<Needy>().findMethod("Use"), Value()});
+  }
+  void onFrame() override {
+    if (way == Way::EachFrame) Use();
+    if (way == Way::Sequence) startSequence(UseOnce());
+    if (way == Way::Binding) poke.invoke();
+    if (way == Way::Message) object().sendMessage("Use");
+  }
+  void onPhysicsStep() override {
+    if (way == Way::EachPhysicsStep) Use();
+  }
+  Sequence UseOnce() {
+    Use();
+    co_return;
+  }
+};
+
+struct MissingCase {
+  const char* name;
+  Needy::Way way;
+};
+
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
+
+class MissingReferenceTest : public EngineFixture, public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MissingReferenceTest, IsReportedOnceByEachComponent) {
+  ExpectLog expect(engine, LogLevel::Error, "The SceneObject reference is missing");
+  for (const char* name : {"first", "second"}) scene().createObject(name).addComponent<Needy>().way = GetParam().way;
+  runFrames(30);
+  EXPECT_EQ(engine.log().count(LogLevel::Error, "The SceneObject reference is missing"), 2u);
+  EXPECT_EQ(engine.log().count(LogLevel::Error, "Needy"), 2u) << "each names the component that met it";
+  EXPECT_EQ(engine.log().count(LogLevel::Error, "'second'"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, MissingReferenceTest,
+                         ::testing::Values(MissingCase{"each frame", Needy::Way::EachFrame},
+                                           MissingCase{"each physics step", Needy::Way::EachPhysicsStep},
+                                           MissingCase{"a repeating call", Needy::Way::RepeatingCall},
+                                           MissingCase{"a sequence started each frame", Needy::Way::Sequence},
+                                           MissingCase{"a bound method", Needy::Way::Binding},
+                                           MissingCase{"a message", Needy::Way::Message}),
+                         byName);
 
 }  // namespace
 }  // namespace fernway::testing

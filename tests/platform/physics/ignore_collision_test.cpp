@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "physics_fixture.hpp"
+#include "testing/case_name.hpp"
 
 namespace fernway::testing {
 namespace {
@@ -63,6 +64,41 @@ TEST_F(IgnoreCollisionTest, TheSettingEndsWhenAColliderIsDisabled) {
   steps(30);
   EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.02f);
 }
+
+// Whether a ball of radius 0.1 at a place overlaps a standing controller (radius 0.5, 2 high).
+struct OverlapCase {
+  const char* name;
+  Vec3 ball;
+  bool ignored;
+  bool overlapping;
+};
+
+void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
+
+class OverlapTest : public PhysicsTest, public ::testing::WithParamInterface<OverlapCase> {};
+
+TEST_P(OverlapTest, SaysWhetherTwoShapesOverlapIgnoredOrNot) {
+  const OverlapCase& c = GetParam();
+  CharacterController& cc = controller(Vec3(0.0f, 1.0f, 0.0f));
+  Rigidbody& ball = sphereBody("Ball", c.ball, 0.1f);
+  ball.isKinematic = true;
+  SphereCollider& sphere = *ball.getComponent<SphereCollider>();
+  if (c.ignored) world.ignoreCollision(sphere, cc);
+  steps(1);
+  EXPECT_EQ(world.overlapping(sphere, cc), c.overlapping);
+  EXPECT_EQ(world.overlapping(cc, sphere), c.overlapping);
+  sphere.setEnabled(false);
+  EXPECT_FALSE(world.overlapping(sphere, cc)) << "a disabled collider overlaps nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, OverlapTest,
+                         ::testing::Values(OverlapCase{"inside", {0.2f, 1.0f, 0.1f}, false, true},
+                                           OverlapCase{"inside and ignored", {0.2f, 0.2f, 0.1f}, true, true},
+                                           OverlapCase{"through the side", {0.55f, 1.0f, 0.0f}, false, true},
+                                           OverlapCase{"just outside", {0.0f, 1.0f, 0.65f}, false, false},
+                                           OverlapCase{"below the feet", {0.0f, -0.15f, 0.0f}, false, false},
+                                           OverlapCase{"far and ignored", {3.0f, 1.0f, 0.0f}, true, false}),
+                         byName);
 
 }  // namespace
 }  // namespace fernway::testing
