@@ -129,8 +129,18 @@ TEST_P(PointingTest, TheControlDrawnUnderTheCursorIsTheOneHovered) {
   }
 }
 
-// The picture itself: the pointer's marker lies on the cursor's pixel, over the word "Meadow".
-TEST(PointingPictureTest, TheMenuDrawsTheRayAndItsMarkerUnderTheCursor) {
+// The picture itself: the pointer's marker lies on the cursor's pixel, over the word "Meadow",
+// whichever hand the mouse drives; the left hand's trigger presses the button under it.
+struct PictureCase {
+  const char* name;
+  bool leftHand;  // H: the mouse drives the left hand
+  bool press;     // the left mouse button held: the index trigger
+};
+
+class PointingPictureTest : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(PointingPictureTest, TheMenuDrawsTheRayAndItsMarkerUnderTheCursor) {
+  const PictureCase& c = GetParam();
   constexpr int kWidth = 1280, kHeight = 720;
   auto offscreen = gl::HeadlessSurface::create(kWidth, kHeight);
   if (!offscreen) GTEST_SKIP() << "no OpenGL context can be made here: " << offscreen.error();
@@ -155,15 +165,29 @@ TEST(PointingPictureTest, TheMenuDrawsTheRayAndItsMarkerUnderTheCursor) {
   const Vec2 ndc = Vec2(clip) / clip.w;
   const int x = static_cast<int>(std::lround((ndc.x * 0.5f + 0.5f) * kWidth));
   const int y = static_cast<int>(std::lround((0.5f - ndc.y * 0.5f) * kHeight));
-  SDL_Event move{};
-  move.type = SDL_MOUSEMOTION;
-  move.motion.x = x;
-  move.motion.y = y;
-  controls.handle(move);
-  for (int i = 0; i < 3; ++i) {
+  const auto send = [&](const SDL_Event& e) {
+    controls.handle(e);
     controls.apply();
     driver.run([](FrameDriver&) { return true; });
+  };
+  SDL_Event event{};
+  if (c.leftHand) {
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.scancode = SDL_SCANCODE_H;
+    send(event);
   }
+  event = {};
+  event.type = SDL_MOUSEMOTION;
+  event.motion.x = x;
+  event.motion.y = y;
+  send(event);
+  if (c.press) {
+    event = {};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.button = SDL_BUTTON_LEFT;
+    send(event);
+  }
+  send(SDL_Event{});
   std::vector<std::uint8_t> rgba;
   surface->readPixels(rgba);
   const auto blueAt = [&](int px, int py) { return rgba[(static_cast<std::size_t>(py) * kWidth + px) * 4 + 2]; };
@@ -177,7 +201,17 @@ TEST(PointingPictureTest, TheMenuDrawsTheRayAndItsMarkerUnderTheCursor) {
   int belowPixels = 0;  // where the marker sat before: well below the cursor
   for (int dx = -2; dx <= 2; ++dx) belowPixels += blueAt(x + dx, y + 30) > 225;
   EXPECT_EQ(belowPixels, 0);
+  const auto* meadow = engine.scene().findPath("Panel/Canvas/MeadowButton")->getComponent<UiControl>();
+  EXPECT_TRUE(meadow->hovered());
+  EXPECT_EQ(meadow->pressed(), c.press);
 }
+
+INSTANTIATE_TEST_SUITE_P(Menu, PointingPictureTest,
+                         ::testing::Values(PictureCase{"TheRightHandPoints", false, false},
+                                           PictureCase{"TheLeftHandPresses", true, true}),
+                         [](const ::testing::TestParamInfo<PictureCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 constexpr const char* kMeadow = "Panel/Canvas/MeadowButton";
 constexpr const char* kLake = "Panel/Canvas/LakeButton";

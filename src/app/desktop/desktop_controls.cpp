@@ -6,7 +6,11 @@
 #include <cmath>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "gl/renderer.hpp"
+#include "locomotion/arc_teleport.hpp"
+#include "locomotion/rotation.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/xr/camera_rig.hpp"
 
@@ -62,6 +66,41 @@ bool padButton(SDL_GameController* pad, SDL_GameControllerButton b) { return SDL
 DesktopControls::DesktopControls(Engine& engine, eHMD kind, bool stereo)
     : engine_(engine), kind_(kind), stereo_(stereo) {
   engine_.system<Headset>().simulated().setConnected(controllersOf(kind_));
+  nameKeys();
+}
+
+void DesktopControls::nameKeys() {
+  InputNames& names = engine_.system<Headset>().inputNames();
+  names.clear();
+  const Controller mouse = driven();
+  const auto name = [&](Controller c, std::initializer_list<std::pair<Button, const char*>> keys) {
+    for (const auto& [button, key] : keys) names.set(c, button, key);
+  };
+  name(mouse, {{Button::PrimaryIndexTrigger, "Left mouse / F"}, {Button::PrimaryHandTrigger, "G / middle mouse"}});
+  if (kind_ == eHMD::Go) {
+    name(mouse, {{Button::PrimaryTouchpad, "Space / T"},
+                 {Button::Up, "W"},
+                 {Button::Down, "S"},
+                 {Button::Left, "A"},
+                 {Button::Right, "D"}});
+    return;
+  }
+  name(mouse, {{Button::One, "1"},
+               {Button::Two, "2"},
+               {Button::PrimaryThumbstick, "Space"},
+               {Button::PrimaryThumbstickUp, "W"},
+               {Button::PrimaryThumbstickDown, "S"},
+               {Button::PrimaryThumbstickLeft, "A"},
+               {Button::PrimaryThumbstickRight, "D"}});
+  name(other(), {{Button::PrimaryIndexTrigger, "E"},
+                 {Button::PrimaryHandTrigger, "Q"},
+                 {Button::One, "3"},
+                 {Button::Two, "4"},
+                 {Button::PrimaryThumbstick, "R"},
+                 {Button::PrimaryThumbstickUp, "Up arrow"},
+                 {Button::PrimaryThumbstickDown, "Down arrow"},
+                 {Button::PrimaryThumbstickLeft, "Left arrow"},
+                 {Button::PrimaryThumbstickRight, "Right arrow"}});
 }
 
 DesktopControls::~DesktopControls() {
@@ -114,6 +153,7 @@ bool DesktopControls::handle(const SDL_Event& event) {
         } else if (code == SDL_SCANCODE_H) {
           rightHandDriven_ = !rightHandDriven_;
         }
+        if (code == SDL_SCANCODE_H) nameKeys();
       }
       if (down && code == SDL_SCANCODE_PAGEUP) stepReach(1);
       if (down && code == SDL_SCANCODE_PAGEDOWN) stepReach(-1);
@@ -235,6 +275,7 @@ void DesktopControls::apply() {
   second.index = held(SDL_SCANCODE_E);
   second.one = held(SDL_SCANCODE_3);
   second.two = held(SDL_SCANCODE_4);
+  second.stickClick = held(SDL_SCANCODE_R);
 
   if (gamepad_ && kind_ == eHMD::Rift) {
     Hand left, right;
@@ -321,19 +362,44 @@ void DesktopControls::rumble() {
 
 std::string DesktopControls::helpText() const {
   const bool go = kind_ == eHMD::Go;
+  const InputNames& names = engine_.system<Headset>().inputNames();
+  const Controller mouse = driven();
   std::string text = go ? "Simulated one-touchpad controller\n" : "Simulated Touch controllers\n";
   text += std::string("Mouse drives the ") + (rightHandDriven_ ? "right" : "left") + " hand (H switches)\n";
   text +=
-      "Right mouse drag: turn the head    The mouse's hand points at the cursor\n"
-      "Left mouse / F: index trigger    Middle mouse / G: hand trigger (grab; stroke the mouse to throw)\n";
+      "Right mouse drag: turn the head    The mouse's hand points its ray through the cursor\n"
+      "Left mouse / F: index trigger (presses what the ray points at)\n"
+      "Wheel or Page Up / Page Down: the mouse's hand reaches out along the cursor's ray, or back to rest\n";
   if (go) {
+    text += "G / middle mouse: grab (stroke the mouse to throw)\n";
     text += "W A S D: touchpad position    Space / T: touchpad click\n";
     text += "To move and turn: the touchpad (W A S D) and its click    Look: right mouse drag\n";
   } else {
-    text += "Walk: hold G / middle mouse (towards the cursor)    Turn: Left / Right arrows    Look: right mouse drag\n";
+    text += "Grab: G / middle mouse, the other hand Q (stroke the mouse while holding and let go to throw)\n";
+    // The keys of the hands that walk and turn in this scene, which the "Movement" setting moves.
+    // (Switched off while the pause menu is open, they still say which hands they serve.)
+    const VRMovementOculus *walking = nullptr, *turning = nullptr;
+    for (const Component* c : engine_.scene().components()) {
+      if (!walking && dynamic_cast<const VROculusTeleport*>(c)) walking = c->getComponent<VRMovementOculus>();
+      if (!turning && dynamic_cast<const VROculusRotate*>(c)) turning = c->getComponent<VRMovementOculus>();
+    }
+    const auto hand = [](const VRMovementOculus& core) {
+      return core.ControlsOn == eControllerType::Left ? core.defaultLeft : core.defaultRight;
+    };
+    if (walking && turning) {
+      const Controller walk = hand(*walking), turn = hand(*turning);
+      text += fmt::format(
+          "Walk: {} / {} (where the {} hand points)    Teleport: hold {}, let go to jump    Turn: {} / {}\n",
+          names.of(walk, Button::PrimaryThumbstickUp), names.of(walk, Button::PrimaryThumbstickDown),
+          walk == Controller::LeftTouch ? "left" : "right", names.of(walk, Button::One),
+          names.of(turn, Button::PrimaryThumbstickLeft), names.of(turn, Button::PrimaryThumbstickRight));
+    }
+    text += fmt::format("Pause menu: {} or {}    Recentre: {} or {}\n", names.of(mouse, Button::Two),
+                        names.of(other(), Button::Two), names.of(mouse, Button::PrimaryThumbstick),
+                        names.of(other(), Button::PrimaryThumbstick));
     text +=
         "1 / 2: button One / Two    W A S D: thumbstick    Space: thumbstick click\n"
-        "Other hand: arrows thumbstick, E index trigger, Q hand trigger, 3 / 4 One / Two\n"
+        "Other hand: arrows thumbstick, E index trigger, Q hand trigger, 3 / 4 One / Two, R thumbstick click\n"
         "Fingers rest on the index trigger and on One / Two while held: a free one points or gives a thumbs-up\n"
         "Gamepad: sticks, triggers, shoulders (hand triggers), A B X Y (One / Two)\n";
   }

@@ -64,6 +64,8 @@ class DesktopControls {
   void stepReach(int steps);
   Controller driven() const;
   Controller other() const;
+  // Tells the headset service which keys work each controller's inputs, for help texts.
+  void nameKeys();
   void applyHand(Controller c, const Hand& hand);
   // Keys and mouse buttons share one table: the mouse buttons follow the scancodes.
   static constexpr int kMouseLeft = SDL_NUM_SCANCODES;

@@ -76,8 +76,10 @@ bool Display::beforeFrame() {
     while (SDL_PollEvent(&event)) open = controls_->handle(event) && open;
     controls_->apply();
     controls_->rumble();  // what the hands' channels played in the last frame
-    if (controls_->helpRevision() != helpRevision_) {
-      keyMap_->setText(controls_->helpShown() ? controls_->helpText() : std::string());
+    // The keys in force follow the hands' settings, so a shown help is written again when they change.
+    if (controls_->helpRevision() != helpRevision_ || controls_->helpShown()) {
+      std::string text = controls_->helpShown() ? controls_->helpText() : std::string();
+      if (text != keyMap_->text()) keyMap_->setText(std::move(text));
       helpRevision_ = controls_->helpRevision();
     }
   }
