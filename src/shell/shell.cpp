@@ -26,6 +26,7 @@ void registerShellComponents(ComponentRegistry& registry) {
   registry.add<KOVA_Mute>();
   registry.add<PreformanceSettings>();
   registry.add<FrameRateLimiter>();
+  registry.add<ControlsHelp>();
 }
 
 void checkShellScene(const Scene& scene, const SceneList& list, std::vector<std::string>& warnings) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/controls_help.hpp"
 #include "shell/fader/screen_fader.hpp"
 #include "shell/panels.hpp"
 #include "shell/performance.hpp"

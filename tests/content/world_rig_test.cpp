@@ -28,9 +28,14 @@ TEST_F(WorldRigTest, TheMeadowsRigWalksAndTurns) {
   EXPECT_EQ(movement->myFade.get(), movement->headRig->object().getComponent<VRFadeScript>());
   EXPECT_NEAR(rig->transform().position().y, start.y, 0.01f);  // standing, not falling
 
+  // The hand trigger grabs and walks nowhere; the teleport hand's stick pushed forward walks.
   device.setAxis(Controller::RightTouch, Axis1D::PrimaryHandTrigger, 1.0f);
   runFor(1.0);
   device.setAxis(Controller::RightTouch, Axis1D::PrimaryHandTrigger, 0.0f);
+  EXPECT_NEAR(glm::distance(rig->transform().position(), start), 0.0f, 0.01f);
+  device.setAxis(Controller::RightTouch, Axis2D::PrimaryThumbstick, Vec2(0.0f, 1.0f));
+  runFor(1.0);
+  device.setAxis(Controller::RightTouch, Axis2D::PrimaryThumbstick, Vec2(0.0f));
   EXPECT_GT(rig->transform().position().z, start.z + 1.0f);
   EXPECT_NEAR(rig->transform().position().y, start.y, 0.01f);
 

@@ -30,7 +30,10 @@ std::unique_ptr<Display> Display::open(Engine& engine, const DisplayOptions& opt
       SDL_Window* sdl = window.value()->window();
       if (auto attached = d->attach(std::move(window.value()))) {
         d->mode_ = Mode::Window;
-        d->controls_ = std::make_unique<DesktopControls>(engine, options.headset);
+        d->controls_ = std::make_unique<DesktopControls>(engine, options.headset, options.stereo);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(sdl, &w, &h);
+        d->controls_->setViewSize(w, h);
         d->renderer_->addPass(gl::PassStage::Opaque, std::make_unique<HandMarkers>());
         d->keyMap_ = &d->renderer_->addPass(gl::PassStage::Screen, std::make_unique<KeyMapPanel>());
         SDL_SetWindowMinimumSize(sdl, 160, 90);
@@ -73,8 +76,10 @@ bool Display::beforeFrame() {
     while (SDL_PollEvent(&event)) open = controls_->handle(event) && open;
     controls_->apply();
     controls_->rumble();  // what the hands' channels played in the last frame
-    if (controls_->helpRevision() != helpRevision_) {
-      keyMap_->setText(controls_->helpShown() ? controls_->helpText() : std::string());
+    // The keys in force follow the hands' settings, so a shown help is written again when they change.
+    if (controls_->helpRevision() != helpRevision_ || controls_->helpShown()) {
+      std::string text = controls_->helpShown() ? controls_->helpText() : std::string();
+      if (text != keyMap_->text()) keyMap_->setText(std::move(text));
       helpRevision_ = controls_->helpRevision();
     }
   }

@@ -79,10 +79,23 @@ void WorldPointer::update(Engine& engine) {
   engine.scene().findAll(controls_);
   engine.scene().findAll(buttons_);
   if (!pointers_.empty()) {
+    // A side's touch controller, or the one-touchpad controller held in that hand.
+    const auto sideHand = [&](bool left) {
+      const Controller touch = left ? Controller::LeftTouch : Controller::RightTouch;
+      return any(headset->connectedControllers(), touch) ? touch : (left ? Controller::LeftPad : Controller::RightPad);
+    };
     for (UiPointer* p : pointers_) {
-      // A side's touch controller stands for the one-touchpad controller held in that hand.
-      Controller hand = p->hand;
-      if (!any(headset->connectedControllers(), hand)) hand = isLeft(hand) ? Controller::LeftPad : Controller::RightPad;
+      const Controller otherHand = sideHand(!p->leftPointing());
+      if (any(headset->connectedControllers(), otherHand) && headset->getDown(Button::PrimaryIndexTrigger, otherHand)) {
+        HandState& was = hands_[static_cast<std::size_t>(slotOf(sideHand(p->leftPointing())))];
+        if (UiControl* old = was.hovered.get()) {
+          engine.guard(fmt::format("{}.pointer exit on '{}'", old->typeInfo().name, old->object().path()),
+                       [&] { old->pointerExit(); });
+        }
+        was = HandState{};
+        p->pointingLeft_ = !p->leftPointing();
+      }
+      const Controller hand = sideHand(p->leftPointing());
       if (!any(headset->connectedControllers(), hand)) continue;
       handRay(engine.scene(), *headset, hand, p->origin, p->direction);
       point(engine, hand, p->origin, p->direction, p);

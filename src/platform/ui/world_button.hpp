@@ -4,6 +4,7 @@
 // releases it, or clicks the nearest world button.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,10 @@ class WorldButton : public Component {
   float hitDistance(const Vec3& origin, const Vec3& direction) const;
 };
 
-// A shown pointer: while its object is active, the pointer works with this hand's ray only
-// (with none in the scene, every connected hand points). It draws its ray and a marker where
-// the ray meets a control.
+// A shown pointer: while its object is active, the pointer works with one hand's ray (with none
+// in the scene, every connected hand points): `hand` at first, and whichever hand last pulled
+// its index trigger after that, the pull included, so either hand works the panels. It draws
+// its ray and a marker where the ray meets a control.
 class UiPointer : public Component {
   FERNWAY_COMPONENT(UiPointer)
 
@@ -47,6 +49,14 @@ class UiPointer : public Component {
   // This frame's ray, and where it meets a control (when `hit`).
   Vec3 origin{0.0f}, direction{0.0f, 0.0f, 1.0f}, hitPoint{0.0f};
   bool hit = false;
+  // The side pointing now.
+  bool leftPointing() const {
+    return pointingLeft_.value_or(hand == Controller::LeftTouch || hand == Controller::LeftPad);
+  }
+
+ private:
+  friend class WorldPointer;
+  std::optional<bool> pointingLeft_;
 };
 
 class WorldPointer : public EngineSystem {

@@ -10,6 +10,7 @@
 #include "platform/core/event.hpp"
 #include "platform/xr/controller.hpp"
 #include "platform/xr/haptics.hpp"
+#include "platform/xr/input_names.hpp"
 
 namespace fernway {
 
@@ -183,6 +184,10 @@ class Headset : public EngineSystem {
   // Builds a haptic clip from an audio clip (see hapticsClipFromAudio).
   HapticsClip makeHapticsClip(const AudioClip& clip) const { return hapticsClipFromAudio(clip); }
 
+  // How the user works each controller's inputs, for help texts.
+  InputNames& inputNames() { return inputNames_; }
+  const InputNames& inputNames() const { return inputNames_; }
+
   // Camera rigs register while enabled; each is posed every input phase and on recentring.
   void addRig(CameraRig& rig);
   void removeRig(const CameraRig& rig);
@@ -192,6 +197,7 @@ class Headset : public EngineSystem {
   void afterRender(Engine& engine) override;
 
  private:
+  InputNames inputNames_;
   // Controllers a query names, as slots.
   std::uint32_t resolve(Controller controller) const;
   // True when `test(held, heldLastFrame, state)` holds for any controller the query names.

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "app/desktop/desktop_controls.hpp"
+#include "platform/ui/world_button.hpp"
 #include "testing/engine_fixture.hpp"
 
 namespace fernway::testing {
@@ -20,9 +21,12 @@ SDL_Event key(SDL_Scancode code, bool down) {
   return e;
 }
 
+// A motion that leaves the cursor in the middle of the default 1280×720 window.
 SDL_Event motion(int dx, int dy) {
   SDL_Event e{};
   e.type = SDL_MOUSEMOTION;
+  e.motion.x = 640;
+  e.motion.y = 360;
   e.motion.xrel = dx;
   e.motion.yrel = dy;
   return e;
@@ -121,9 +125,10 @@ TEST_F(DesktopControlsTest, DraggingWithTheRightButtonTurnsTheHeadAndTheDrivenHa
   send(mouseButton(SDL_BUTTON_RIGHT, true));
   send(motion(360, 0));  // 0.25 degrees a pixel
   EXPECT_NEAR(toEuler(headset.state().headRotation).y, 90.0f, 1e-3f);
-  // With the cursor in the middle, the hand aims at the point ahead of the eyes.
+  // With the cursor in the middle and nothing in view, the hand aims at the point ahead of the
+  // eyes as far as a pointer reaches.
   const ControllerState& hand = headset.state().controllers[1];
-  const Vec3 aimed = headset.state().headPosition + headset.state().headRotation * Vec3(0, 0, 2.5f);
+  const Vec3 aimed = headset.state().headPosition + headset.state().headRotation * Vec3(0, 0, WorldPointer::kReach);
   EXPECT_NEAR(glm::dot(hand.rotation * kForward, glm::normalize(aimed - hand.position)), 1.0f, 1e-5f);
   EXPECT_NEAR(headset.state().headPosition.y, 1.6f, 1e-6f);
 }

@@ -227,6 +227,40 @@ TEST_F(PointerTest, AShownPointerWorksWithItsOwnHandOnlyAndMarksItsHit) {
   EXPECT_NEAR(glm::distance(shown.hitPoint, Vec3(0.0f, 0.2f, 2.0f)), 0.0f, 1e-4f);
 }
 
+// Either hand works the panels: a pull of the other hand's trigger takes the shown pointer over
+// and presses what that hand points at, a canvas button or a world button.
+TEST_F(PointerTest, TheOtherHandsTriggerTakesTheShownPointerAndPresses) {
+  UiPointer& shown = scene().createObject("Pointer").addComponent<UiPointer>();  // the right hand's
+  SceneObject& box = scene().createObject("WorldButton");
+  box.transform().setPosition(Vec3(0.0f, -0.6f, 2.0f));
+  int worldClicks = 0;
+  box.addComponent<WorldButton>().onClick.addListener([&] { ++worldClicks; });
+  device.setConnected(Controller::LeftTouch | Controller::RightTouch);
+  const auto left = [&](Vec3 towards, bool trigger) {
+    device.setHandPose(Controller::LeftTouch, Vec3(0.0f), lookRotation(towards));
+    device.setButton(Controller::LeftTouch, Button::PrimaryIndexTrigger, trigger);
+    runFrames(1);
+  };
+  aim({0.0f, 600.0f});  // the right hand points above everything
+  left({0.0f, 0.2f, 2.0f}, false);
+  EXPECT_FALSE(button.hovered()) << "not yet the left hand's";
+  left({0.0f, 0.2f, 2.0f}, true);
+  EXPECT_TRUE(shown.leftPointing());
+  EXPECT_TRUE(button.pressed());
+  left({0.0f, 0.2f, 2.0f}, false);
+  EXPECT_THAT(events, ElementsAre("enter", "click"));
+  aim({0.0f, 200.0f});
+  EXPECT_TRUE(button.hovered()) << "still the left hand's, which points at it";
+  left({0.0f, -0.6f, 2.0f}, true);
+  EXPECT_EQ(worldClicks, 1);
+  EXPECT_FALSE(button.hovered());
+  // The right trigger takes it back.
+  left({0.0f, -0.6f, 2.0f}, false);
+  trigger(true);
+  EXPECT_FALSE(shown.leftPointing());
+  EXPECT_TRUE(button.pressed());
+}
+
 TEST_F(PointerTest, AShownTouchPointerIsWorkedByTheTouchpadControllerInThatHand) {
   scene().createObject("Pointer").addComponent<UiPointer>().hand = Controller::RightTouch;
   device.setConnected(Controller::RightPad);
