@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     default: {
       std::vector<ScriptStep> steps;
-      ok = readInputScript(document, "fuzz.yaml", HeadsetKind::Touch, steps, problems);
+      ok = readInputScript(document, "fuzz.yaml", eHMD::Rift, steps, problems);
       SimulatedHeadset device;
       for (const ScriptStep& s : steps) s.apply(device);
       break;
