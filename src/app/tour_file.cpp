@@ -7,6 +7,7 @@
 
 #include "content/value_reader.hpp"
 #include "content/yaml_reader.hpp"
+#include "platform/core/files.hpp"
 
 namespace fernway {
 
@@ -44,6 +45,7 @@ Result<TourFile> readTourFile(const std::string& contentDir, const std::string& 
     return Failure{
         fmt::format("--tour: there is no tour '{}'; the tours are: {}", name, known.empty() ? "none" : known)};
   }
+  if (auto inside = checkInsideFolder(contentDir, path.string(), shown); !inside) return Failure{inside.error()};
   ContentProblems problems;
   YAML::Node document;
   if (!readYamlFile(path.string(), shown, document, problems)) return Failure{problems.message()};
@@ -56,7 +58,7 @@ Result<TourFile> readTourFile(const std::string& contentDir, const std::string& 
   bool ok = top.require("scene", tour.scene);
   ok = top.read("headset", headset) && ok;
   if (ok && headset != "touch" && headset != "go") {
-    ok = where.fail(top.get("headset"), fmt::format("a tour's headset is touch or go, not '{}'", headset));
+    ok = where.fail(top.get("headset"), fmt::format("a tour's headset is touch or go, not '{}'", echo(headset)));
   }
   YAML::Node script;
   if (const YAML::Node steps = top.get("steps"); steps.IsDefined()) {
