@@ -12,6 +12,10 @@
 
 namespace fernway::gl {
 
+// The font that ships in fernway's own content folder, and its place in any content folder.
+inline constexpr const char* kContentFont = "fonts/DejaVuSans.ttf";
+inline constexpr const char* kShippedFont = FERNWAY_SOURCE_DIR "/content/fonts/DejaVuSans.ttf";
+
 // One vertex as the renderer's buffers hold it.
 struct Vertex {
   Vec3 position{0.0f};
@@ -24,11 +28,11 @@ struct Vertex {
 // into textured quads.
 class Font {
  public:
-  static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   static constexpr int kAtlasWidth = 1024;
   static constexpr int kAtlasHeight = 512;
 
-  // Fails when the file cannot be read or baked.
+  // Fails when the file cannot be read, is not a TrueType font whose tables lie inside it, or
+  // cannot be baked.
   Result<void> load(const std::string& path);
   bool loaded() const { return !atlas_.empty(); }
   const std::vector<std::uint8_t>& atlas() const { return atlas_; }
