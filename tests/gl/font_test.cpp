@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "gl/font.hpp"
 #include "testing/case_name.hpp"
@@ -57,8 +56,9 @@ class FontFiles : public ::testing::TestWithParam<DamagedFont> {
   FontFiles() { fs::create_directories(dir); }
   ~FontFiles() override { fs::remove_all(dir); }
   static Bytes shipped() {
-    std::ifstream in(gl::kShippedFont, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Bytes bytes(fs::file_size(gl::kShippedFont), '\0');
+    std::ifstream(gl::kShippedFont, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
   }
   std::string write(const Bytes& bytes) {
     const std::string path = (dir / "font.ttf").string();
