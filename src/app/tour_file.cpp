@@ -49,6 +49,11 @@ Result<TourFile> readTourFile(const std::string& contentDir, const std::string& 
   ContentProblems problems;
   YAML::Node document;
   if (!readYamlFile(path.string(), shown, document, problems)) return Failure{problems.message()};
+  return readTour(document, shown, name);
+}
+
+Result<TourFile> readTour(const YAML::Node& document, const std::string& shown, const std::string& name) {
+  ContentProblems problems;
   ValueContext where(shown, problems);
   MapReader top(document, where);
   if (!top.isMap()) return Failure{fmt::format("{}: a tour is a map with 'scene', 'steps' and maybe 'headset'", shown)};

@@ -28,7 +28,10 @@ Result<void> Font::load(const std::string& path) {
   auto read = readRegularFile(path, kMaxFontBytes);
   if (!read) return Failure{fmt::format("the font {} cannot be used: {}", path, read.error())};
   const std::string& bytes = read.value();
-  const std::vector<unsigned char> file(bytes.begin(), bytes.end());
+  return bake(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), path);
+}
+
+Result<void> Font::bake(std::span<const std::uint8_t> file, const std::string& path) {
   if (auto checked = checkTrueType(file, kFirst, kCount); !checked)
     return Failure{fmt::format("the font {} cannot be used: {}", path, checked.error())};
   stbtt_fontinfo info;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,8 @@ class Font {
   // Fails when the file cannot be read, is not a TrueType font whose tables lie inside it, or
   // cannot be baked.
   Result<void> load(const std::string& path);
+  // The same for a font already read; `name` is how messages call it.
+  Result<void> bake(std::span<const std::uint8_t> file, const std::string& name);
   bool loaded() const { return !atlas_.empty(); }
   const std::vector<std::uint8_t>& atlas() const { return atlas_; }
 

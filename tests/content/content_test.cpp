@@ -115,6 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadFolder{"empty", "scenes: []\n", "'scenes' is a list"}),
     byName);
 
+std::string readBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // 16-bit mono at 8 kHz, one sample.
 const std::string kOneSampleWav(
     "RIFF\x26\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1F\x00\x00\x80\x3E\x00\x00\x02\x00\x10\x00"
@@ -273,13 +278,27 @@ TEST_F(WorldButtonTest, HoldingTheTriggerClicksOnceAndOnlyTheNearestButton) {
   EXPECT_TRUE(engine.log().contains("'Panel/Two' clicked"));
 }
 
+// The fuzz target reads inputs among the shipped content, so that mutations of real scenes get
+// past loading (and some of them run).
+TEST(FuzzTargetTest, ShippedScenesGetPastLoading) {
+  const std::filesystem::path folder = std::filesystem::path(FERNWAY_SOURCE_DIR) / "content" / "scenes";
+  int read = 0;
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
+    const std::string bytes = readBytes(file.path());
+    const FuzzOutcome outcome = fuzzSceneLoader(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_NE(outcome, FuzzOutcome::Refused) << file.path();
+    ++read;
+  }
+  EXPECT_GE(read, 6);
+}
+
 TEST(FuzzRegressionTest, FoundInputsAreRefusedCleanly) {
-  const std::filesystem::path folder = std::filesystem::path(FERNWAY_SOURCE_DIR) / "fuzz" / "regressions";
+  const std::filesystem::path folder =
+      std::filesystem::path(FERNWAY_SOURCE_DIR) / "fuzz" / "regressions" / "scene_loader";
   int replayed = 0;
   for (const auto& file : std::filesystem::directory_iterator(folder)) {
-    std::ifstream in(file.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    fuzzSceneLoader(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    const std::string bytes = readBytes(file.path());
+    (void)fuzzSceneLoader(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     ++replayed;
   }
   EXPECT_GT(replayed, 0);
