@@ -1,6 +1,6 @@
 #include "scene_loader_target.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fernway::fuzzSceneLoader(data, size);
+  (void)fernway::fuzzSceneLoader(data, size);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <set>
 #include <string_view>
 
+#include "content/content.hpp"
 #include "content/engine_setup.hpp"
 #include "content/scene_file.hpp"
 #include "platform/core/scene_object.hpp"
@@ -12,6 +13,9 @@
 namespace fernway {
 
 namespace {
+
+constexpr int kFramesRun = 3;
+constexpr unsigned kRunOneIn = 8;  // of the inputs that load
 
 bool hasTwins(const Scene& scene) {
   std::set<std::string> paths;
@@ -21,17 +25,41 @@ bool hasTwins(const Scene& scene) {
   return false;
 }
 
+// Which loaded inputs also run: a hash, so that an input always does the same.
+bool runs(std::string_view text) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : text) hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
+  return hash % kRunOneIn == 0;
+}
+
+// One engine for every input, with the shipped content's assets, templates and scene list, so
+// that real scenes get past loading; and a scene "Fuzz" that loads the input being run.
+struct FuzzEngine {
+  Engine engine{1};
+  std::string_view input;
+
+  FuzzEngine() {
+    setUpEngine(engine);
+    if (auto loaded = loadContent(engine, FERNWAY_SOURCE_DIR "/content"); !loaded) {
+      std::fprintf(stderr, "the shipped content does not load:\n%s\n", loaded.error().c_str());
+      std::abort();
+    }
+    engine.sceneList().add("Fuzz", [this](Scene& scene) -> Result<void> {
+      ContentProblems problems;
+      const SceneFileContext context{engine, engine.system<AssetLibrary>(), engine.registry()};
+      if (!readSceneText(context, input, "fuzz.yaml", scene, problems)) return Failure{problems.message()};
+      return {};
+    });
+  }
+};
+
 }  // namespace
 
-void fuzzSceneLoader(const std::uint8_t* data, std::size_t size) {
-  // Reading never makes a scene live, so one engine and library serve every input.
-  static Engine engine(1);
-  static AssetLibrary& assets = []() -> AssetLibrary& {
-    setUpEngine(engine);
-    AssetLibrary& library = engine.system<AssetLibrary>();
-    library.setTemplateDir(FERNWAY_SOURCE_DIR "/fuzz/templates");
-    return library;
-  }();
+FuzzOutcome fuzzSceneLoader(const std::uint8_t* data, std::size_t size) {
+  static FuzzEngine fuzz;
+  Engine& engine = fuzz.engine;
+  engine.log().clear();
+  AssetLibrary& assets = engine.system<AssetLibrary>();
   const SceneFileContext context{engine, assets, engine.registry()};
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   ContentProblems problems;
@@ -41,10 +69,20 @@ void fuzzSceneLoader(const std::uint8_t* data, std::size_t size) {
       std::fputs("refused without a problem\n", stderr);
       std::abort();
     }
-    return;
+    return FuzzOutcome::Refused;
+  }
+  const bool ran = runs(text);
+  if (ran) {
+    fuzz.input = text;
+    if (!engine.loadSceneNow("Fuzz")) {
+      std::fputs("a scene that was read does not load\n", stderr);
+      std::abort();
+    }
+    for (int i = 0; i < kFramesRun; ++i) engine.runFrame(1.0f / 72.0f);
   }
   // Paths cannot tell siblings of the same name apart, so such a scene cannot be written exactly.
-  if (hasTwins(scene)) return;
+  const FuzzOutcome outcome = ran ? FuzzOutcome::Ran : FuzzOutcome::Read;
+  if (hasTwins(scene)) return outcome;
   const std::string written = writeSceneText(scene);
   ContentProblems again;
   Scene copy(engine, "Fuzz", 0);
@@ -53,6 +91,7 @@ void fuzzSceneLoader(const std::uint8_t* data, std::size_t size) {
                  written.c_str());
     std::abort();
   }
+  return outcome;
 }
 
 }  // namespace fernway

@@ -5,8 +5,10 @@
 
 namespace fernway {
 
-// Reads the bytes as a scene file; when they load, writes the scene out and checks that the
+// Reads the bytes as a scene file among the shipped content's assets and templates; when they
+// load, runs one in eight of them for a few frames, writes the scene out and checks that the
 // written file loads again. Aborts on a broken round trip; anything else must just be refused.
-void fuzzSceneLoader(const std::uint8_t* data, std::size_t size);
+enum class FuzzOutcome { Refused, Read, Ran };
+FuzzOutcome fuzzSceneLoader(const std::uint8_t* data, std::size_t size);
 
 }  // namespace fernway

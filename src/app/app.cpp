@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -26,7 +27,9 @@
 #include "app/window_backend.hpp"
 #include "content/catalogue.hpp"
 #include "content/content.hpp"
+#include "gl/font.hpp"
 #include "platform/audio/openal_backend.hpp"
+#include "platform/core/files.hpp"
 #include "platform/services/analytics.hpp"
 #include "platform/services/preferences.hpp"
 #include "platform/services/user_paths.hpp"
@@ -97,6 +100,25 @@ std::string defaultContentDir() {
   const fs::path installed =
       fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "share" / "fernway" / "content";
   return installed.string();
+}
+
+// The content folder's own font first, then the one fernway ships with its content. A font
+// that leads outside its folder is not offered.
+std::vector<std::string> fontsFor(const std::string& contentDir, Log& log) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> fonts;
+  for (const std::string& dir : {contentDir, defaultContentDir()}) {
+    const std::string path = (fs::path(dir) / gl::kContentFont).string();
+    std::error_code ec;
+    const bool present = fs::exists(fs::symlink_status(path, ec));
+    if (!present && dir == contentDir && contentDir != defaultContentDir()) continue;  // it need not have one
+    if (auto inside = checkInsideFolder(dir, path, gl::kContentFont); !inside) {
+      log.warning("Text: " + inside.error());
+      continue;
+    }
+    if (std::find(fonts.begin(), fonts.end(), path) == fonts.end()) fonts.push_back(path);
+  }
+  return fonts;
 }
 
 // Loads every scene of the list once, to find the broken ones.
@@ -317,6 +339,7 @@ bool attachDisplay(FrameDriver& driver, const Parsed& p, std::ostream& out, std:
   display.screenshot = o.screenshot;
   display.screenshotEvery = p.shotInterval;
   if (p.shotInterval > 0.0) display.screenshotDir = o.screenshotEvery[1];
+  display.fonts = fontsFor(o.content, driver.engine().log());
   if (auto attached = driver.attach(makeGlBackend(display)); !attached) {
     err << "fernway: " << attached.error() << "\n";
     return false;
@@ -329,9 +352,10 @@ bool attachDisplay(FrameDriver& driver, const Parsed& p, std::ostream& out, std:
 }
 
 // The headset, or with `fallback` nothing (the window comes next). 0 when the run goes on.
-int attachHeadset(FrameDriver& driver, bool fallback, std::ostream& out, std::ostream& err) {
+int attachHeadset(FrameDriver& driver, const std::string& contentDir, bool fallback, std::ostream& out,
+                  std::ostream& err) {
 #ifdef FERNWAY_OPENXR
-  auto attached = driver.attach(makeXrBackend());
+  auto attached = driver.attach(makeXrBackend(fontsFor(contentDir, driver.engine().log())));
   if (attached) return 0;
   const std::string why = attached.error();
 #else
@@ -417,7 +441,7 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
   }
   if (!o.xr.empty()) {
     engine.system<Headset>().setDynamicResolution(o.dynamicResolution == "on");
-    if (auto attached = attachHeadset(driver, o.xr == "auto", out, err); attached != 0) return attached;
+    if (auto attached = attachHeadset(driver, o.content, o.xr == "auto", out, err); attached != 0) return attached;
     if (driver.attached() && o.stereo) out << "fernway: --stereo is for the window; the headset shows both eyes\n";
   }
   if (!driver.attached() && !attachDisplay(driver, p, out, err)) return kOutputFailed;

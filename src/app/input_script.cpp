@@ -32,6 +32,10 @@ std::string nameOf(const EnumInfo& info, int value) {
   return member ? member->first : fmt::format("buttons {:#x}", static_cast<unsigned>(value));
 }
 
+std::string beyondLimit(std::string_view what, double seconds) {
+  return fmt::format("{} ({:g} s) is beyond the limit of a script, {:g} s (a day)", what, seconds, kMaxScriptSeconds);
+}
+
 std::string vec(const Vec3& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z); }
 
 template <class E>
@@ -53,7 +57,7 @@ bool readController(MapReader& keys, ValueContext& where, eHMD kind, Controller&
   if (!member || member->second == 0 || name == "Active") {
     where.field = "controller";
     return where.fail(keys.get("controller"),
-                      fmt::format("unknown controller '{}'; left, right or one of the controller names", name));
+                      fmt::format("unknown controller '{}'; left, right or one of the controller names", echo(name)));
   }
   out = static_cast<Controller>(member->second);
   return true;
@@ -65,6 +69,7 @@ bool readStep(const YAML::Node& node, ValueContext& where, eHMD kind, std::vecto
   double at = 0.0;
   if (!keys.require("at", at)) return false;
   if (at < 0.0) return where.fail(keys.get("at"), "a step's time cannot be negative");
+  if (!(at <= kMaxScriptSeconds)) return where.fail(keys.get("at"), beyondLimit("a step's time", at));
   std::vector<std::string> actions;
   for (const std::string& a : kActions) {
     if (keys.has(a)) actions.push_back(a);
@@ -91,6 +96,8 @@ bool readStep(const YAML::Node& node, ValueContext& where, eHMD kind, std::vecto
       ok = keys.require("for", duration) && ok;
       known.push_back("for");
       if (ok && duration <= 0.0) return where.fail(keys.get("for"), "a hold lasts more than 0 s");
+      if (ok && !(at + duration <= kMaxScriptSeconds))
+        return where.fail(keys.get("for"), beyondLimit("a hold's release", at + duration));
     }
     if (!keys.finish(known) || !ok) return false;
     const std::string buttonName = nameOf(describeEnum(static_cast<const Button*>(nullptr)), static_cast<int>(button));
@@ -117,7 +124,7 @@ bool readStep(const YAML::Node& node, ValueContext& where, eHMD kind, std::vecto
         std::find_if(kSensors.begin(), kSensors.end(), [&](const auto& s) { return s.first == sensorName; });
     if (sensor == kSensors.end()) {
       where.field = action;
-      return where.fail(keys.get(action), fmt::format("unknown touch sensor '{}'; {}", sensorName,
+      return where.fail(keys.get(action), fmt::format("unknown touch sensor '{}'; {}", echo(sensorName),
                                                       suggest(sensorName, namesOf(kSensors))));
     }
     const bool touching = action == "touch";
@@ -154,7 +161,7 @@ bool readStep(const YAML::Node& node, ValueContext& where, eHMD kind, std::vecto
     }
     if (two == kAxes2D.end()) {
       where.field = "axis";
-      return where.fail(keys.get("axis"), fmt::format("unknown axis '{}'; {}", axisName, suggest(axisName, [] {
+      return where.fail(keys.get("axis"), fmt::format("unknown axis '{}'; {}", echo(axisName), suggest(axisName, [] {
                                                         auto all = namesOf(kAxes1D);
                                                         for (auto& n : namesOf(kAxes2D)) all.push_back(n);
                                                         return all;

@@ -12,6 +12,9 @@
 
 namespace fernway {
 
+// No step of a script or tour may come later than this (seconds since the start of the run).
+inline constexpr double kMaxScriptSeconds = 86400.0;
+
 struct ScriptStep {
   double at = 0.0;   // seconds since the start of the run
   std::string text;  // what it does, for the timeline
@@ -19,7 +22,8 @@ struct ScriptStep {
 };
 
 // Reads a script's steps, in time order (a hold gives a press and a later release). "left" and
-// "right" mean the hands' controllers for the kind of headset.
+// "right" mean the hands' controllers for the kind of headset. A time beyond kMaxScriptSeconds
+// is refused.
 bool readInputScript(const YAML::Node& document, const std::string& file, eHMD kind, std::vector<ScriptStep>& out,
                      ContentProblems& problems);
 

@@ -7,6 +7,7 @@
 
 #include "content/value_reader.hpp"
 #include "content/yaml_reader.hpp"
+#include "platform/core/files.hpp"
 
 namespace fernway {
 
@@ -44,9 +45,15 @@ Result<TourFile> readTourFile(const std::string& contentDir, const std::string& 
     return Failure{
         fmt::format("--tour: there is no tour '{}'; the tours are: {}", name, known.empty() ? "none" : known)};
   }
+  if (auto inside = checkInsideFolder(contentDir, path.string(), shown); !inside) return Failure{inside.error()};
   ContentProblems problems;
   YAML::Node document;
   if (!readYamlFile(path.string(), shown, document, problems)) return Failure{problems.message()};
+  return readTour(document, shown, name);
+}
+
+Result<TourFile> readTour(const YAML::Node& document, const std::string& shown, const std::string& name) {
+  ContentProblems problems;
   ValueContext where(shown, problems);
   MapReader top(document, where);
   if (!top.isMap()) return Failure{fmt::format("{}: a tour is a map with 'scene', 'steps' and maybe 'headset'", shown)};
@@ -56,7 +63,7 @@ Result<TourFile> readTourFile(const std::string& contentDir, const std::string& 
   bool ok = top.require("scene", tour.scene);
   ok = top.read("headset", headset) && ok;
   if (ok && headset != "touch" && headset != "go") {
-    ok = where.fail(top.get("headset"), fmt::format("a tour's headset is touch or go, not '{}'", headset));
+    ok = where.fail(top.get("headset"), fmt::format("a tour's headset is touch or go, not '{}'", echo(headset)));
   }
   YAML::Node script;
   if (const YAML::Node steps = top.get("steps"); steps.IsDefined()) {

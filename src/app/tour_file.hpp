@@ -22,6 +22,9 @@ struct TourFile {
 // so that it cannot reach outside tours/.
 Result<TourFile> readTourFile(const std::string& contentDir, const std::string& name);
 
+// A tour from its parsed file, `shown` as its name in messages.
+Result<TourFile> readTour(const YAML::Node& document, const std::string& shown, const std::string& name);
+
 // The names of the content folder's tours, sorted.
 std::vector<std::string> tourNames(const std::string& contentDir);
 

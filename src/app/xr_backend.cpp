@@ -38,6 +38,7 @@ class EyePass : public gl::RenderPass {
 
 class XrBackend : public FrameBackend {
  public:
+  explicit XrBackend(std::vector<std::string> fonts) : fonts_(std::move(fonts)) {}
   ~XrBackend() override {
     // The session goes with this backend; the service must not keep asking it.
     if (engine_ && session_) engine_->system<Headset>().setDevice(std::make_unique<SimulatedHeadset>());
@@ -47,8 +48,9 @@ class XrBackend : public FrameBackend {
     auto surface = gl::HeadlessSurface::create(kMirrorSize, kMirrorSize);
     if (!surface) return Failure{"no OpenGL context for the headset (" + surface.error() + ")"};
     surface_ = std::move(surface.value());
-    auto renderer = gl::GlRenderer::create(*surface_);
+    auto renderer = gl::GlRenderer::create(*surface_, {fonts_});
     if (!renderer) return Failure{renderer.error()};
+    for (const std::string& note : renderer.value()->notes()) engine.log().warning("Text: " + note);
     Headset& headset = engine.system<Headset>();
     EglBinding binding{surface_->eglDisplay(), surface_->eglConfig(), surface_->eglContext(), eglLookup};
     auto session = OpenXrSession::create(binding, headset.eyeTextureResolutionScale());
@@ -115,6 +117,7 @@ class XrBackend : public FrameBackend {
   }
 
  private:
+  std::vector<std::string> fonts_;
   std::unique_ptr<gl::HeadlessSurface> surface_;
   std::unique_ptr<OpenXrSession> session_;
   gl::GlRenderer* renderer_ = nullptr;
@@ -128,6 +131,8 @@ void EyePass::draw(gl::PassContext& context) { backend_.drawEyes(context.engine)
 
 }  // namespace
 
-std::unique_ptr<FrameBackend> makeXrBackend() { return std::make_unique<XrBackend>(); }
+std::unique_ptr<FrameBackend> makeXrBackend(std::vector<std::string> fonts) {
+  return std::make_unique<XrBackend>(std::move(fonts));
+}
 
 }  // namespace fernway

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/frame_driver.hpp"
 
@@ -8,7 +10,7 @@ namespace fernway {
 
 // The headset as the driver's backend: an OpenXR session on an offscreen EGL context, both eyes
 // drawn by the renderer into the runtime's images every frame. Attaching fails with one line
-// when there is no runtime or headset.
-std::unique_ptr<FrameBackend> makeXrBackend();
+// when there is no runtime or headset. The first of `fonts` that can be used draws text.
+std::unique_ptr<FrameBackend> makeXrBackend(std::vector<std::string> fonts);
 
 }  // namespace fernway

@@ -16,6 +16,7 @@
 #include "platform/audio/clip_synth.hpp"
 #include "platform/audio/music_synth.hpp"
 #include "platform/audio/sound_cue.hpp"
+#include "platform/core/files.hpp"
 #include "platform/render/lens_flare.hpp"
 
 namespace fernway {
@@ -153,7 +154,7 @@ std::shared_ptr<Asset> readMesh(const YAML::Node& node, const std::string& name,
     ok = keys.finish({"name", "shape", "height", "radius", "segments", "seed"}) && ok;
   } else {
     where.field += ".shape";
-    where.fail(keys.get("shape"), fmt::format("unknown shape '{}'; {}", shape,
+    where.fail(keys.get("shape"), fmt::format("unknown shape '{}'; {}", echo(shape),
                                               suggest(shape, {"plane", "box", "sphere", "capsule", "cylinder", "cone",
                                                               "terrain", "grass", "flower"})));
     return nullptr;
@@ -190,7 +191,7 @@ std::shared_ptr<Asset> readTexture(const YAML::Node& node, const std::string& na
   if (pattern == "caustics") return procedural::caustics(name, size, cells, seed, a, b);
   where.field += ".pattern";
   where.fail(keys.get("pattern"),
-             fmt::format("unknown pattern '{}'; {}", pattern,
+             fmt::format("unknown pattern '{}'; {}", echo(pattern),
                          suggest(pattern, {"solid", "checker", "gradient", "noise", "lookup", "caustics"})));
   return nullptr;
 }
@@ -247,7 +248,7 @@ std::shared_ptr<Asset> readMaterial(const YAML::Node& node, const std::string& n
   if (!shader) {
     const std::string saved = where.field;
     where.field += ".shader";
-    where.fail(keys.get("shader"), fmt::format("there is no shader named '{}'", shaderName));
+    where.fail(keys.get("shader"), fmt::format("there is no shader named '{}'", echo(shaderName)));
     where.field = saved;
     ok = false;
   }
@@ -275,7 +276,7 @@ std::shared_ptr<Asset> readMaterial(const YAML::Node& node, const std::string& n
                                    [&](const std::string& p, const std::string& t, const YAML::Node& at) {
                                      auto texture = library.get<Texture>(t);
                                      if (!texture)
-                                       return where.fail(at, fmt::format("there is no texture named '{}'", t));
+                                       return where.fail(at, fmt::format("there is no texture named '{}'", echo(t)));
                                      material->setTexture(p, texture);
                                      return true;
                                    }) &&
@@ -313,10 +314,15 @@ std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name,
     std::string file;
     if (!keys.read("file", file) || !keys.finish({"name", "file"})) return nullptr;
     if (!staysInside(file)) {
-      where.fail(keys.get("file"), fmt::format("'{}' must be a path inside the content folder", file));
+      where.fail(keys.get("file"), fmt::format("'{}' must be a path inside the content folder", echo(file)));
       return nullptr;
     }
-    auto loaded = loadAudioClip((std::filesystem::path(contentDir) / file).string());
+    const std::string path = (std::filesystem::path(contentDir) / file).string();
+    if (auto inside = checkInsideFolder(contentDir, path, file); !inside) {
+      where.fail(keys.get("file"), inside.error());
+      return nullptr;
+    }
+    auto loaded = loadAudioClip(path);
     if (!loaded) {
       where.fail(keys.get("file"), loaded.error());
       return nullptr;
@@ -355,7 +361,7 @@ std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name,
     known.insert(known.end(), {"notes", "bpm"});
   } else if (!sound.empty() && sound != "noise" && sound != "wind" && sound != "stream") {
     where.field += ".sound";
-    where.fail(keys.get("sound"), fmt::format("unknown sound '{}'; {}", sound,
+    where.fail(keys.get("sound"), fmt::format("unknown sound '{}'; {}", echo(sound),
                                               suggest(sound, {"tone", "chirp", "noise", "melody", "wind", "stream",
                                                               "music", "croak", "cricket", "birdsong"})));
     return nullptr;
@@ -405,7 +411,7 @@ std::shared_ptr<Asset> readCue(const YAML::Node& node, const std::string& name, 
   for (const std::string& clip : clips) {
     auto found = library.get<AudioClip>(clip);
     if (!found) {
-      where.fail(keys.get("clips"), fmt::format("there is no sound clip named '{}'", clip));
+      where.fail(keys.get("clips"), fmt::format("there is no sound clip named '{}'", echo(clip)));
       return nullptr;
     }
     cue->clips.push_back(found);
@@ -490,7 +496,7 @@ std::shared_ptr<Asset> readPlaylist(const YAML::Node& node, const std::string& n
     if (!clip.empty()) {
       t.clip = library.get<AudioClip>(clip);
       if (!t.clip) {
-        where.fail(track.get("clip"), fmt::format("there is no sound clip named '{}'", clip));
+        where.fail(track.get("clip"), fmt::format("there is no sound clip named '{}'", echo(clip)));
         return nullptr;
       }
     }
@@ -528,7 +534,7 @@ std::shared_ptr<Asset> readMixer(const YAML::Node& node, const std::string& name
     const std::string parameter = entry.first.Scalar(), group = entry.second.Scalar();
     auto found = mixer->findGroup(group);
     if (!found || !mixer->exposeVolume(parameter, found)) {
-      where.fail(entry.second, fmt::format("the mixer has no group named '{}'", group));
+      where.fail(entry.second, fmt::format("the mixer has no group named '{}'", echo(group)));
       return nullptr;
     }
   }

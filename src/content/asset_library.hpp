@@ -34,8 +34,13 @@ class AssetLibrary : public EngineSystem {
   }
   std::vector<std::string> names() const;
 
-  // Template files are <dir>/<Name>.yaml, loaded when a scene first names them.
-  void setTemplateDir(std::string dir) { templateDir_ = std::move(dir); }
+  // Template files are <dir>/<Name>.yaml, loaded when a scene first names them; none may lead
+  // outside `contentDir` (by default `dir` itself) through a symbolic link.
+  void setTemplateDir(std::string dir, std::string contentDir = {}) {
+    templateDir_ = std::move(dir);
+    contentDir_ = contentDir.empty() ? templateDir_ : std::move(contentDir);
+  }
+  const std::string& contentDir() const { return contentDir_; }
   // The file of a template of that name, if the name is a plain file name and the file exists.
   std::string templateFile(std::string_view name) const;
 
@@ -54,6 +59,7 @@ class AssetLibrary : public EngineSystem {
   };
   std::map<std::string, Entry, std::less<>> assets_;
   std::string templateDir_;
+  std::string contentDir_;
 };
 
 // True when `name` can name a file in a content folder: letters, digits, space, '_', '-', '.',

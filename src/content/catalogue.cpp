@@ -73,7 +73,8 @@ Result<std::string> componentCatalogue(const ComponentRegistry& registry, std::s
                                        CatalogueFormat format) {
   std::vector<std::string> names = registry.names();
   if (!only.empty()) {
-    if (!registry.find(only)) return Failure{fmt::format("unknown component '{}'; {}", only, suggest(only, names))};
+    if (!registry.find(only))
+      return Failure{fmt::format("unknown component '{}'; {}", echo(only), suggest(only, names))};
     names = {std::string(only)};
   }
   std::string out;

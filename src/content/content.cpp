@@ -10,6 +10,7 @@
 #include "content/scene_file.hpp"
 #include "content/value_reader.hpp"
 #include "platform/core/event.hpp"
+#include "platform/core/files.hpp"
 #include "platform/core/scene_object.hpp"
 
 namespace fernway {
@@ -64,11 +65,11 @@ bool readSceneList(const YAML::Node& document, const std::string& file, std::vec
     if (entry.name.empty()) {
       at.fail(item, "a scene needs a name");
     } else if (!names.insert(entry.name).second) {
-      at.fail(item, fmt::format("the scene name '{}' is listed twice", entry.name));
+      at.fail(item, fmt::format("the scene name '{}' is listed twice", echo(entry.name)));
     } else if (entry.buildIndex < 0 || !indices.insert(entry.buildIndex).second) {
       at.fail(item, fmt::format("the build index {} is negative or already taken", entry.buildIndex));
     } else if (!staysInside(entry.file)) {
-      at.fail(item, fmt::format("'{}' must be a path inside the content folder", entry.file));
+      at.fail(item, fmt::format("'{}' must be a path inside the content folder", echo(entry.file)));
     } else {
       out.push_back(std::move(entry));
     }
@@ -80,14 +81,22 @@ Result<void> loadContent(Engine& engine, const std::string& dir) {
   AssetLibrary* assets = &engine.system<AssetLibrary>();
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return Failure{fmt::format("the content folder '{}' does not exist", dir)};
-  if (fs::is_directory(fs::path(dir) / "templates", ec)) assets->setTemplateDir((fs::path(dir) / "templates").string());
+  if (fs::is_directory(fs::path(dir) / "templates", ec))
+    assets->setTemplateDir((fs::path(dir) / "templates").string(), dir);
 
   ContentProblems problems;
-  const fs::path assetsFile = fs::path(dir) / "assets.yaml";
-  if (fs::exists(assetsFile, ec)) {
+  // Reads one YAML file of the folder, unless a symbolic link takes it outside.
+  const auto readInside = [&](const std::string& relative, YAML::Node& document) {
+    const std::string path = (fs::path(dir) / relative).string();
+    if (auto inside = checkInsideFolder(dir, path, relative); !inside) {
+      problems.add({relative, 0, {}, {}, inside.error()});
+      return false;
+    }
+    return readYamlFile(path, relative, document, problems);
+  };
+  if (fs::exists(fs::path(dir) / "assets.yaml", ec)) {
     YAML::Node document;
-    if (readYamlFile(assetsFile.string(), "assets.yaml", document, problems))
-      assets->loadDefinitions(document, "assets.yaml", dir, problems);
+    if (readInside("assets.yaml", document)) assets->loadDefinitions(document, "assets.yaml", dir, problems);
   }
   // Each world may keep its own assets in assets/NAME.yaml, read after assets.yaml in name order,
   // so that worlds can be added without touching one shared file.
@@ -99,17 +108,21 @@ Result<void> loadContent(Engine& engine, const std::string& dir) {
     for (const fs::path& f : files) {
       const std::string shown = "assets/" + f.filename().string();
       YAML::Node document;
-      if (readYamlFile(f.string(), shown, document, problems)) assets->loadDefinitions(document, shown, dir, problems);
+      if (readInside(shown, document)) assets->loadDefinitions(document, shown, dir, problems);
     }
   }
   YAML::Node listDocument;
   std::vector<SceneListEntry> entries;
-  if (readYamlFile((fs::path(dir) / "scenes.yaml").string(), "scenes.yaml", listDocument, problems)) {
+  if (readInside("scenes.yaml", listDocument)) {
     readSceneList(listDocument, "scenes.yaml", entries, problems);
   }
   // The scenes that can be read are listed even when something else is broken, so that a check
   // still loads each of them.
   std::erase_if(entries, [&](const SceneListEntry& e) {
+    if (auto inside = checkInsideFolder(dir, (fs::path(dir) / e.file).string(), e.file); !inside) {
+      problems.add({"scenes.yaml", e.line, {}, {}, inside.error()});
+      return true;
+    }
     if (fs::is_regular_file(fs::path(dir) / e.file, ec)) return false;
     problems.add(
         {"scenes.yaml", e.line, {}, {}, fmt::format("the file '{}' of scene '{}' does not exist", e.file, e.name)});

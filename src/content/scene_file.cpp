@@ -10,6 +10,7 @@
 
 #include "content/value_reader.hpp"
 #include "platform/core/event.hpp"
+#include "platform/core/files.hpp"
 #include "platform/core/scene_object.hpp"
 
 namespace fernway {
@@ -119,7 +120,7 @@ class DocumentReader final : public ReferenceResolver {
     const ComponentName name = parseComponentName(std::string_view(text).substr(colon + 1));
     if (!name.valid)
       return where.fail(node, fmt::format("'{}' is not a component name; write \"path:{}\" or \"path:{}#1\"",
-                                          text.substr(colon + 1), type.name, type.name));
+                                          echo(text.substr(colon + 1)), type.name, type.name));
     if (!path.empty() && !findObject(node, object, where, path)) return false;
     const std::vector<Component*> found = componentsNamed(*object, name.type);
     if (found.empty()) return where.fail(node, fmt::format("'{}' has no {}", object->path(), name.type));
@@ -143,8 +144,8 @@ class DocumentReader final : public ReferenceResolver {
       if (!asset) return false;
     }
     if (!asset)
-      return where.fail(node,
-                        fmt::format("there is no asset named '{}'; {}", name, suggest(name, context_.assets.names())));
+      return where.fail(
+          node, fmt::format("there is no asset named '{}'; {}", echo(name), suggest(name, context_.assets.names())));
     if (!type.assignAsset(field, asset)) {
       return where.fail(node, fmt::format("'{}' is a {}, not a {}", name, context_.assets.kindOf(name), type.name));
     }
@@ -278,8 +279,8 @@ class DocumentReader final : public ReferenceResolver {
       const TypeInfo* type = context_.registry.find(typeName);
       if (!type) {
         at.field = "type";
-        at.fail(keys.get("type"),
-                fmt::format("unknown component '{}'; {}", typeName, suggest(typeName, context_.registry.names())));
+        at.fail(keys.get("type"), fmt::format("unknown component '{}'; {}", echo(typeName),
+                                              suggest(typeName, context_.registry.names())));
         continue;
       }
       if (!type->create) {
@@ -340,7 +341,7 @@ class DocumentReader final : public ReferenceResolver {
     }
     std::vector<std::string> paths;
     for (SceneObject* root : store_.roots()) collectPaths(*root, paths);
-    return where.fail(node, fmt::format("no object at the path '{}'; {}", path, suggest(path, paths)));
+    return where.fail(node, fmt::format("no object at the path '{}'; {}", echo(path), suggest(path, paths)));
   }
 
   static void collectMatches(SceneObject& object, std::string_view path, std::vector<SceneObject*>& out) {
@@ -381,7 +382,7 @@ class DocumentReader final : public ReferenceResolver {
       }
       if (!component) {
         return where.fail(keys.get("method"),
-                          fmt::format("no component on '{}' has a method '{}'", target->path(), methodName));
+                          fmt::format("no component on '{}' has a method '{}'", target->path(), echo(methodName)));
       }
     }
     const TypeInfo& type = component->typeInfo();
@@ -389,8 +390,8 @@ class DocumentReader final : public ReferenceResolver {
     if (!method) {
       std::vector<std::string> names;
       for (const MethodInfo& m : type.methods) names.push_back(m.name);
-      return where.fail(keys.get("method"), fmt::format("{} has no bindable method '{}'; {}", type.name, methodName,
-                                                        suggest(methodName, names)));
+      return where.fail(keys.get("method"), fmt::format("{} has no bindable method '{}'; {}", type.name,
+                                                        echo(methodName), suggest(methodName, names)));
     }
     Value value;
     if (argument.IsDefined()) {
@@ -409,7 +410,7 @@ class DocumentReader final : public ReferenceResolver {
       return nullptr;
     }
     if (context_.assets.templateFile(name).empty()) {
-      where.fail(node, fmt::format("there is no template named '{}' (templates/{}.yaml)", name, name));
+      where.fail(node, fmt::format("there is no template named '{}' (templates/{}.yaml)", echo(name), echo(name)));
       return nullptr;
     }
     if (std::find(templateStack_.begin(), templateStack_.end(), name) != templateStack_.end()) {
@@ -480,6 +481,10 @@ std::shared_ptr<Template> readTemplateFile(const SceneFileContext& context, cons
   const std::string shown = "templates/" + name + ".yaml";
   if (path.empty()) {
     problems.add({shown, 0, {}, {}, fmt::format("there is no template named '{}'", name)});
+    return nullptr;
+  }
+  if (auto inside = checkInsideFolder(context.assets.contentDir(), path, shown); !inside) {
+    problems.add({shown, 0, {}, {}, inside.error()});
     return nullptr;
   }
   YAML::Node document;

@@ -48,11 +48,11 @@ bool readReal(const YAML::Node& node, double& out, ValueContext& where) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ignored);
     if (ec == std::errc::result_out_of_range && end == text.data() + text.size()) {
       return where.fail(
-          node, fmt::format("'{}' is out of range: no number that large or that small is usable", node.Scalar()));
+          node, fmt::format("'{}' is out of range: no number that large or that small is usable", echo(node.Scalar())));
     }
-    return where.fail(node, fmt::format("'{}' is not a number", node.Scalar()));
+    return where.fail(node, fmt::format("'{}' is not a number", echo(node.Scalar())));
   }
-  if (!std::isfinite(out)) return where.fail(node, fmt::format("'{}' is not a finite number", node.Scalar()));
+  if (!std::isfinite(out)) return where.fail(node, fmt::format("'{}' is not a finite number", echo(node.Scalar())));
   return true;
 }
 
@@ -60,7 +60,7 @@ bool readFloat(const YAML::Node& node, float& out, ValueContext& where) {
   double v = 0.0;
   if (!readReal(node, v, where)) return false;
   if (std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) {
-    return where.fail(node, fmt::format("'{}' is too large for a float", node.Scalar()));
+    return where.fail(node, fmt::format("'{}' is too large for a float", echo(node.Scalar())));
   }
   out = static_cast<float>(v);
   return true;
@@ -93,11 +93,12 @@ bool readColor(const YAML::Node& node, Color& out, ValueContext& where) {
   if (node.IsScalar() && !node.Scalar().empty() && node.Scalar().front() == '#') {
     const std::string& s = node.Scalar();
     if (s.size() != 7 && s.size() != 9)
-      return where.fail(node, fmt::format("'{}' is not a colour: write #RRGGBB or #RRGGBBAA", s));
+      return where.fail(node, fmt::format("'{}' is not a colour: write #RRGGBB or #RRGGBBAA", echo(s)));
     float parts[4] = {0, 0, 0, 1};
     for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
       const int hi = hexDigit(s[i + 1]), lo = i + 2 < s.size() ? hexDigit(s[i + 2]) : -1;
-      if (hi < 0 || lo < 0) return where.fail(node, fmt::format("'{}' is not a colour: write #RRGGBB or #RRGGBBAA", s));
+      if (hi < 0 || lo < 0)
+        return where.fail(node, fmt::format("'{}' is not a colour: write #RRGGBB or #RRGGBBAA", echo(s)));
       parts[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
     }
     out = Color(parts[0], parts[1], parts[2], parts[3]);
@@ -135,8 +136,8 @@ bool readEnum(const YAML::Node& node, const EnumInfo& info, int& out, ValueConte
     const std::string_view part = trim(rest.substr(0, bar));
     const auto* member = info.find(part);
     if (!member) {
-      return where.fail(node,
-                        fmt::format("{} has no member '{}'; {}", info.name, part, suggest(part, memberNames(info))));
+      return where.fail(
+          node, fmt::format("{} has no member '{}'; {}", info.name, echo(part), suggest(part, memberNames(info))));
     }
     value = static_cast<int>(static_cast<unsigned>(value) | static_cast<unsigned>(member->second));
     if (bar == std::string_view::npos) break;
@@ -215,7 +216,7 @@ bool readLayer(const YAML::Node& node, int& layer, ValueContext& where) {
   if (!node.IsScalar())
     return where.fail(node, fmt::format("expected a layer name or number, found {}", kindWord(node)));
   layer = where.layers ? where.layers->nameToLayer(node.Scalar()) : -1;
-  if (layer < 0) return where.fail(node, fmt::format("there is no layer named '{}'", node.Scalar()));
+  if (layer < 0) return where.fail(node, fmt::format("there is no layer named '{}'", echo(node.Scalar())));
   return true;
 }
 
@@ -268,13 +269,18 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
 
 std::string suggest(std::string_view word, const std::vector<std::string>& candidates) {
   if (candidates.empty()) return "there is none to choose from";
+  const std::size_t near = std::max<std::size_t>(2, word.size() / 3);
   const std::string* best = nullptr;
   std::size_t bestDistance = 0;
   for (const std::string& c : candidates) {
+    // The distance is at least the difference in length, so a candidate too far by length alone
+    // needs no table (a very long word would make each one slow).
+    const std::size_t least = word.size() > c.size() ? word.size() - c.size() : c.size() - word.size();
+    if (least > near || (best && least >= bestDistance)) continue;
     const std::size_t d = editDistance(word, c);
     if (!best || d < bestDistance) best = &c, bestDistance = d;
   }
-  if (bestDistance <= std::max<std::size_t>(2, word.size() / 3)) return fmt::format("did you mean '{}'?", *best);
+  if (best && bestDistance <= near) return fmt::format("did you mean '{}'?", *best);
   constexpr std::size_t kListed = 12;
   std::string list;
   for (std::size_t i = 0; i < candidates.size() && i < kListed; ++i) list += (i ? ", " : "") + candidates[i];
@@ -288,7 +294,7 @@ bool readValue(const YAML::Node& node, const FieldType& type, void* at, ValueCon
       bool v = false;
       if (!node.IsScalar() || !YAML::convert<bool>::decode(node, v)) {
         return where.fail(node, fmt::format("expected true or false, found {}",
-                                            node.IsScalar() ? "'" + node.Scalar() + "'" : kindWord(node)));
+                                            node.IsScalar() ? "'" + echo(node.Scalar()) + "'" : kindWord(node)));
       }
       *static_cast<bool*>(at) = v;
       return true;
@@ -297,7 +303,7 @@ bool readValue(const YAML::Node& node, const FieldType& type, void* at, ValueCon
       long long v = 0;
       if (!node.IsScalar()) return where.fail(node, fmt::format("expected a whole number, found {}", kindWord(node)));
       if (!parseInt(node.Scalar(), v))
-        return where.fail(node, fmt::format("'{}' is not a whole number", node.Scalar()));
+        return where.fail(node, fmt::format("'{}' is not a whole number", echo(node.Scalar())));
       if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
         return where.fail(node, fmt::format("{} is out of the range of a whole number field", node.Scalar()));
       }

@@ -1,21 +1,31 @@
 #include "content/yaml_reader.hpp"
 
 #include <cstdint>
-#include <fstream>
 #include <set>
 #include <sstream>
 
 #include <fmt/format.h>
+#include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/eventhandler.h>
 
+#include "platform/core/files.hpp"
+
 namespace fernway {
+
+std::string echo(std::string_view input) {
+  constexpr std::size_t kShown = 60;
+  if (input.size() <= kShown + 20) return std::string(input);
+  std::size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(input[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+  return fmt::format("{}... ({} characters)", input.substr(0, cut), input.size());
+}
 
 std::string ContentProblem::text() const {
   std::string out = file;
   if (line > 0) out += fmt::format(":{}", line);
   out += ": ";
-  if (!object.empty()) out += fmt::format("object '{}'", object);
-  if (!field.empty()) out += fmt::format("{}field '{}'", object.empty() ? "" : ", ", field);
+  if (!object.empty()) out += fmt::format("object '{}'", echo(object));
+  if (!field.empty()) out += fmt::format("{}field '{}'", object.empty() ? "" : ", ", echo(field));
   if (!object.empty() || !field.empty()) out += ": ";
   return out + message;
 }
@@ -179,7 +189,7 @@ class Checker {
           return false;
         }
         if (!keys.insert(kv.first.Scalar()).second) {
-          fail(kv.first, fmt::format("the key '{}' appears twice in the same map", kv.first.Scalar()));
+          fail(kv.first, fmt::format("the key '{}' appears twice in the same map", echo(kv.first.Scalar())));
           return false;
         }
         if (!check(kv.second, depth + 1)) return false;
@@ -239,6 +249,15 @@ bool parseYaml(std::string_view text, const std::string& file, YAML::Node& out, 
       return false;
     }
     document = YAML::Load(std::string(text));
+  } catch (const YAML::DeepRecursion& e) {
+    // The parser's own guard, for nesting the estimate above could not see (inside what it took
+    // for a quoted text).
+    problems.add({file,
+                  e.mark.is_null() ? 0 : e.mark.line + 1,
+                  {},
+                  {},
+                  fmt::format("nested more than {} levels deep", limits.maxDepth)});
+    return false;
   } catch (const YAML::Exception& e) {
     problems.add({file, e.mark.is_null() ? 0 : e.mark.line + 1, {}, {}, "YAML syntax error: " + e.msg});
     return false;
@@ -251,18 +270,12 @@ bool parseYaml(std::string_view text, const std::string& file, YAML::Node& out, 
 
 bool readYamlFile(const std::string& path, const std::string& shownName, YAML::Node& out, ContentProblems& problems,
                   const YamlLimits& limits) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    problems.add({shownName, 0, {}, {}, "the file cannot be opened"});
+  auto text = readRegularFile(path, limits.maxBytes);
+  if (!text) {
+    problems.add({shownName, 0, {}, {}, text.error()});
     return false;
   }
-  std::string text;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > limits.maxBytes) break;  // parseYaml reports it without reading the rest
-  }
-  return parseYaml(text, shownName, out, problems, limits);
+  return parseYaml(text.value(), shownName, out, problems, limits);
 }
 
 }  // namespace fernway

@@ -12,6 +12,10 @@
 
 namespace fernway {
 
+// Input quoted back in a message, cut to a readable length: its first characters, then how
+// long it was ("AAAA... (500000 characters)").
+std::string echo(std::string_view input);
+
 // One problem found in a content file. Line 0: no line (a missing or unreadable file).
 struct ContentProblem {
   std::string file;

@@ -2,8 +2,10 @@
 
 #include <stb_truetype.h>
 
-#include <fstream>
-#include <iterator>
+#include <fmt/format.h>
+
+#include "gl/font_check.hpp"
+#include "platform/core/files.hpp"
 
 namespace fernway::gl {
 
@@ -22,18 +24,23 @@ std::uint32_t nextCodepoint(std::string_view text, std::size_t& i) {
 }
 
 Result<void> Font::load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Failure{"cannot read the font " + path};
-  const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  constexpr std::size_t kMaxFontBytes = std::size_t{32} << 20;
+  auto read = readRegularFile(path, kMaxFontBytes);
+  if (!read) return Failure{fmt::format("the font {} cannot be used: {}", path, read.error())};
+  const std::string& bytes = read.value();
+  return bake(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), path);
+}
+
+Result<void> Font::bake(std::span<const std::uint8_t> file, const std::string& path) {
+  if (auto checked = checkTrueType(file, kFirst, kCount); !checked)
+    return Failure{fmt::format("the font {} cannot be used: {}", path, checked.error())};
   stbtt_fontinfo info;
-  if (file.empty() || !stbtt_InitFont(&info, file.data(), stbtt_GetFontOffsetForIndex(file.data(), 0))) {
-    return Failure{"not a TrueType font: " + path};
-  }
+  if (!stbtt_InitFont(&info, file.data(), 0)) return Failure{fmt::format("the font {} cannot be used", path)};
   std::vector<std::uint8_t> atlas(static_cast<std::size_t>(kAtlasWidth) * kAtlasHeight);
   std::array<stbtt_bakedchar, kCount> baked{};
   if (stbtt_BakeFontBitmap(file.data(), 0, kBakeHeight, atlas.data(), kAtlasWidth, kAtlasHeight, kFirst, kCount,
                            baked.data()) <= 0) {
-    return Failure{"the font does not fit its atlas: " + path};
+    return Failure{fmt::format("the font {} cannot be used: its characters do not fit the atlas", path)};
   }
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);

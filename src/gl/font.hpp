@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,10 @@
 #include "platform/ui/canvas.hpp"
 
 namespace fernway::gl {
+
+// The font that ships in fernway's own content folder, and its place in any content folder.
+inline constexpr const char* kContentFont = "fonts/DejaVuSans.ttf";
+inline constexpr const char* kShippedFont = FERNWAY_SOURCE_DIR "/content/fonts/DejaVuSans.ttf";
 
 // One vertex as the renderer's buffers hold it.
 struct Vertex {
@@ -24,12 +29,14 @@ struct Vertex {
 // into textured quads.
 class Font {
  public:
-  static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   static constexpr int kAtlasWidth = 1024;
   static constexpr int kAtlasHeight = 512;
 
-  // Fails when the file cannot be read or baked.
+  // Fails when the file cannot be read, is not a TrueType font whose tables lie inside it, or
+  // cannot be baked.
   Result<void> load(const std::string& path);
+  // The same for a font already read; `name` is how messages call it.
+  Result<void> bake(std::span<const std::uint8_t> file, const std::string& name);
   bool loaded() const { return !atlas_.empty(); }
   const std::vector<std::uint8_t>& atlas() const { return atlas_; }
 

@@ -25,20 +25,20 @@ bool isSoftwareRasteriser(const char* renderer) {
 
 }  // namespace
 
-Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Surface& surface) {
+Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Surface& surface, const RendererOptions& options) {
   std::unique_ptr<GlRenderer> r(new GlRenderer(surface));
-  if (auto ready = r->init(); !ready) return Failure{ready.error()};
+  if (auto ready = r->init(options); !ready) return Failure{ready.error()};
   return r;
 }
 
-Result<void> GlRenderer::init() {
+Result<void> GlRenderer::init(const RendererOptions& options) {
   softwareRasteriser_ = isSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   if (auto built = shader_.build(); !built) return built;
   if (auto built = sky_.build(); !built) return built;
   if (auto built = shadows_.build(); !built) return built;
   if (auto built = projectors_.build(); !built) return built;
   if (auto built = grading_.build(); !built) return built;
-  if (auto built = text_.build(); !built) return built;
+  text_.build(options.fonts, notes_);
   if (auto built = particles_.build(); !built) return built;
   stream_.create();
   flare_.build();

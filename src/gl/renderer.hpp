@@ -30,6 +30,11 @@
 
 namespace fernway::gl {
 
+struct RendererOptions {
+  // Tried in order; the first that can be used draws every text.
+  std::vector<std::string> fonts{kShippedFont};
+};
+
 // Draws the active scene's render data with OpenGL 3.3 into a surface and presents it. It only
 // orders the passes; each kind of render data is drawn by its own unit:
 //
@@ -51,8 +56,12 @@ class GlRenderer : public EngineSystem {
   static constexpr ServiceId kService = ServiceId::Renderer;
   using Stats = RenderStats;
 
-  // The surface's context must be current. Fails when the shaders or the font cannot be built.
-  static Result<std::unique_ptr<GlRenderer>> create(Surface& surface);
+  // The surface's context must be current. Fails when the shaders cannot be built; without a
+  // usable font it draws everything but text (see notes()).
+  static Result<std::unique_ptr<GlRenderer>> create(Surface& surface, const RendererOptions& options = {});
+  // What went wrong while it was made but does not stop it drawing (a font that cannot be used),
+  // for the log.
+  const std::vector<std::string>& notes() const { return notes_; }
   ~GlRenderer() override;
 
   // Written as a PNG after the next frame is drawn; the result is logged.
@@ -102,7 +111,7 @@ class GlRenderer : public EngineSystem {
   };
 
   explicit GlRenderer(Surface& surface) : surface_(surface) {}
-  Result<void> init();
+  Result<void> init(const RendererOptions& options);
   // Whether a view is drawn into a scene image first, and how it is brought to the output.
   struct PostSetup {
     bool used = false;
@@ -143,6 +152,7 @@ class GlRenderer : public EngineSystem {
   PostSetup post_;                     // of this frame's own view
   OverlayPass overlay_;
   std::vector<StagedPass> passes_;
+  std::vector<std::string> notes_;
 
   FrameState frame_;
   Ref<Camera> camera_;

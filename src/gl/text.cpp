@@ -22,8 +22,16 @@ TextPass::~TextPass() {
   glDeleteTextures(1, &atlas_);
 }
 
-Result<void> TextPass::build() {
-  if (auto loaded = font_.load(Font::kDefaultPath); !loaded) return loaded;
+void TextPass::build(const std::vector<std::string>& fonts, std::vector<std::string>& notes) {
+  for (const std::string& path : fonts) {
+    auto loaded = font_.load(path);
+    if (loaded) break;
+    notes.push_back(loaded.error());
+  }
+  if (!font_.loaded()) {
+    notes.push_back("no font can be used: drawing without text");
+    return;
+  }
   glGenTextures(1, &atlas_);
   glBindTexture(GL_TEXTURE_2D, atlas_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -33,7 +41,6 @@ Result<void> TextPass::build() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  return {};
 }
 
 void TextPass::bindAtlas() const {
@@ -54,6 +61,7 @@ void TextPass::purgeExpired() {
 }
 
 void TextPass::draw(PassContext& context) {
+  if (!font_.loaded()) return;
   const Camera& camera = *context.camera;
   const MaterialShader::Uniforms& u = context.shader.uniforms();
   glUniform1i(u.lit, 0);

@@ -21,8 +21,9 @@ class TextPass {
   TextPass& operator=(const TextPass&) = delete;
   ~TextPass();
 
-  // False when the font cannot be read.
-  Result<void> build();
+  // Bakes the first of `fonts` that can be used; why each one before it could not, and that text
+  // is not drawn when none can, go to `notes`.
+  void build(const std::vector<std::string>& fonts, std::vector<std::string>& notes);
   // Needs the context's camera.
   void draw(PassContext& context);
   void purgeExpired();

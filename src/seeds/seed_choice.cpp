@@ -39,7 +39,7 @@ void SeedSelector<Self>::btnClick() {
 
 template <class Self>
 void SeedSelector<Self>::onFrame() {
-  const auto v = touchpadClick(engine().system<Headset>(), controllerR, controllerL);
+  const auto v = touchpadClick(engine().template system<Headset>(), controllerR, controllerL);
   if (v && *v <= kChooseAt) btnClick();
 }
 

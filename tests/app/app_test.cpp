@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -293,6 +294,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"unknown_button", "steps:\n  - {at: 1, press: Trigger}\n", "Button has no member 'Trigger'"},
         BadScript{"two_actions", "steps:\n  - {at: 1, press: One, release: One}\n", "exactly one of"},
         BadScript{"negative_time", "steps:\n  - {at: -1, press: One}\n", "cannot be negative"},
+        BadScript{"time_beyond_a_day", "steps:\n  - {at: 1e9, press: One}\n",
+                  "field 'steps[0]': a step's time (1e+09 s) is beyond the limit of a script, 86400 s (a day)"},
+        BadScript{"release_beyond_a_day", "steps:\n  - {at: 86000, hold: One, for: 1000}\n",
+                  "field 'steps[0]': a hold's release (87000 s) is beyond the limit of a script, 86400 s (a day)"},
+        BadScript{"both_beyond_a_day", "steps:\n  - {at: 1e308, hold: One, for: 1e308}\n", "(a day)"},
         BadScript{"unknown_axis", "steps:\n  - {at: 1, axis: Stick, value: 1}\n", "unknown axis 'Stick'"},
         BadScript{"bad_hand", "steps:\n  - {at: 1, hand: middle}\n", "a hand is left or right"},
         BadScript{"no_steps", "step: []\n", "did you mean 'steps'?"},
@@ -304,6 +310,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"bad_button_keeps_controller", "steps:\n  - {at: 1, press: Trigger, controller: left}\n",
                   "Button has no member 'Trigger'", "unknown key"}),
     testing::byName);
+
+// A FIFO or a device would block at open or never end: only regular files are read.
+TEST_F(ContentCopy, AScriptOrSceneListThatIsNoRegularFileIsRefusedAtOnce) {
+  const std::string fifo = (dir / "fifo.yaml").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const RunResult script = run({"--headless", "--script", fifo});
+  EXPECT_EQ(script.status, 2);
+  EXPECT_THAT(script.err, HasSubstr(fifo + ": the file is not a regular file (a FIFO)"));
+  fs::remove(dir / "scenes.yaml");
+  ASSERT_EQ(::mkfifo((dir / "scenes.yaml").c_str(), 0600), 0);
+  const RunResult list = run({"--headless", "--content", dir.string(), "--frames", "1"});
+  EXPECT_EQ(list.status, 2);
+  EXPECT_THAT(list.err, HasSubstr("scenes.yaml: the file is not a regular file (a FIFO)"));
+}
 
 TEST(OptionsTest, FramesSceneAndBadOptions) {
   const RunResult frames = run({"--headless", "--frames", "5"});

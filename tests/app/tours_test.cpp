@@ -119,6 +119,8 @@ TEST_F(TourFiles, BrokenOnesAreRefusedWithTheirReason) {
   write("badheadset.yaml", "scene: Meadow\nheadset: glove\nsteps: []\n");
   write("extra.yaml", "scene: Meadow\nsteps: []\nspeed: 2\n");
   write("badstep.yaml", "scene: Meadow\nsteps:\n  - {at: -1, press: One}\n");
+  write("farstep.yaml", "scene: Meadow\nsteps:\n  - {at: 1e9, press: One}\n");
+  write("farhold.yaml", "scene: Meadow\nsteps:\n  - {at: 1e308, hold: One, for: 1e308}\n");
   const struct {
     std::string name;
     std::string says;
@@ -128,6 +130,8 @@ TEST_F(TourFiles, BrokenOnesAreRefusedWithTheirReason) {
       {"badheadset", "touch or go, not 'glove'"},
       {"extra", "speed"},
       {"badstep", "negative"},
+      {"farstep", "a step's time (1e+09 s) is beyond the limit of a script, 86400 s (a day)"},
+      {"farhold", "beyond the limit of a script, 86400 s (a day)"},
       {"missing", "there is no tour 'missing'; the tours are: "},
       {"../scenes/menu", "letters, digits"},
       {"", "letters, digits"},

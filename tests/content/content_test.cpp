@@ -115,6 +115,83 @@ INSTANTIATE_TEST_SUITE_P(
         BadFolder{"empty", "scenes: []\n", "'scenes' is a list"}),
     byName);
 
+std::string readBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// 16-bit mono at 8 kHz, one sample.
+const std::string kOneSampleWav(
+    "RIFF\x26\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1F\x00\x00\x80\x3E\x00\x00\x02\x00\x10\x00"
+    "data\x02\x00\x00\x00\x00\x00",
+    46);
+
+// Each file a content folder is read from, made a symbolic link to a file outside the folder.
+struct LinkedFile {
+  const char* name;
+  std::string link;        // relative to the content folder
+  std::string outside;     // what the file outside holds
+  std::string world;       // the world scene, when it is not the link
+  std::string assets;      // assets.yaml, when it is not the link
+  bool refusedWhenLoaded;  // found when the world loads, not when the folder does
+};
+
+class LinkedFileTest : public ContentFolderTest, public ::testing::WithParamInterface<LinkedFile> {
+ protected:
+  std::filesystem::path outside = dir.string() + "-outside";
+  ~LinkedFileTest() override { std::filesystem::remove_all(outside); }
+  void link(const std::string& relative, const std::filesystem::path& target) {
+    std::filesystem::create_directories((dir / relative).parent_path());
+    std::filesystem::remove(dir / relative);
+    std::filesystem::create_symlink(target, dir / relative);
+  }
+};
+
+TEST_P(LinkedFileTest, ALinkOutOfTheFolderIsRefusedByItsPath) {
+  const LinkedFile& c = GetParam();
+  writeFolder(c.world.empty() ? "objects: []\n" : c.world);
+  if (!c.assets.empty()) write("assets.yaml", c.assets);
+  std::filesystem::create_directories(outside);
+  std::ofstream(outside / "file") << c.outside;
+  link(c.link, outside / "file");
+  const std::string refusal = "'" + c.link + "' links to a file outside the content folder";
+  if (!c.refusedWhenLoaded) {
+    EXPECT_THAT(loadFolder(), HasSubstr(refusal));
+    return;
+  }
+  ASSERT_EQ(loadFolder(), "");
+  const auto loaded = engine.loadSceneNow("World");
+  ASSERT_FALSE(loaded);
+  EXPECT_THAT(loaded.error(), HasSubstr(refusal));
+}
+
+TEST_P(LinkedFileTest, ALinkWithinTheFolderIsFollowed) {
+  const LinkedFile& c = GetParam();
+  writeFolder(c.world.empty() ? "objects: []\n" : c.world);
+  if (!c.assets.empty()) write("assets.yaml", c.assets);
+  // The same file, moved into the folder and linked to by a relative path.
+  const std::string target = "real-" + std::filesystem::path(c.link).filename().string();
+  write((std::filesystem::path(c.link).parent_path() / target).string(), c.outside);
+  link(c.link, target);
+  ASSERT_EQ(loadFolder(), "");
+  EXPECT_TRUE(engine.loadSceneNow("World"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkedFileTest,
+    ::testing::Values(
+        LinkedFile{"scene_list", "scenes.yaml",
+                   "scenes:\n  - {name: Menu, file: scenes/menu.yaml}\n  - {name: World, file: scenes/world.yaml}\n",
+                   "", "", false},
+        LinkedFile{"scene", "scenes/world.yaml", "objects: []\n", "", "", false},
+        LinkedFile{"assets_file", "assets.yaml", "meshes: []\n", "", "", false},
+        LinkedFile{"world_assets_file", "assets/world.yaml", "meshes: []\n", "", "", false},
+        LinkedFile{"template", "templates/Tree.yaml", "components: []\n",
+                   "objects:\n  - name: Seed\n    components:\n      - {type: Probe, seedTemplate: Tree}\n", "", true},
+        LinkedFile{"sound_file", "sounds/wind.wav", kOneSampleWav, "",
+                   "clips:\n  - {name: Wind, file: sounds/wind.wav}\n", false}),
+    byName);
+
 TEST_F(ContentFixture, TemplateNamesCannotLeaveTheTemplateFolder) {
   write("secret.yaml", "components: []\n");
   EXPECT_EQ(assets->templateFile("../secret"), "");
@@ -201,13 +278,27 @@ TEST_F(WorldButtonTest, HoldingTheTriggerClicksOnceAndOnlyTheNearestButton) {
   EXPECT_TRUE(engine.log().contains("'Panel/Two' clicked"));
 }
 
+// The fuzz target reads inputs among the shipped content, so that mutations of real scenes get
+// past loading (and some of them run).
+TEST(FuzzTargetTest, ShippedScenesGetPastLoading) {
+  const std::filesystem::path folder = std::filesystem::path(FERNWAY_SOURCE_DIR) / "content" / "scenes";
+  int read = 0;
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
+    const std::string bytes = readBytes(file.path());
+    const FuzzOutcome outcome = fuzzSceneLoader(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_NE(outcome, FuzzOutcome::Refused) << file.path();
+    ++read;
+  }
+  EXPECT_GE(read, 6);
+}
+
 TEST(FuzzRegressionTest, FoundInputsAreRefusedCleanly) {
-  const std::filesystem::path folder = std::filesystem::path(FERNWAY_SOURCE_DIR) / "fuzz" / "regressions";
+  const std::filesystem::path folder =
+      std::filesystem::path(FERNWAY_SOURCE_DIR) / "fuzz" / "regressions" / "scene_loader";
   int replayed = 0;
   for (const auto& file : std::filesystem::directory_iterator(folder)) {
-    std::ifstream in(file.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    fuzzSceneLoader(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    const std::string bytes = readBytes(file.path());
+    (void)fuzzSceneLoader(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     ++replayed;
   }
   EXPECT_GT(replayed, 0);

@@ -356,6 +356,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "objects: " + std::string(200, '[') + std::string(200, ']') + "\n",
                    1,
                    {"nested more than"}},
+        BadContent{"nesting the estimate cannot see",
+                   // The estimate takes a:' for the start of a quoted text; the parser's own guard
+                   // meets the brackets.
+                   "x: a:'\nobjects: " + std::string(600, '[') + std::string(600, ']') + "\n",
+                   2,
+                   {"nested more than 48 levels deep"}},
         BadContent{"deep indentation",
                    [] {
                      std::string s = "objects:\n";
@@ -381,6 +387,34 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{"top-level comma", " , -tsp\n", 0, {"more than one YAML document"}},
         BadContent{"no objects key", "object:\n  - name: A\n", 1, {"unknown key", "did you mean 'objects'?"}},
         BadContent{"object without name", "objects:\n  - tag: A\n", 2, {"field 'name'", "required"}}),
+    byName);
+
+// Input quoted back in a message is cut to a readable length, however long it is.
+class LongInputTest : public ContentFixture, public ::testing::WithParamInterface<BadContent> {};
+
+TEST_P(LongInputTest, IsEchoedCut) {
+  const BadContent& c = GetParam();
+  Scene scene(engine, "S", 0);
+  const std::string message = read(c.text, scene);
+  EXPECT_LT(message.size(), 1000u) << message.substr(0, 1000);
+  for (const std::string& m : c.mentions) EXPECT_THAT(message, HasSubstr(m)) << message.substr(0, 1000);
+}
+
+const std::string kLong(500000, 'A');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongInputTest,
+    ::testing::Values(
+        BadContent{"component_type",
+                   "objects:\n  - name: X\n    components:\n      - type: " + kLong + "\n",
+                   4,
+                   {"unknown component '" + std::string(60, 'A') + "... (500000 characters)'", "expected one of"}},
+        // A plain key is at most 1024 characters long in YAML.
+        BadContent{
+            "key", withProbe("        " + std::string(1000, 'A') + ": 1\n"), 5, {"(1006 characters)': unknown key"}},
+        BadContent{"asset_name", withProbe("        mesh: " + kLong + "\n"), 5, {"(500000 characters)"}},
+        BadContent{"number", withProbe("        speed: " + kLong + "\n"), 5, {"is not a number"}},
+        BadContent{"object_name", "objects:\n  - name: " + kLong + "\n    tag: [1]\n", 3, {"(500000 characters)"}}),
     byName);
 
 TEST_F(SceneFileTest, BindingsRunInOrderWithTheirArguments) {

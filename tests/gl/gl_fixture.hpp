@@ -24,11 +24,13 @@ class GlFixture : public EngineFixture {
     auto offscreen = gl::HeadlessSurface::create(kWidth, kHeight);
     if (!offscreen) GTEST_SKIP() << "no OpenGL context can be made here: " << offscreen.error();
     surface = std::move(offscreen.value());
-    auto made = gl::GlRenderer::create(*surface);
+    auto made = gl::GlRenderer::create(*surface, rendererOptions());
     ASSERT_TRUE(made) << made.error();
     engine.install<Overlay>();
     renderer = &engine.install(std::move(made.value()));
   }
+
+  virtual gl::RendererOptions rendererOptions() const { return {}; }
 
   // A camera at `position` looking along +Z.
   Camera& addCamera(const Vec3& position = Vec3(0.0f)) {

@@ -164,6 +164,38 @@ TEST_F(GlRendererTest, TextOutsideACanvasIsNotDrawn) {
   EXPECT_TRUE(near(centre(), {0, 0, 0, 255}));
 }
 
+// Fonts that cannot be used: a missing file and a file that is no font.
+class NoFontTest : public GlFixture {
+ protected:
+  gl::RendererOptions rendererOptions() const override {
+    return {{"/nonexistent/fernway/font.ttf", FERNWAY_SOURCE_DIR "/content/scenes.yaml"}};
+  }
+};
+
+TEST_F(NoFontTest, EverythingButTextIsDrawn) {
+  ASSERT_EQ(renderer->notes().size(), 3u);
+  EXPECT_THAT(renderer->notes()[0],
+              ::testing::HasSubstr("/nonexistent/fernway/font.ttf cannot be used: the file cannot be opened"));
+  EXPECT_THAT(renderer->notes()[1], ::testing::HasSubstr("scenes.yaml cannot be used: not a TrueType font"));
+  EXPECT_EQ(renderer->notes()[2], "no font can be used: drawing without text");
+  addCamera();
+  addQuad({-0.6f, 0, 2}, material("Unlit/Color", {1, 0, 0}), 0.3f);
+  SceneObject& canvas = scene().createObject("Canvas");
+  canvas.transform().setPosition({0.5f, 0.0f, 2.0f});
+  canvas.transform().setLocalScale(Vec3(0.01f));
+  canvas.addComponent<Canvas>();
+  Text& text = scene().createObject("Label", &canvas.transform()).addComponent<Text>();
+  text.text = "HHHH";
+  text.fontSize = 30;
+  text.color = Color::white();
+  text.size = {100, 40};
+  frame();
+  EXPECT_TRUE(near(pixel(kWidth / 4, kHeight / 2), {255, 0, 0, 255}));
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = kWidth / 2; x < kWidth; ++x) ASSERT_TRUE(near(pixel(x, y), {0, 0, 0, 255})) << x << ", " << y;
+  }
+}
+
 TEST_F(GlRendererTest, ASharedMaterialChangedAtRunTimeShowsOnTheNextFrame) {
   addCamera();
   const auto shared = material("Standard", Color::black());

@@ -58,8 +58,9 @@ std::unique_ptr<Display> Display::open(Engine& engine, const DisplayOptions& opt
 }
 
 Result<void> Display::attach(std::unique_ptr<gl::Surface> surface) {
-  auto renderer = gl::GlRenderer::create(*surface);
+  auto renderer = gl::GlRenderer::create(*surface, {options_.fonts});
   if (!renderer) return Failure{renderer.error()};
+  for (const std::string& note : renderer.value()->notes()) engine_.log().warning("Text: " + note);
   surface_ = std::move(surface);
   renderer_ = &engine_.install(std::move(renderer.value()));
   // First of the Screen-stage passes, so that what the window adds is drawn over the eyes.

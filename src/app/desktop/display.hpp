@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/desktop/desktop_controls.hpp"
 #include "app/desktop/key_map.hpp"
@@ -20,7 +21,8 @@ struct DisplayOptions {
   std::string screenshot;        // written from the last frame when the run ends
   double screenshotEvery = 0.0;  // seconds of application time between shots; 0: none
   std::string screenshotDir;
-  bool stereo = false;  // both of the simulated headset's eyes, side by side
+  bool stereo = false;                               // both of the simulated headset's eyes, side by side
+  std::vector<std::string> fonts{gl::kShippedFont};  // the first that can be used draws text
 };
 
 // What the app shows frames on: a desktop window with desktop controls, hand markers and the

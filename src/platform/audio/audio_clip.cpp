@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -13,6 +14,11 @@ namespace {
 // Beyond this a file is refused rather than exhausting memory: about an hour of stereo at 48 kHz.
 constexpr sf_count_t kMaxSamples = sf_count_t{1} << 28;
 constexpr int kMaxChannels = 8;
+
+std::string tooLong(sf_count_t frames, int channels, int sampleRate) {
+  return fmt::format("too long: {} frames ({:.0f} s) of {} samples each, more than the {} samples a clip may hold",
+                     frames, static_cast<double>(frames) / sampleRate, channels, kMaxSamples);
+}
 
 }  // namespace
 
@@ -41,11 +47,16 @@ Result<AssetRef<AudioClip>> loadAudioClip(const std::string& path) {
   if (info.channels < 1 || info.channels > kMaxChannels)
     return fail(fmt::format("{} channels is not supported", info.channels));
   if (info.samplerate < 1) return fail("no sample rate");
-  // Read in blocks rather than trusting the header's length: a damaged one may claim anything.
+  // The header's length is refused before anything is read when it is beyond the limit, and
+  // not trusted otherwise: a damaged one may claim less than the body holds.
+  if (info.frames > kMaxSamples / info.channels) return fail(tooLong(info.frames, info.channels, info.samplerate));
   constexpr sf_count_t kBlock = 16384;
   std::vector<float> samples;
+  samples.reserve(static_cast<std::size_t>(std::max<sf_count_t>(info.frames, 0) + kBlock) *
+                  static_cast<std::size_t>(info.channels));
   for (;;) {
-    if (static_cast<sf_count_t>(samples.size()) > kMaxSamples) return fail("too long");
+    if (static_cast<sf_count_t>(samples.size()) > kMaxSamples)
+      return fail(tooLong(static_cast<sf_count_t>(samples.size()) / info.channels, info.channels, info.samplerate));
     const std::size_t at = samples.size();
     samples.resize(at + static_cast<std::size_t>(kBlock * info.channels));
     const sf_count_t read = sf_readf_float(file, samples.data() + at, kBlock);

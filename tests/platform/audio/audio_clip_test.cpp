@@ -156,6 +156,29 @@ TEST_F(ClipFiles, CutShortWavGivesWhatItHolds) {
   EXPECT_NEAR(loaded.value()->length(), 0.5, 0.001);
 }
 
+TEST_F(ClipFiles, HeaderBeyondTheLimitIsRefusedBeforeAnythingIsRead) {
+  // 16-bit mono whose data chunk claims 2^31 - 1 frames over a sparse body of that size: reading
+  // it would take gigabytes before the limit is met.
+  const std::uint32_t frames = 0x7FFFFFFFu, bytes = frames * 2;
+  std::string header = "RIFF";
+  const auto put32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) header += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  const auto put16 = [&](std::uint32_t v) {
+    for (int i = 0; i < 2; ++i) header += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  put32(36 + bytes);
+  header += "WAVEfmt ";
+  put32(16), put16(1), put16(1), put32(8000), put32(16000), put16(2), put16(16);
+  header += "data";
+  put32(bytes);
+  const std::string path = writeBytes("huge.wav", header);
+  fs::resize_file(path, header.size() + bytes);
+  const auto loaded = loadAudioClip(path);
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_NE(loaded.error().find("too long: 2147483647 frames"), std::string::npos) << loaded.error();
+}
+
 TEST_F(ClipFiles, UnreadableFileIsAnErrorNamingIt) {
   const std::string wavHeaderOnly("RIFF\x24\x00\x00\x00WAVEfmt ", 16);
   const std::string cases[] = {
