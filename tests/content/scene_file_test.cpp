@@ -220,11 +220,10 @@ TEST_F(SceneFileTest, TheDocumentedEndsOfEveryNumberFieldAreAccepted) {
       if (!f.range || (f.type->kind != FieldKind::Float && f.type->kind != FieldKind::Double)) continue;
       for (const double end : {f.range->min, f.range->max}) {
         if (!std::isfinite(end) || (end == f.range->min && f.range->aboveMin)) continue;
-        const std::string text = fmt::format("objects:\n  - name: A\n    components:\n      - type: {}\n        {}: {}\n",
-                                             typeName, f.name, end);
+        const std::string text = fmt::format(
+            "objects:\n  - name: A\n    components:\n      - type: {}\n        {}: {}\n", typeName, f.name, end);
         Scene scene(engine, "S", 0);
-        EXPECT_EQ(read(text, scene), "") << typeName << "." << f.name << " = " << end << " (" << f.range->text()
-                                         << ")";
+        EXPECT_EQ(read(text, scene), "") << typeName << "." << f.name << " = " << end << " (" << f.range->text() << ")";
         ++checked;
       }
     }
@@ -336,11 +335,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "objects:\n  - template: Bush\n",
                    2,
                    {"object 'Bush'", "field 'template'", "there is no template named 'Bush'"}},
-        BadContent{"misspelt template",
-                   "objects:\n  - name: Garden\n    children:\n      - {template: Pnig, name: Gong}\n",
-                   4,
-                   {"object 'Garden/Gong', field 'template'", "there is no template named 'Pnig'",
-                    "did you mean 'Ping'?"}},
+        BadContent{
+            "misspelt template",
+            "objects:\n  - name: Garden\n    children:\n      - {template: Pnig, name: Gong}\n",
+            4,
+            {"object 'Garden/Gong', field 'template'", "there is no template named 'Pnig'", "did you mean 'Ping'?"}},
         BadContent{"zero sphere radius",
                    "objects:\n  - name: A\n    components:\n      - type: SphereCollider\n        radius: 0\n",
                    5,
