@@ -331,7 +331,7 @@ std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name,
       where.fail(keys.get("file"), fmt::format("'{}' must be a path inside the content folder", file));
       return nullptr;
     }
-    auto loaded = loadAudioClip((std::filesystem::path(contentDir) / file).string());
+    auto loaded = loadAudioClip((std::filesystem::path(contentDir) / file).string(), file);
     if (!loaded) {
       where.fail(keys.get("file"), loaded.error());
       return nullptr;
