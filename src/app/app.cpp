@@ -208,7 +208,7 @@ CLI::Validator positive(const std::string& what) {
         char* end = nullptr;
         const double value = std::strtod(text.c_str(), &end);
         if (end == text.c_str() || *end != '\0' || !std::isfinite(value) || !(value > 0.0)) {
-          return fmt::format("needs a number of {} above 0, not '{}'", what, text);
+          return fmt::format("needs a finite number of {} above 0, not '{}'", what, text);
         }
         return {};
       },
@@ -417,7 +417,7 @@ bool attachDisplay(FrameDriver& driver, const Parsed& p, std::ostream& out, std:
   }
   if (driver.windowed() && o.audioOut.empty()) {
     if (auto audio = renderAudioToDevice(driver.engine()); !audio)
-      out << fmt::format("fernway: no sound ({})\n", audio.error());
+      out << fmt::format("fernway: playing without sound ({})\n", audio.error());
   }
   return true;
 }
