@@ -1,14 +1,18 @@
 #include "app/app.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 // At -O2 g++ 12 reports a null dereference inside CLI11's inlined string splitting.
 #pragma GCC diagnostic push
@@ -27,6 +31,7 @@
 #include "app/window_backend.hpp"
 #include "content/catalogue.hpp"
 #include "content/content.hpp"
+#include "content/value_reader.hpp"
 #include "gl/font.hpp"
 #include "platform/audio/openal_backend.hpp"
 #include "platform/core/files.hpp"
@@ -89,8 +94,15 @@ struct Options {
   bool stats = false;
   bool stereo = false;
   std::string dynamicResolution = "on";
+  bool verbose = false;
   std::string tour;
 };
+
+// Every line of a message to the user starts with the program's name.
+void say(std::ostream& err, const std::string& message) {
+  std::istringstream lines(message);
+  for (std::string line; std::getline(lines, line);) err << "fernway: " << line << "\n";
+}
 
 std::string defaultContentDir() {
   namespace fs = std::filesystem;
@@ -121,38 +133,68 @@ std::vector<std::string> fontsFor(const std::string& contentDir, Log& log) {
   return fonts;
 }
 
-// Loads every scene of the list once, to find the broken ones.
-int checkAll(FrameDriver& driver, std::ostream& out, std::ostream& err) {
-  int broken = 0;
-  for (const SceneList::Entry& entry : driver.engine().sceneList().entries()) {
-    if (auto loaded = driver.engine().loadSceneNow(entry.name)) {
-      out << fmt::format("ok      {} (build index {})\n", entry.name, entry.buildIndex);
-    } else {
-      err << loaded.error() << "\n";
-      ++broken;
+std::string counted(std::size_t n, std::string_view word) { return fmt::format("{} {}{}", n, word, n == 1 ? "" : "s"); }
+
+// Loads every scene of the list once, to find what cannot work: a scene that does not load or
+// that its checks find an error in is broken; warnings are said and do not fail the check.
+// `contentProblems` counts the errors of the content folder found before.
+int checkAll(FrameDriver& driver, std::size_t contentProblems, std::ostream& out, std::ostream& err) {
+  Engine& engine = driver.engine();
+  std::size_t broken = 0, warnings = 0, errors = contentProblems;
+  const auto& entries = engine.sceneList().entries();
+  for (const SceneList::Entry& entry : entries) {
+    const std::size_t logged = engine.log().entries().size();
+    auto loaded = engine.loadSceneNow(entry.name);
+    std::size_t sceneErrors = 0;
+    const auto& log = engine.log().entries();
+    for (std::size_t i = std::min(logged, log.size()); i < log.size(); ++i) {
+      if (log[i].level == LogLevel::Warning) {
+        out << fmt::format("warning {}: {}\n", entry.name, log[i].message);
+        ++warnings;
+      } else if (log[i].level == LogLevel::Error) {
+        say(err, fmt::format("{}: {}", entry.name, log[i].message));
+        ++sceneErrors;
+      }
     }
+    if (!loaded) {
+      say(err, loaded.error());
+      ++sceneErrors;
+    }
+    errors += sceneErrors;
+    if (sceneErrors > 0) ++broken;
+    out << fmt::format("{} {} (build index {})\n", sceneErrors > 0 ? "broken " : "ok     ", entry.name,
+                       entry.buildIndex);
   }
-  return broken ? kBadContent : 0;
+  out << fmt::format("check: {}, {} ok, {} broken; {}, {}\n", counted(entries.size(), "scene"), entries.size() - broken,
+                     broken, counted(warnings, "warning"), counted(errors, "error"));
+  return errors > 0 ? kBadContent : 0;
 }
 
-// Whether a file can be written where asked, without touching it: an existing file must be
-// writable, a new one needs a writable folder.
+// Whether a file can be written where asked: an existing file is opened for writing without
+// changing it; a new one is made and removed again, so that a folder that takes no files (such
+// as /proc) is found before the first frame.
 Result<void> checkWritable(const std::string& option, const std::string& file) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path path(file);
   if (fs::is_directory(path, ec)) return Failure{fmt::format("{} '{}' is a folder, not a file", option, file)};
   if (fs::exists(path, ec)) {
-    if (::access(file.c_str(), W_OK) != 0) return Failure{fmt::format("{} '{}' cannot be written", option, file)};
+    const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return Failure{fmt::format("{} '{}' cannot be written: {}", option, file, std::strerror(errno))};
+    ::close(fd);
     return {};
   }
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
   if (!fs::is_directory(dir, ec)) {
     return Failure{fmt::format("{} '{}': the folder '{}' does not exist", option, file, dir.string())};
   }
-  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-    return Failure{fmt::format("{} '{}': the folder '{}' cannot be written", option, file, dir.string())};
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    return Failure{fmt::format("{} '{}': no file can be made in the folder '{}' ({})", option, file, dir.string(),
+                               std::strerror(errno))};
   }
+  ::close(fd);
+  ::unlink(file.c_str());
   return {};
 }
 
@@ -182,18 +224,49 @@ Result<std::uint64_t> parseSeed(const std::string& text) {
   return static_cast<std::uint64_t>(value);
 }
 
-// A validator that says what it wants instead of printing the largest double.
+// Validators that say their rule once, in words, instead of printing the largest double.
 CLI::Validator positive(const std::string& what) {
   return CLI::Validator(
       [what](std::string& text) -> std::string {
         char* end = nullptr;
         const double value = std::strtod(text.c_str(), &end);
         if (end == text.c_str() || *end != '\0' || !std::isfinite(value) || !(value > 0.0)) {
-          return fmt::format("must be positive: a finite number of {} above 0, not '{}'", what, text);
+          return fmt::format("needs a finite number of {} above 0, not '{}'", what, text);
         }
         return {};
       },
       "POSITIVE");
+}
+// A whole number from `low` to `high`; without an upper end worth saying, "of `what` from `low` on".
+CLI::Validator wholeNumber(long low, long high, const std::string& what = {}) {
+  const std::string rule = what.empty() ? fmt::format("a whole number from {} to {}", low, high)
+                                        : fmt::format("a whole number of {} from {} on", what, low);
+  return CLI::Validator(
+      [low, high, rule](std::string& text) -> std::string {
+        char* end = nullptr;
+        errno = 0;
+        const long value = std::strtol(text.c_str(), &end, 10);
+        if (end == text.c_str() || *end != '\0' || errno == ERANGE || value < low || value > high) {
+          return fmt::format("needs {}, not '{}'", rule, text);
+        }
+        return {};
+      },
+      "NUMBER");
+}
+
+// "unknown option '--headles'; did you mean '--headless'?" for the first argument that no
+// option took; the nearest of the options the program has.
+std::string unexpectedArguments(const CLI::App& cli, const std::vector<std::string>& extras) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : cli.get_options()) {
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+  }
+  for (const std::string& extra : extras) {
+    if (extra.rfind("-", 0) != 0) continue;
+    const std::string name = extra.substr(0, extra.find('='));
+    return fmt::format("unknown option '{}'; {}", name, suggest(name, names));
+  }
+  return fmt::format("unexpected argument '{}': every value follows the option it is for", extras.front());
 }
 
 // The SECONDS of --screenshot-every SECONDS DIR.
@@ -225,8 +298,10 @@ std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostre
   auto* script =
       cli.add_option("--script", o.script, "YAML input script for the simulated headset")->check(CLI::ExistingFile);
   auto* seconds = cli.add_option("--seconds", o.seconds, "Stop after this many seconds")->check(positive("seconds"));
-  cli.add_option("--frames", o.frames, "Stop after this many frames")->check(positive("frames"))->excludes(seconds);
-  cli.add_option("--fps", o.fps, "Frames per second")->capture_default_str()->check(CLI::Range(1, 1000));
+  cli.add_option("--frames", o.frames, "Stop after this many frames")
+      ->check(wholeNumber(1, std::numeric_limits<long>::max(), "frames"))
+      ->excludes(seconds);
+  cli.add_option("--fps", o.fps, "Frames per second")->capture_default_str()->check(wholeNumber(1, 1000));
   cli.add_option("--seed", o.seed, "Seed of the random generator, 0 to 2^64-1 (default: from the clock)");
   cli.add_option("--headset", o.headset, "Simulated controllers: touch (two) or go (one touchpad)")
       ->capture_default_str()
@@ -258,18 +333,33 @@ std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostre
   cli.add_option("--tour", o.tour, "Play a world's tour from the content's tours/ (its scene, controllers and steps)")
       ->type_name("NAME")
       ->excludes(script);
-  cli.add_flag("--markdown", o.markdown, "With --components: write the list as Markdown (docs/components.md)");
-  try {
-    cli.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    status = cli.exit(e, out, err) == 0 ? 0 : kUsage;
-    return std::nullopt;
-  }
+  auto* components = cli.get_option("--components");
+  cli.add_flag("--markdown", o.markdown, "With --components: write the list as Markdown (docs/components.md)")
+      ->needs(components);
+  cli.add_flag("--verbose", o.verbose, "Also show the log's debug lines (such as scenes without a navigation mesh)");
+  cli.set_version_flag("--version", std::string("fernway ") + FERNWAY_VERSION, "Print the version and exit");
   const auto refuse = [&](const std::string& message, int code) {
-    err << "fernway: " << message << "\n";
+    say(err, message);
     status = code;
     return std::nullopt;
   };
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    status = cli.exit(e, out, err);
+    return std::nullopt;
+  } catch (const CLI::CallForVersion& e) {
+    status = cli.exit(e, out, err);
+    return std::nullopt;
+  } catch (const CLI::ExtrasError&) {
+    say(err, unexpectedArguments(cli, cli.remaining()));
+    return refuse("the options are in fernway --help", kUsage);
+  } catch (const CLI::ParseError& e) {
+    say(err, e.what());
+    return refuse("the options are in fernway --help", kUsage);
+  }
+  if (!o.xr.empty() && !o.script.empty())
+    return refuse("--script drives the simulated headset and cannot be used with --xr", kUsage);
   if (!o.screenshotEvery.empty()) {
     const auto interval = screenshotInterval(o.screenshotEvery[0]);
     if (!interval) return refuse(interval.error(), kUsage);
@@ -295,6 +385,15 @@ std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostre
   if (o.content.empty()) o.content = defaultContentDir();
   p.headset = o.headset == "go" ? eHMD::Go : eHMD::Rift;
   if (!o.tour.empty()) {
+    if (auto folder = checkContentFolder(o.content); !folder) return refuse(folder.error(), kBadContent);
+    const std::vector<std::string> tours = tourNames(o.content);
+    if (std::find(tours.begin(), tours.end(), o.tour) == tours.end()) {
+      std::string known;
+      for (const std::string& n : tours) known += (known.empty() ? "" : ", ") + n;
+      return refuse(
+          fmt::format("--tour: there is no tour '{}'; the tours are: {}", o.tour, known.empty() ? "none" : known),
+          kUsage);
+    }
     auto tour = readTourFile(o.content, o.tour);
     if (!tour) return refuse(tour.error(), kBadContent);
     if (!o.scene.empty() && o.scene != tour.value().scene)
@@ -321,7 +420,7 @@ bool loadScript(FrameDriver& driver, const std::string& file, eHMD kind, std::os
   YAML::Node document;
   std::vector<ScriptStep> steps;
   if (!readYamlFile(file, file, document, problems) || !readInputScript(document, file, kind, steps, problems)) {
-    err << "fernway: " << problems.message() << "\n";
+    say(err, problems.message());
     return false;
   }
   for (ScriptStep& s : steps) driver.script().add(std::move(s));
@@ -341,12 +440,12 @@ bool attachDisplay(FrameDriver& driver, const Parsed& p, std::ostream& out, std:
   if (p.shotInterval > 0.0) display.screenshotDir = o.screenshotEvery[1];
   display.fonts = fontsFor(o.content, driver.engine().log());
   if (auto attached = driver.attach(makeGlBackend(display)); !attached) {
-    err << "fernway: " << attached.error() << "\n";
+    say(err, attached.error());
     return false;
   }
   if (driver.windowed() && o.audioOut.empty()) {
     if (auto audio = renderAudioToDevice(driver.engine()); !audio)
-      out << fmt::format("fernway: no sound ({})\n", audio.error());
+      out << fmt::format("fernway: playing without sound ({})\n", audio.error());
   }
   return true;
 }
@@ -369,6 +468,18 @@ int attachHeadset(FrameDriver& driver, const std::string& contentDir, bool fallb
   return kNoHeadset;
 }
 
+// "there is no scene 'meadow' in the scene list; did you mean 'Meadow'? (the scenes: Menu, ...)"
+std::string unknownScene(const SceneList& list, const std::string& name) {
+  std::vector<std::string> names;
+  for (const SceneList::Entry& e : list.entries()) names.push_back(e.name);
+  std::string known;
+  for (const std::string& n : names) known += (known.empty() ? "" : ", ") + n;
+  const std::string hint = suggest(name, names);
+  const bool near = hint.rfind("did you mean", 0) == 0;
+  return fmt::format("there is no scene '{}' in the scene list; {}(the scenes: {})", name, near ? hint + " " : "",
+                     known);
+}
+
 bool loadStartScene(Engine& engine, const std::string& requested, std::ostream& err) {
   std::string start = requested;
   if (start.empty()) {
@@ -376,7 +487,7 @@ bool loadStartScene(Engine& engine, const std::string& requested, std::ostream& 
     start = first ? first->name : engine.sceneList().entries().front().name;
   }
   auto loaded = engine.loadSceneNow(start);
-  if (!loaded) err << "fernway: " << loaded.error() << "\n";
+  if (!loaded) say(err, loaded.error());
   return static_cast<bool>(loaded);
 }
 
@@ -398,12 +509,9 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
   if (!parsed) return status;
   const Parsed& p = *parsed;
   const Options& o = p.options;
-  if (!o.xr.empty() && !o.script.empty()) {
-    err << "fernway: --script drives the simulated headset and cannot be used with --xr\n";
-    return 2;
-  }
 
-  FrameDriver driver(p.seed, o.fps, &out);
+  // The check prints its report, not the timeline of the scenes it loads.
+  FrameDriver driver(p.seed, o.fps, o.check ? nullptr : &out, o.verbose);
   Engine& engine = driver.engine();
   poseDevice(engine.system<Headset>().simulated(), p.headset);
 
@@ -411,18 +519,22 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     auto listed = componentCatalogue(engine.registry(), *o.components,
                                      o.markdown ? CatalogueFormat::Markdown : CatalogueFormat::Text);
     if (!listed) {
-      err << "fernway: " << listed.error() << "\n";
+      say(err, listed.error());
       return kUsage;
     }
     out << listed.value();
     return 0;
   }
   if (auto loaded = loadContent(engine, o.content); !loaded) {
-    err << "fernway: " << loaded.error() << "\n";
-    if (o.check) checkAll(driver, out, err);
+    say(err, loaded.error());
+    if (o.check) checkAll(driver, 1, out, err);
     return kBadContent;
   }
-  if (o.check) return checkAll(driver, out, err);
+  if (o.check) return checkAll(driver, 0, out, err);
+  if (!o.scene.empty() && !engine.sceneList().find(o.scene)) {
+    say(err, unknownScene(engine.sceneList(), o.scene));
+    return p.tour ? kBadContent : kUsage;
+  }
   useUserFiles(engine.system<Preferences>(), engine.system<Analytics>(), engine.log());
   if (!o.script.empty() && !loadScript(driver, o.script, p.headset, err)) return kBadContent;
   const bool scripted = !o.script.empty() || p.tour;
@@ -434,7 +546,7 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
   if (!o.audioOut.empty()) {
     auto audio = renderAudioToFile(engine, o.audioOut);
     if (!audio) {
-      err << "fernway: " << audio.error() << "\n";
+      say(err, audio.error());
       return kOutputFailed;
     }
     out << fmt::format("fernway: writing the sound to '{}'\n", o.audioOut);

@@ -9,15 +9,17 @@
 
 namespace fernway {
 
-FrameDriver::FrameDriver(std::uint64_t seed, int fps, std::ostream* timelineOut)
+FrameDriver::FrameDriver(std::uint64_t seed, int fps, std::ostream* timelineOut, bool verbose)
     : engine_(std::make_unique<Engine>(seed)),
       dt_(1.0f / static_cast<float>(fps > 0 ? fps : 72)),
       frameSeconds_(1.0 / (fps > 0 ? fps : 72)) {
   setUpEngine(*engine_);
   timeline_ = &engine_->install<Timeline>(timelineOut, &now_);
-  engine_->log().addSink([this](const LogEntry& e) {
+  engine_->log().addSink([this, verbose](const LogEntry& e) {
+    if (e.level == LogLevel::Debug && !verbose) return;
     const TimelineKind kind = e.level == LogLevel::Error     ? TimelineKind::Error
                               : e.level == LogLevel::Warning ? TimelineKind::Warning
+                              : e.level == LogLevel::Debug   ? TimelineKind::Debug
                                                              : TimelineKind::Log;
     timeline_->add(now_, kind, e.message);
   });

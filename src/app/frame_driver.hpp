@@ -53,7 +53,8 @@ struct FrameClock {
 
 class FrameDriver {
  public:
-  FrameDriver(std::uint64_t seed, int fps, std::ostream* timelineOut);
+  // The log's debug lines reach the timeline only when `verbose`.
+  FrameDriver(std::uint64_t seed, int fps, std::ostream* timelineOut, bool verbose = false);
 
   Engine& engine() { return *engine_; }
   Timeline& timeline() { return *timeline_; }

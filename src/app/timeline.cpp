@@ -13,8 +13,8 @@
 namespace fernway {
 
 std::string_view toString(TimelineKind kind) {
-  static constexpr std::string_view kNames[] = {"scene",   "fade",  "script", "log",
-                                                "warning", "error", "grab",   "haptics"};
+  static constexpr std::string_view kNames[] = {"scene", "fade", "script",  "log",  "warning",
+                                                "error", "grab", "haptics", "debug"};
   return kNames[static_cast<std::size_t>(kind)];
 }
 

@@ -16,7 +16,7 @@
 
 namespace fernway {
 
-enum class TimelineKind { Scene, Fade, Script, Log, Warning, Error, Grab, Haptics };
+enum class TimelineKind { Scene, Fade, Script, Log, Warning, Error, Grab, Haptics, Debug };
 std::string_view toString(TimelineKind kind);
 
 class Timeline : public FadeListener {

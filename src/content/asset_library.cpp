@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -74,6 +75,20 @@ std::string AssetLibrary::templateFile(std::string_view name) const {
   const std::filesystem::path path = std::filesystem::path(templateDir_) / (std::string(name) + ".yaml");
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec) ? path.string() : std::string();
+}
+
+std::vector<std::string> AssetLibrary::templateNames() const {
+  std::set<std::string> names;
+  for (const auto& [name, entry] : assets_) {
+    if (entry.kind == "Template") names.insert(name);
+  }
+  std::error_code ec;
+  if (!templateDir_.empty()) {
+    for (const auto& e : std::filesystem::directory_iterator(templateDir_, ec)) {
+      if (e.path().extension() == ".yaml" && e.is_regular_file(ec)) names.insert(e.path().stem().string());
+    }
+  }
+  return {names.begin(), names.end()};
 }
 
 namespace {
@@ -322,7 +337,7 @@ std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name,
       where.fail(keys.get("file"), inside.error());
       return nullptr;
     }
-    auto loaded = loadAudioClip(path);
+    auto loaded = loadAudioClip(path, file);
     if (!loaded) {
       where.fail(keys.get("file"), loaded.error());
       return nullptr;

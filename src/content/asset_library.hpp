@@ -43,6 +43,8 @@ class AssetLibrary : public EngineSystem {
   const std::string& contentDir() const { return contentDir_; }
   // The file of a template of that name, if the name is a plain file name and the file exists.
   std::string templateFile(std::string_view name) const;
+  // The templates that can be placed: those loaded and those with a file, in name order.
+  std::vector<std::string> templateNames() const;
 
   // What the assets of one assets file may hold together (meshes, pixels, samples).
   static constexpr std::size_t kMaxDefinedBytes = std::size_t{256} << 20;

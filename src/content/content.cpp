@@ -77,10 +77,24 @@ bool readSceneList(const YAML::Node& document, const std::string& file, std::vec
   return problems.size() == before;
 }
 
+Result<void> checkContentFolder(const std::string& dir) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(dir, ec);
+  if (fs::is_directory(status)) return {};
+  if (!fs::exists(status)) return Failure{fmt::format("the content folder '{}' does not exist", dir)};
+  if (fs::is_regular_file(status)) return Failure{fmt::format("the content folder '{}' is a file, not a folder", dir)};
+  return Failure{fmt::format("the content folder '{}' is not a folder", dir)};
+}
+
 Result<void> loadContent(Engine& engine, const std::string& dir) {
   AssetLibrary* assets = &engine.system<AssetLibrary>();
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return Failure{fmt::format("the content folder '{}' does not exist", dir)};
+  if (auto folder = checkContentFolder(dir); !folder) return folder;
+  // Without a scene list there is nothing to load: say where it was looked for.
+  if (!fs::exists(fs::path(dir) / "scenes.yaml", ec)) {
+    return Failure{fmt::format(
+        "the content folder '{}' has no scenes.yaml, the list of its scenes (docs/scene-files.md shows one)", dir)};
+  }
   if (fs::is_directory(fs::path(dir) / "templates", ec))
     assets->setTemplateDir((fs::path(dir) / "templates").string(), dir);
 
@@ -138,7 +152,9 @@ Result<void> loadContent(Engine& engine, const std::string& dir) {
           ContentProblems found;
           const SceneFileContext context{engine, engine.system<AssetLibrary>(), engine.registry()};
           if (!readSceneFile(context, path, shown, scene, found)) return Failure{found.message()};
-          for (const std::string& w : checkScene(scene, engine.sceneList())) engine.log().warning(w);
+          const SceneFindings checked = checkScene(scene, engine.sceneList());
+          for (const std::string& error : checked.errors) engine.log().error(error);
+          for (const std::string& warning : checked.warnings) engine.log().warning(warning);
           return {};
         },
         e.buildIndex);

@@ -21,6 +21,9 @@ struct SceneListEntry {
 bool readSceneList(const YAML::Node& document, const std::string& file, std::vector<SceneListEntry>& out,
                    ContentProblems& problems);
 
+// Whether `dir` can be a content folder: it exists and is a folder (not a file or a device).
+Result<void> checkContentFolder(const std::string& dir);
+
 // Loads a content folder into an engine set up by setUpEngine: gives the asset library the
 // folder's assets and templates, and fills the scene list. Each scene file is read when
 // its scene loads. On a problem, a message naming the file and line of each.

@@ -28,7 +28,7 @@ constexpr ComponentModule kModules[] = {
     {"ui", registerUiComponents},
     {"xr", registerXrComponents},
     {"shell", registerShellComponents, checkShellScene},
-    {"locomotion", registerLocomotionComponents},
+    {"locomotion", registerLocomotionComponents, checkLocomotionScene},
     {"anim", registerAnimComponents},
     {"flock", registerFlockComponents},
     {"environment", registerEnvironmentComponents},
@@ -47,12 +47,12 @@ void registerAllComponents(ComponentRegistry& registry) {
   for (const ComponentModule& m : kModules) m.registerComponents(registry);
 }
 
-std::vector<std::string> checkScene(const Scene& scene, const SceneList& list) {
-  std::vector<std::string> warnings;
+SceneFindings checkScene(const Scene& scene, const SceneList& list) {
+  SceneFindings found;
   for (const ComponentModule& m : kModules) {
-    if (m.checkScene) m.checkScene(scene, list, warnings);
+    if (m.checkScene) m.checkScene(scene, list, found);
   }
-  return warnings;
+  return found;
 }
 
 }  // namespace fernway

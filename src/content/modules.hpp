@@ -15,7 +15,7 @@ std::span<const ComponentModule> componentModules();
 // Registers the classes of every module.
 void registerAllComponents(ComponentRegistry& registry);
 
-// The warnings of every module's scene check for a scene just read.
-std::vector<std::string> checkScene(const Scene& scene, const SceneList& list);
+// What every module's scene check found in a scene just read.
+SceneFindings checkScene(const Scene& scene, const SceneList& list);
 
 }  // namespace fernway

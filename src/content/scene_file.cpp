@@ -12,6 +12,8 @@
 #include "platform/core/event.hpp"
 #include "platform/core/files.hpp"
 #include "platform/core/scene_object.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/render/renderers.hpp"
 
 namespace fernway {
 
@@ -60,17 +62,24 @@ void collectPaths(const SceneObject& object, std::vector<std::string>& out) {
   for (const Transform* child : object.transform().children()) collectPaths(child->object(), out);
 }
 
+// The templates being read while one scene is read: those open (to find cycles) and those that
+// failed (their problems are reported once, however many copies the scene places).
+struct TemplateReads {
+  std::vector<std::string> open;
+  std::unordered_set<std::string> failed;
+};
+
 // Reads one file (a scene or a template) in two passes: objects and components first, so that
 // fields can refer to any object of the file, then the fields.
 class DocumentReader final : public ReferenceResolver {
  public:
   DocumentReader(const SceneFileContext& context, std::string file, Scene& store, ContentProblems& problems,
-                 std::vector<std::string>& templateStack)
+                 TemplateReads& templates)
       : context_(context),
         file_(std::move(file)),
         store_(store),
         problems_(problems),
-        templateStack_(templateStack),
+        templates_(templates),
         problemsBefore_(problems.size()) {}
 
   bool readScene(const YAML::Node& document) {
@@ -202,6 +211,10 @@ class DocumentReader final : public ReferenceResolver {
         ValueContext at = where;
         MapReader keys(item, at);
         if (!keys.read("template", templateName)) continue;
+        // A problem with the template names the object that would have been its copy.
+        std::string shownName = templateName;
+        if (probe.has("name")) probe.read("name", shownName);
+        at.object = parent ? parent->object().path() + "/" + shownName : shownName;
         at.field = "template";
         placed = templateNamed(keys.get("template"), templateName, at);
         if (!placed) continue;
@@ -253,9 +266,26 @@ class DocumentReader final : public ReferenceResolver {
     if (keys.has("scale") && keys.read("scale", scale)) object.transform().setLocalScale(scale);
     const YAML::Node components = keys.get("components");
     const YAML::Node children = keys.get("children");
+    const YAML::Node scaleNode = keys.get("scale");
     keys.finish(kObjectKeys);
     if (components.IsDefined()) readComponents(components, object, where);
+    if (scaleNode.IsDefined()) checkScale(scaleNode, object, where);
     if (children.IsDefined()) readChildren(children, &object.transform(), where);
+  }
+
+  // A collider or renderer on an object flattened or turned inside out by its scale cannot work.
+  static void checkScale(const YAML::Node& node, const SceneObject& object, ValueContext& where) {
+    const Vec3 scale = object.transform().localScale();
+    if (scale.x > 0.0f && scale.y > 0.0f && scale.z > 0.0f) return;
+    for (const auto& c : object.components()) {
+      const bool shaped = dynamic_cast<const Collider*>(c.get()) || dynamic_cast<const Renderer*>(c.get());
+      if (!shaped) continue;
+      ValueContext at = where;
+      at.field = "scale";
+      at.fail(node, fmt::format("[{}, {}, {}] is out of range for an object with a {}: each part above 0", scale.x,
+                                scale.y, scale.z, c->typeInfo().name));
+      return;
+    }
   }
 
   void readComponents(const YAML::Node& list, SceneObject& object, ValueContext& where) {
@@ -321,7 +351,7 @@ class DocumentReader final : public ReferenceResolver {
       keys.finish(known);
     }
     current_ = nullptr;
-    return problems_.size() == problemsBefore_;
+    return problems_.size() == problemsBefore_ && !placedBrokenTemplate_;
   }
 
   bool findObject(const YAML::Node& node, SceneObject*& out, ValueContext& where, std::string_view path = {}) {
@@ -410,13 +440,19 @@ class DocumentReader final : public ReferenceResolver {
       return nullptr;
     }
     if (context_.assets.templateFile(name).empty()) {
-      where.fail(node, fmt::format("there is no template named '{}' (templates/{}.yaml)", echo(name), echo(name)));
+      where.fail(node, fmt::format("there is no template named '{}' (templates/{}.yaml); {}", echo(name), echo(name),
+                                   suggest(name, context_.assets.templateNames())));
       return nullptr;
     }
-    if (std::find(templateStack_.begin(), templateStack_.end(), name) != templateStack_.end()) {
+    if (std::find(templates_.open.begin(), templates_.open.end(), name) != templates_.open.end()) {
       std::string cycle;
-      for (const std::string& t : templateStack_) cycle += t + " -> ";
+      for (const std::string& t : templates_.open) cycle += t + " -> ";
       where.fail(node, fmt::format("templates refer to each other in a cycle: {}{}", cycle, name));
+      return nullptr;
+    }
+    if (templates_.failed.contains(name)) {
+      // Said where it was first placed; a copy adds a problem without repeating it.
+      placedBrokenTemplate_ = true;
       return nullptr;
     }
     return std::dynamic_pointer_cast<Template>(loadTemplateFile(name, node, where));
@@ -453,6 +489,7 @@ class DocumentReader final : public ReferenceResolver {
     ContentProblems own;
     auto loaded = loadTemplateNested(name, own);
     if (!loaded) {
+      templates_.failed.insert(name);
       for (const ContentProblem& p : own.all()) problems_.add(p);
       where.fail(node, fmt::format("the template '{}' could not be loaded", name));
     }
@@ -469,14 +506,15 @@ class DocumentReader final : public ReferenceResolver {
   std::size_t namesIndexed_ = 0;
   std::map<std::pair<const Transform*, std::string>, int> nextNumber_;
   ContentProblems& problems_;
-  std::vector<std::string>& templateStack_;
+  TemplateReads& templates_;
   std::size_t problemsBefore_;
+  bool placedBrokenTemplate_ = false;
   std::vector<Pending> pending_;
   SceneObject* current_ = nullptr;
 };
 
 std::shared_ptr<Template> readTemplateFile(const SceneFileContext& context, const std::string& name,
-                                           ContentProblems& problems, std::vector<std::string>& stack) {
+                                           ContentProblems& problems, TemplateReads& templates) {
   const std::string path = context.assets.templateFile(name);
   const std::string shown = "templates/" + name + ".yaml";
   if (path.empty()) {
@@ -490,10 +528,10 @@ std::shared_ptr<Template> readTemplateFile(const SceneFileContext& context, cons
   YAML::Node document;
   if (!readYamlFile(path, shown, document, problems, context.limits)) return nullptr;
   auto made = std::make_shared<Template>(context.engine, name);
-  stack.push_back(name);
-  DocumentReader reader(context, shown, made->objects(), problems, stack);
+  templates.open.push_back(name);
+  DocumentReader reader(context, shown, made->objects(), problems, templates);
   const bool ok = reader.readTemplate(document, made->root());
-  stack.pop_back();
+  templates.open.pop_back();
   if (!ok) return nullptr;
   if (auto added = context.assets.add(made, "Template"); !added) {
     problems.add({shown, 0, {}, {}, added.error()});
@@ -503,7 +541,7 @@ std::shared_ptr<Template> readTemplateFile(const SceneFileContext& context, cons
 }
 
 std::shared_ptr<Template> DocumentReader::loadTemplateNested(const std::string& name, ContentProblems& problems) {
-  return readTemplateFile(context_, name, problems, templateStack_);
+  return readTemplateFile(context_, name, problems, templates_);
 }
 
 }  // namespace
@@ -512,8 +550,8 @@ bool readSceneText(const SceneFileContext& context, std::string_view text, const
                    ContentProblems& problems) {
   YAML::Node document;
   if (!parseYaml(text, shownName, document, problems, context.limits)) return false;
-  std::vector<std::string> stack;
-  DocumentReader reader(context, shownName, scene, problems, stack);
+  TemplateReads templates;
+  DocumentReader reader(context, shownName, scene, problems, templates);
   return reader.readScene(document);
 }
 
@@ -521,16 +559,16 @@ bool readSceneFile(const SceneFileContext& context, const std::string& path, con
                    ContentProblems& problems) {
   YAML::Node document;
   if (!readYamlFile(path, shownName, document, problems, context.limits)) return false;
-  std::vector<std::string> stack;
-  DocumentReader reader(context, shownName, scene, problems, stack);
+  TemplateReads templates;
+  DocumentReader reader(context, shownName, scene, problems, templates);
   return reader.readScene(document);
 }
 
 std::shared_ptr<Template> loadTemplate(const SceneFileContext& context, std::string_view name,
                                        ContentProblems& problems) {
   if (auto existing = context.assets.get<Template>(name)) return existing;
-  std::vector<std::string> stack;
-  return readTemplateFile(context, std::string(name), problems, stack);
+  TemplateReads templates;
+  return readTemplateFile(context, std::string(name), problems, templates);
 }
 
 }  // namespace fernway

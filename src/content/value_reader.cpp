@@ -186,7 +186,10 @@ bool checkRange(const YAML::Node& node, const FieldType& type, const void* at, c
       return true;
     default: return true;
   }
-  if (std::all_of(parts.begin(), parts.end(), [&](double v) { return range.contains(v); })) return true;
+  // Compared in the field's own type: 0.01 read into a float is a little below the double 0.01.
+  const bool wide = type.kind == FieldKind::Int || type.kind == FieldKind::Double;
+  const auto inside = [&](double v) { return wide ? range.contains(v) : range.containsFloat(static_cast<float>(v)); };
+  if (std::all_of(parts.begin(), parts.end(), inside)) return true;
   const auto written = [](double v) { return fmt::format("{}", static_cast<float>(v)); };
   std::string value;
   for (double v : parts) value += (value.empty() ? "" : ", ") + written(v);

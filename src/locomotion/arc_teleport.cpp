@@ -33,14 +33,17 @@ void VROculusTeleport::describe(Describer<VROculusTeleport>& d) {
 void VROculusTeleport::onStart() {
   refSystem = getComponent<VRMovementOculus>();
   arcPoints_.reserve(kMaxArcSegments + 1);
-  if (!canTeleport) return;
-  if (!teleportLine) {
-    engine().log().info("teleportBlinkLine was not assigned disabling");
-    setEnabled(false);
-  } else if (!teleportPoint) {
-    engine().log().info("teleportPoint was not assigned disabling");
+  if (const auto missing = unassignedReference()) {
+    engine().log().info(std::string(missing->line));
     setEnabled(false);
   }
+}
+
+std::optional<VROculusTeleport::Unassigned> VROculusTeleport::unassignedReference() const {
+  if (!canTeleport) return std::nullopt;
+  if (!teleportLine) return Unassigned{"teleportLine", "teleportBlinkLine was not assigned disabling"};
+  if (!teleportPoint) return Unassigned{"teleportPoint", "teleportPoint was not assigned disabling"};
+  return std::nullopt;
 }
 
 void VROculusTeleport::onFrame() {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "locomotion/line_arc.hpp"
@@ -59,6 +60,14 @@ class VROculusTeleport : public Component {
   bool aiming() const { return inTeleport; }
   // The points of the last arc cast, the hit point last when it hit.
   const std::vector<Vec3>& arcPoints() const { return arcPoints_; }
+
+  // A reference the teleport cannot work without that is not set: its field and the log line
+  // said when the teleport turns itself off for it.
+  struct Unassigned {
+    std::string_view field;
+    std::string_view line;
+  };
+  std::optional<Unassigned> unassignedReference() const;
 
   void onStart() override;
   void onFrame() override;

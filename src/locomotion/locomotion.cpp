@@ -1,6 +1,10 @@
 #include "locomotion/locomotion.hpp"
 
+#include <fmt/format.h>
+
 #include "platform/core/reflection.hpp"
+#include "platform/core/scene.hpp"
+#include "platform/core/scene_object.hpp"
 
 namespace fernway {
 
@@ -23,6 +27,17 @@ void registerLocomotionComponents(ComponentRegistry& registry) {
   registry.add<PlayerRespawnManager>();
   registry.add<PlayerKillZones>();
   registry.add<MovementSFX>();
+}
+
+void checkLocomotionScene(const Scene& scene, const SceneList&, SceneFindings& found) {
+  for (const Component* c : scene.components()) {
+    const auto* teleport = dynamic_cast<const VROculusTeleport*>(c);
+    if (!teleport) continue;
+    if (const auto missing = teleport->unassignedReference()) {
+      found.warnings.push_back(
+          fmt::format("'{}' (VROculusTeleport.{}): {}", teleport->object().path(), missing->field, missing->line));
+    }
+  }
 }
 
 }  // namespace fernway

@@ -10,10 +10,14 @@
 #include "locomotion/rotation.hpp"
 #include "locomotion/rubber_band_thrusters.hpp"
 #include "locomotion/throw_teleporter.hpp"
+#include "platform/core/component_module.hpp"
 
 namespace fernway {
 
 // Makes the locomotion components known to scene files by their class names.
 void registerLocomotionComponents(ComponentRegistry& registry);
+
+// Finds teleports that will turn themselves off for a reference the designer did not set.
+void checkLocomotionScene(const Scene& scene, const SceneList& list, SceneFindings& found);
 
 }  // namespace fernway

@@ -29,7 +29,7 @@ void registerShellComponents(ComponentRegistry& registry) {
   registry.add<ControlsHelp>();
 }
 
-void checkShellScene(const Scene& scene, const SceneList& list, std::vector<std::string>& warnings) {
+void checkShellScene(const Scene& scene, const SceneList& list, SceneFindings& found) {
   std::set<std::pair<const Component*, int>> reported;
   for (const Component* source : scene.components()) {
     for (const FieldInfo& f : source->typeInfo().fields) {
@@ -42,8 +42,9 @@ void checkShellScene(const Scene& scene, const SceneList& list, std::vector<std:
         if (entry == 0) continue;
         const std::string& name = loader->sceneName(entry);
         if (list.find(name) || !reported.insert({loader, entry}).second) continue;
-        warnings.push_back(fmt::format("'{}' ({}.{}) is bound to {}, whose scene '{}' is not in the scene list",
-                                       source->object().path(), source->typeInfo().name, f.name, b.method->name, name));
+        found.errors.push_back(fmt::format("'{}' ({}.{}) is bound to {}, whose scene '{}' is not in the scene list",
+                                           source->object().path(), source->typeInfo().name, f.name, b.method->name,
+                                           name));
       }
     }
   }

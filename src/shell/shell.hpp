@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/component_module.hpp"
 #include "shell/controls_help.hpp"
 #include "shell/fader/screen_fader.hpp"
 #include "shell/panels.hpp"
@@ -21,8 +22,8 @@ class SceneList;
 // Makes the shell components known to scene files by their class names.
 void registerShellComponents(ComponentRegistry& registry);
 
-// Warns about world-loader entries that an event is bound to but whose scene is not in the
-// scene list (pressing such a button would log an error and load nothing).
-void checkShellScene(const Scene& scene, const SceneList& list, std::vector<std::string>& warnings);
+// Finds world-loader entries that an event is bound to but whose scene is not in the scene
+// list: such a button can only fail.
+void checkShellScene(const Scene& scene, const SceneList& list, SceneFindings& found);
 
 }  // namespace fernway

@@ -206,7 +206,9 @@ TEST_F(ContentCopy, ACheckOfABrokenListStillChecksEveryReadableScene) {
   EXPECT_THAT(r.err, HasSubstr("scenes.yaml:6: field 'scenes[1] (Meadow).fiel': unknown key"));
   EXPECT_THAT(r.err, HasSubstr("the file 'scenes/marsh.yaml' of scene 'Marsh' does not exist"));
   EXPECT_THAT(r.err, HasSubstr("field 'Broken.size'"));
-  EXPECT_THAT(r.out, HasSubstr("ok      Menu (build index 0)"));
+  // The menu is read and checked: its world buttons lead to scenes the broken list lacks.
+  EXPECT_THAT(r.out, HasSubstr("broken  Menu (build index 0)"));
+  EXPECT_THAT(r.err, HasSubstr("is bound to LoadLevel1, whose scene 'Meadow' is not in the scene list"));
 }
 
 TEST_F(ContentCopy, ATourThatReachesNoWorldFails) {
@@ -214,10 +216,144 @@ TEST_F(ContentCopy, ATourThatReachesNoWorldFails) {
   const RunResult r = run({"--headless", "--content", dir.string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.out,
-              HasSubstr("warning 'Panel/Canvas/MeadowButton' (UiButton.onClick) is bound to LoadLevel1, whose scene "
+              HasSubstr("error   'Panel/Canvas/MeadowButton' (UiButton.onClick) is bound to LoadLevel1, whose scene "
                         "'Nowhere' is not in the scene list"));
   EXPECT_THAT(r.err, HasSubstr("the tour did not reach a world"));
+  // Pressing it fades the menu back in instead of leaving the view black.
+  const auto failed = r.timeOf("Scene 'Nowhere' couldn't be loaded: it is not in the scene list");
+  ASSERT_TRUE(failed) << r.out;
+  EXPECT_EQ(r.timeOf("screen fade-in started on 'Fade'"), failed) << r.out;
+  EXPECT_TRUE(r.timeOf("screen fade-in ended on 'Fade'")) << r.out;
 }
+
+TEST_F(ContentCopy, ACheckRefusesAWorldButtonBoundToASceneNotInTheList) {
+  replaceIn("scenes/menu.yaml", "SceneName1: Meadow", "SceneName1: Nowhere");
+  const RunResult r = run({"--check", "--content", dir.string()});
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_THAT(r.err, HasSubstr("fernway: Menu: 'Panel/Canvas/MeadowButton' (UiButton.onClick) is bound to LoadLevel1, "
+                               "whose scene 'Nowhere' is not in the scene list"));
+  EXPECT_THAT(r.out, HasSubstr("broken  Menu (build index 0)"));
+  EXPECT_THAT(r.out, HasSubstr("ok      Meadow (build index 1)"));
+  EXPECT_THAT(r.out, HasSubstr("check: 6 scenes, 5 ok, 1 broken; 0 warnings, 1 error\n"));
+}
+
+// A teleport without its marker turns itself off: the check says so, and so does a run's summary.
+TEST_F(ContentCopy, AMissingRequiredReferenceIsAWarningOfTheCheckAndOfTheRun) {
+  replaceIn("scenes/meadow.yaml", "teleportPoint: PlayerRig/TeleportMarker", "teleportPoint: ~");
+  const RunResult check = run({"--check", "--content", dir.string()});
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_THAT(check.out,
+              HasSubstr("warning Meadow: 'PlayerRig/Movement' (VROculusTeleport.teleportPoint): teleportPoint was not "
+                        "assigned disabling"));
+  EXPECT_THAT(check.out, HasSubstr("ok      Meadow (build index 1)"));
+  EXPECT_THAT(check.out, HasSubstr("check: 6 scenes, 6 ok, 0 broken; 1 warning, 0 errors\n"));
+  const RunResult played = run({"--headless", "--content", dir.string(), "--scene", "Meadow", "--frames", "3"});
+  EXPECT_EQ(played.status, 0) << played.err;
+  EXPECT_THAT(played.out, HasSubstr("log     teleportPoint was not assigned disabling"));
+  EXPECT_THAT(played.out, HasSubstr("; 1 warnings, 0 errors"));
+}
+
+TEST(OptionsTest, TheCheckPrintsItsReportAndNotTheTimelineOfTheScenesItLoads) {
+  const RunResult r = run({"--check"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("check: 6 scenes, 6 ok, 0 broken; 0 warnings, 0 errors\n"));
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_TRUE(line.rfind("ok      ", 0) == 0 || line.rfind("check: ", 0) == 0) << line;
+  }
+}
+
+struct CommandLine {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::string says;         // on standard error, exactly once
+  std::string out = "";     // on standard output
+  std::string absent = "";  // on neither
+};
+
+class CommandLineTest : public ::testing::TestWithParam<CommandLine> {
+ protected:
+  static void SetUpTestSuite() {
+    fs::create_directories(empty);
+    std::ofstream(file) << "not a folder\n";
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(empty);
+    fs::remove(file);
+  }
+  static inline const fs::path empty = fs::temp_directory_path() / fmt::format("fernway-app-empty-{}", ::getpid());
+  static inline const fs::path file = fs::temp_directory_path() / fmt::format("fernway-app-file-{}", ::getpid());
+};
+
+std::size_t occurrences(const std::string& text, const std::string& piece) {
+  std::size_t n = 0;
+  for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
+TEST_P(CommandLineTest, ExitsWithItsStatusAndSaysWhyOnce) {
+  const CommandLine& c = GetParam();
+  std::vector<std::string> args;
+  for (const std::string& a : c.args) {
+    args.push_back(a == "EMPTY" ? empty.string() : a == "FILE" ? file.string() : a);
+  }
+  const RunResult r = run(args);
+  EXPECT_EQ(r.status, c.status) << r.out << r.err;
+  if (!c.says.empty()) {
+    EXPECT_EQ(occurrences(r.err + r.out, c.says), 1u) << r.out << r.err;
+  }
+  std::istringstream lines(r.err);
+  for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.rfind("fernway: ", 0), 0u) << line;
+  if (!c.out.empty()) {
+    EXPECT_THAT(r.out, HasSubstr(c.out));
+  }
+  if (!c.absent.empty()) {
+    EXPECT_THAT(r.out + r.err, Not(HasSubstr(c.absent)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineTest,
+    ::testing::Values(
+        CommandLine{"unknown_option", {"--headles"}, 64, "unknown option '--headles'; did you mean '--headless'?"},
+        CommandLine{"unknown_option_with_value", {"--scenee=Meadow"}, 64, "did you mean '--scene'?"},
+        CommandLine{"stray_argument", {"Meadow"}, 64, "unexpected argument 'Meadow'"},
+        CommandLine{"version", {"--version"}, 0, "", "fernway " FERNWAY_VERSION "\n"},
+        CommandLine{"markdown_alone", {"--markdown"}, 64, "--markdown requires --components"},
+        CommandLine{"tour_outside_the_tours", {"--tour", "../x", "--headless"}, 64, "there is no tour '../x'"},
+        CommandLine{"content_file", {"--content", "FILE", "--headless"}, 2, "is a file, not a folder"},
+        CommandLine{"content_file_for_a_tour", {"--content", "FILE", "--tour", "lake"}, 2, "is a file, not a folder"},
+        CommandLine{"empty_content", {"--content", "EMPTY", "--headless"}, 2, "has no scenes.yaml"},
+        CommandLine{"scene_in_another_case",
+                    {"--scene", "meadow", "--headless"},
+                    64,
+                    "there is no scene 'meadow' in the scene list; did you mean 'Meadow'? (the scenes: Menu, Meadow, "
+                    "MovementLab, ForestLake, NightShore, MountainValley)",
+                    "",
+                    "loaded"},
+        CommandLine{"screenshot_where_no_file_can_be",
+                    {"--screenshot", "/proc/fernway-x.png", "--headless"},
+                    3,
+                    "--screenshot '/proc/fernway-x.png': no file can be made in the folder '/proc' (",
+                    "",
+                    "loaded"},
+        CommandLine{"fps_out_of_range", {"--fps", "0"}, 64, "--fps: needs a whole number from 1 to 1000, not '0'"},
+        CommandLine{"frames_not_whole", {"--frames", "2.5"}, 64, "needs a whole number of frames from 1 on, not '2.5'"},
+        CommandLine{"seconds_negative",
+                    {"--seconds", "-1"},
+                    64,
+                    "--seconds: needs a finite number of seconds above 0, not '-1'"},
+        CommandLine{"xr_with_a_script",
+                    {"--xr", "--script", FERNWAY_SOURCE_DIR "/content/scripts/plant-go.yaml"},
+                    64,
+                    "--script drives the simulated headset and cannot be used with --xr"},
+        CommandLine{"quiet_first_lines", {"--headless", "--frames", "2"}, 0, "", "summary: 2 frames", "navigation"},
+        CommandLine{"verbose_first_lines",
+                    {"--headless", "--frames", "2", "--verbose"},
+                    0,
+                    "debug   No navigation mesh for scene 'Menu'"}),
+    testing::byName);
 
 TEST_F(ContentCopy, AScriptDrivesTheSimulatedControllers) {
   write("walk.yaml", R"(steps:
@@ -334,8 +470,8 @@ TEST(OptionsTest, FramesSceneAndBadOptions) {
   EXPECT_THAT(elsewhere.out, HasSubstr("125 frames, 2.50 s at 50 fps"));
   EXPECT_THAT(elsewhere.out, HasSubstr("scenes Meadow;"));
   const RunResult unknown = run({"--headless", "--scene", "Atlantis"});
-  EXPECT_EQ(unknown.status, 2);
-  EXPECT_THAT(unknown.err, HasSubstr("Scene 'Atlantis' couldn't be loaded: it is not in the scene list"));
+  EXPECT_EQ(unknown.status, 64);
+  EXPECT_THAT(unknown.err, HasSubstr("there is no scene 'Atlantis' in the scene list"));
   EXPECT_NE(run({"--fps", "0"}).status, 0);
   EXPECT_NE(run({"--headset", "rift"}).status, 0);
   EXPECT_EQ(run({"--content", "/nonexistent/fernway"}).status, 2);
@@ -588,9 +724,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Misuse{"negative_seed", {"--seed", "-5"}, 64, "--seed needs a whole number from 0 to 18446744073709551615"},
         Misuse{"seed_too_large", {"--seed", "18446744073709551616"}, 64, "--seed needs a whole number"},
-        Misuse{"negative_seconds", {"--seconds", "-1"}, 64, "must be positive"},
-        Misuse{"seconds_beyond_a_double", {"--seconds", "1e400"}, 64, "must be positive"},
-        Misuse{"zero_frames", {"--frames", "0"}, 64, "must be positive"},
+        Misuse{"negative_seconds", {"--seconds", "-1"}, 64, "needs a finite number of seconds above 0"},
+        Misuse{"seconds_beyond_a_double", {"--seconds", "1e400"}, 64, "needs a finite number of seconds above 0"},
+        Misuse{"zero_frames", {"--frames", "0"}, 64, "needs a whole number of frames from 1 on"},
         Misuse{"unknown_option", {"--bogus"}, 64, "--bogus"},
         Misuse{"screenshot_in_a_missing_folder",
                {"--screenshot", "/nonexistent-folder/shot.png"},
@@ -947,7 +1083,7 @@ TEST(TourOption, PlaysANamedTourToItsLastStepOrRefusesABadOne) {
     int status;
     std::string says;
   } refused[] = {
-      {{"--tour", "nowhere", "--headless"}, 2, "there is no tour 'nowhere'; the tours are: lake, lake-seeds"},
+      {{"--tour", "nowhere", "--headless"}, 64, "there is no tour 'nowhere'; the tours are: lake, lake-seeds"},
       {{"--tour", "lake", "--scene", "Meadow", "--headless"}, 64, "starts in 'ForestLake', not in 'Meadow'"},
       {{"--tour", "lake", "--script", FERNWAY_SOURCE_DIR "/content/scripts/plant-go.yaml"}, 64, "excludes"},
   };

@@ -190,7 +190,7 @@ TEST(XrWithoutRuntime, TheProgramPrintsOneLineInAll) {
 
 TEST(XrWithoutRuntime, AScriptForTheSimulatedHeadsetIsRefused) {
   const Outcome r = runFernwayWith({"--xr", "--script", FERNWAY_SOURCE_DIR "/README.md"});
-  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.status, 64) << "a wrong command line";
   EXPECT_THAT(r.err, HasSubstr("cannot be used with --xr"));
 }
 

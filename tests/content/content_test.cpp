@@ -55,16 +55,20 @@ TEST_F(ContentFolderTest, ListsScenesByNameAndBuildIndex) {
   ASSERT_EQ(loadFolder(), "");
   ASSERT_EQ(engine.sceneList().entries().size(), 2u);
   EXPECT_EQ(engine.sceneList().find("World")->buildIndex, 1);
+  ExpectLog unlisted(engine, LogLevel::Error, "whose scene 'Nowhere' is not in the scene list");
   ASSERT_TRUE(engine.loadSceneNow("Menu"));
   EXPECT_EQ(engine.scene().buildIndex(), 0);
 }
 
-TEST_F(ContentFolderTest, WarnsOfBoundWorldsMissingFromTheList) {
+// A button that can only fail is an error of the scene, which still loads and runs.
+TEST_F(ContentFolderTest, SaysWhichBoundWorldsAreMissingFromTheList) {
   writeFolder("objects: []\n");
   ASSERT_EQ(loadFolder(), "");
+  ExpectLog unlisted(engine, LogLevel::Error, "whose scene 'Nowhere' is not in the scene list");
   ASSERT_TRUE(engine.loadSceneNow("Menu"));
   // Entry 2 is bound to a button and names no listed scene; entry 3 has no button.
-  EXPECT_EQ(engine.log().count(LogLevel::Warning), 1u);
+  EXPECT_EQ(engine.log().count(LogLevel::Error), 1u);
+  EXPECT_EQ(engine.log().count(LogLevel::Warning), 0u);
   EXPECT_TRUE(engine.log().contains(
       "'Panel/Two' (WorldButton.onClick) is bound to LoadLevel2, whose scene 'Nowhere' is not in the scene list"));
 }
@@ -72,6 +76,7 @@ TEST_F(ContentFolderTest, WarnsOfBoundWorldsMissingFromTheList) {
 TEST_F(ContentFolderTest, ABrokenSceneDuringPlayIsLoggedAndTheCurrentSceneKept) {
   writeFolder("objects:\n  - name: Head\n    components:\n      - {type: VRFadeScript, fadeTme: 1}\n");
   ASSERT_EQ(loadFolder(), "");
+  ExpectLog unlisted(engine, LogLevel::Error, "whose scene 'Nowhere' is not in the scene list");
   ASSERT_TRUE(engine.loadSceneNow("Menu"));
   ExpectLog expect(engine, LogLevel::Error, "Scene 'World' couldn't be loaded");
   engine.loadScene("World");

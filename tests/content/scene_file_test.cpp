@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gmock/gmock.h>
 
 #include "content_fixture.hpp"
@@ -230,6 +232,44 @@ INSTANTIATE_TEST_SUITE_P(
         PlacedRoot{"active", "        active: true\n", {-0.25f, 0.9f, 0.1f}, {0, 90, 0}, {2, 2, 2}, true}),
     byName);
 
+// A broken template is one problem of the scene, not one for each of its copies, also when
+// other templates place it.
+TEST_F(SceneFileTest, AnErrorInsideATemplateIsSaidOnceHoweverManyCopies) {
+  write("templates/Rock.yaml", "components:\n  - type: Probe\n    speeed: 2\n");
+  write("templates/Cairn.yaml", "children:\n  - template: Rock\n  - template: Rock\n");
+  Scene scene(engine, "S", 0);
+  const std::string message =
+      read("objects:\n  - template: Rock\n  - template: Rock\n  - template: Cairn\n  - template: Rock\n", scene);
+  ASSERT_FALSE(message.empty());
+  std::size_t said = 0;
+  for (auto at = message.find("speeed"); at != std::string::npos; at = message.find("speeed", at + 1)) ++said;
+  EXPECT_EQ(said, 1u) << message;
+  EXPECT_THAT(message, HasSubstr("templates/Rock.yaml:3: object 'Rock', field 'Probe.speeed': unknown key"));
+  EXPECT_THAT(message, HasSubstr("object 'Cairn', field 'template': the template 'Cairn' could not be loaded"));
+}
+
+// Every float field's documented ends are accepted: a float holding 0.01 is a little below the
+// double 0.01, and was refused with "0.01 is out of range: 0.01 to 16".
+TEST_F(SceneFileTest, TheDocumentedEndsOfEveryNumberFieldAreAccepted) {
+  int checked = 0;
+  for (const std::string& typeName : engine.registry().names()) {
+    const TypeInfo& type = *engine.registry().find(typeName);
+    if (!type.create) continue;
+    for (const FieldInfo& f : type.fields) {
+      if (!f.range || (f.type->kind != FieldKind::Float && f.type->kind != FieldKind::Double)) continue;
+      for (const double end : {f.range->min, f.range->max}) {
+        if (!std::isfinite(end) || (end == f.range->min && f.range->aboveMin)) continue;
+        const std::string text = fmt::format(
+            "objects:\n  - name: A\n    components:\n      - type: {}\n        {}: {}\n", typeName, f.name, end);
+        Scene scene(engine, "S", 0);
+        EXPECT_EQ(read(text, scene), "") << typeName << "." << f.name << " = " << end << " (" << f.range->text() << ")";
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 20);
+}
+
 struct BadContent {
   const char* name;
   std::string text;
@@ -248,6 +288,7 @@ TEST_P(BadContentTest, IsRefusedWithOneMessageNamingFileLineAndField) {
   write("templates/Ping.yaml", "components:\n  - type: Probe\n    seedTemplate: Pong\n");
   write("templates/Pong.yaml", "components:\n  - type: Probe\n    seedTemplate: Ping\n");
   write("templates/Nest.yaml", "children:\n  - template: Nest\n");
+  write("templates/Pebble.yaml", "components:\n  - type: SphereCollider\n    radius: 0.1\n");
   Probe::created = 0;
   Scene scene(engine, "S", 0);
   const std::string message = read(c.text, scene);
@@ -332,7 +373,44 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{"unknown template",
                    "objects:\n  - template: Bush\n",
                    2,
-                   {"field 'template'", "there is no template named 'Bush'"}},
+                   {"object 'Bush'", "field 'template'", "there is no template named 'Bush'"}},
+        BadContent{
+            "misspelt template",
+            "objects:\n  - name: Garden\n    children:\n      - {template: Pnig, name: Gong}\n",
+            4,
+            {"object 'Garden/Gong', field 'template'", "there is no template named 'Pnig'", "did you mean 'Ping'?"}},
+        BadContent{"zero sphere radius",
+                   "objects:\n  - name: A\n    components:\n      - type: SphereCollider\n        radius: 0\n",
+                   5,
+                   {"field 'SphereCollider.radius'", "0 is out of range: above 0, at most 100000"}},
+        BadContent{"negative capsule height",
+                   "objects:\n  - name: A\n    components:\n      - type: CapsuleCollider\n        height: -2\n",
+                   5,
+                   {"field 'CapsuleCollider.height'", "-2 is out of range: above 0"}},
+        BadContent{"negative capsule radius",
+                   "objects:\n  - name: A\n    components:\n      - type: CapsuleCollider\n        radius: -0.5\n",
+                   5,
+                   {"field 'CapsuleCollider.radius'", "-0.5 is out of range: above 0"}},
+        BadContent{"flat box",
+                   "objects:\n  - name: A\n    components:\n      - type: BoxCollider\n        size: [1, 0, 1]\n",
+                   5,
+                   {"field 'BoxCollider.size'", "[1, 0, 1] is out of range: above 0"}},
+        BadContent{"character without a radius",
+                   "objects:\n  - name: A\n    components:\n      - type: CharacterController\n        radius: 0\n",
+                   5,
+                   {"field 'CharacterController.radius'", "0 is out of range: above 0"}},
+        BadContent{"flattened object with a renderer",
+                   "objects:\n  - name: A\n    scale: [1, 0, 1]\n    components:\n      - type: MeshRenderer\n",
+                   3,
+                   {"object 'A', field 'scale'", "[1, 0, 1] is out of range for an object with a MeshRenderer"}},
+        BadContent{"mirrored object with a collider",
+                   "objects:\n  - name: A\n    scale: [-1, 1, 1]\n    components:\n      - type: BoxCollider\n",
+                   3,
+                   {"field 'scale'", "for an object with a BoxCollider: each part above 0"}},
+        BadContent{"flattened copy of a template with a collider",
+                   "objects:\n  - {template: Pebble, scale: [0, 0, 0]}\n",
+                   2,
+                   {"object 'Pebble', field 'scale'", "for an object with a SphereCollider"}},
         BadContent{"placed asset that is no template",
                    "objects:\n  - template: Sphere\n",
                    2,

@@ -139,20 +139,6 @@ TEST_P(WorldLoaderStopTest, StoppingTheLoaderDuringTheWaitMeansNoLoad) {
 INSTANTIATE_TEST_SUITE_P(Ways, WorldLoaderStopTest,
                          ::testing::Values(StopCase{"deactivated", false}, StopCase{"destroyed", true}), byName);
 
-TEST_F(WorldLoaderTest, AnUnknownSceneLeavesTheMenuLoadingAndFaded) {
-  openMenu();
-  ExpectLog expect(engine, LogLevel::Error, "Scene 'Nowhere' couldn't be loaded");
-  loader->LoadLevel6();
-  runFor(3.0);
-  EXPECT_EQ(scene().name(), "Menu");
-  EXPECT_EQ(engine.log().count(LogLevel::Error, "'Nowhere'"), 1u);
-  EXPECT_TRUE(loader->loading);
-  loader->LoadLevel3();
-  runFor(3.0);
-  EXPECT_EQ(scene().name(), "Menu");
-  EXPECT_EQ(fade->alpha(), 1.0f);
-}
-
 TEST_F(WorldLoaderTest, AMissingFadeObjectEndsThePressWithAnError) {
   openMenu();
   ExpectLog expect(engine, LogLevel::Error, "SceneObject reference is missing");
@@ -212,6 +198,27 @@ TEST_F(BrokenWorldTest, TheMenuFadesBackInAndSaysWhatFailed) {
   EXPECT_EQ(fade->alpha(), 0.0f) << "the view is clear again";
   runFor(LoadFailureNotice::kShowSeconds);
   EXPECT_EQ(notice(), nullptr) << "the notice goes after a few seconds";
+  loader->LoadLevel3();
+  runUntilLoaded();
+  EXPECT_EQ(scene().name(), "Forest") << "the menu takes presses again";
+}
+
+// A button bound to a scene that is not in the list is a failed load too: not a black view for good.
+TEST_F(BrokenWorldTest, AnUnknownSceneFadesTheMenuBackInAndSaysSo) {
+  fadeTime = 1.0f;
+  openMenu();
+  {
+    ExpectLog expect(engine, LogLevel::Error, "Scene 'Nowhere' couldn't be loaded: it is not in the scene list");
+    loader->LoadLevel6();
+    runFor(2.1);
+  }
+  EXPECT_EQ(scene().name(), "Menu");
+  EXPECT_EQ(engine.log().count(LogLevel::Error, "'Nowhere'"), 1u);
+  ASSERT_NE(notice(), nullptr);
+  EXPECT_THAT(notice()->text, HasSubstr("'Nowhere' could not be loaded\nit is not in the scene list"));
+  EXPECT_FALSE(loader->loading);
+  runFor(1.1);
+  EXPECT_EQ(fade->alpha(), 0.0f) << "the view is clear again";
   loader->LoadLevel3();
   runUntilLoaded();
   EXPECT_EQ(scene().name(), "Forest") << "the menu takes presses again";

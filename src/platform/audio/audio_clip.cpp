@@ -28,14 +28,17 @@ AudioClip::AudioClip(std::string name, std::vector<float> samples, int channels,
   samples_.resize(samples_.size() - samples_.size() % static_cast<std::size_t>(channels_));
 }
 
-Result<AssetRef<AudioClip>> loadAudioClip(const std::string& path) {
+Result<AssetRef<AudioClip>> loadAudioClip(const std::string& path, const std::string& shownName) {
   using R = Result<AssetRef<AudioClip>>;
   auto fail = [&](std::string_view why) {
-    return R::failure(fmt::format("Audio file '{}' couldn't be loaded: {}", path, why));
+    return R::failure(fmt::format("Audio file '{}' couldn't be loaded: {}", shownName.empty() ? path : shownName, why));
   };
 
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return fail("no such file");
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (!std::filesystem::exists(status)) return fail("no such file");
+  if (std::filesystem::is_directory(status)) return fail("it is a folder, not a sound file");
+  if (!std::filesystem::is_regular_file(status)) return fail("it is a device or pipe, not a sound file");
   SF_INFO info{};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
   if (!file) return fail(sf_strerror(nullptr));

@@ -30,7 +30,8 @@ class AudioClip : public Asset {
 };
 
 // Reads a WAV, OGG or FLAC file (anything libsndfile reads). The clip is named after the file's
-// stem. A missing, unreadable or unsupported file is an error naming the file.
-Result<AssetRef<AudioClip>> loadAudioClip(const std::string& path);
+// stem. A missing, unreadable or unsupported file is an error naming the file as `shownName`
+// (its path in the content folder), or as `path` when that is empty.
+Result<AssetRef<AudioClip>> loadAudioClip(const std::string& path, const std::string& shownName = {});
 
 }  // namespace fernway

@@ -1,6 +1,6 @@
 #pragma once
 // What a folder of components offers the content loader: its classes for scene files, and
-// optionally a check of each scene read (warnings about what the designer set up).
+// optionally a check of each scene read (what the designer set up that cannot work).
 
 #include <string>
 #include <string_view>
@@ -12,7 +12,13 @@ class ComponentRegistry;
 class Scene;
 class SceneList;
 
-using SceneCheck = void (*)(const Scene& scene, const SceneList& list, std::vector<std::string>& warnings);
+// What the checks of a scene found: errors (the scene cannot work as made) and warnings.
+struct SceneFindings {
+  std::vector<std::string> errors;
+  std::vector<std::string> warnings;
+};
+
+using SceneCheck = void (*)(const Scene& scene, const SceneList& list, SceneFindings& found);
 
 struct ComponentModule {
   std::string_view name;

@@ -207,6 +207,12 @@ void Engine::phaseTeardown() {
     doomed.swap(pendingDestroyObjects_);
     tearDown(std::move(doomed));
   }
+  if (failedLoad_) {
+    const FailedLoad failed = std::move(*failedLoad_);
+    failedLoad_.reset();
+    forEachSystem("scene load failed",
+                  [&](EngineSystem& s) { s.sceneLoadFailed(*this, failed.scene, failed.message); });
+  }
   if (pendingLoad_) {
     const SceneList::Entry* entry = pendingLoad_;
     pendingLoad_ = nullptr;
@@ -238,7 +244,9 @@ void Engine::phaseAdvanceTime() {
 void Engine::loadScene(std::string_view name) {
   const SceneList::Entry* entry = sceneList_.find(name);
   if (!entry) {
-    log_.error(fmt::format("Scene '{}' couldn't be loaded: it is not in the scene list", name));
+    std::string message = fmt::format("Scene '{}' couldn't be loaded: it is not in the scene list", name);
+    log_.error(message);
+    failedLoad_ = FailedLoad{std::string(name), std::move(message)};
     return;
   }
   pendingLoad_ = entry;
@@ -247,7 +255,10 @@ void Engine::loadScene(std::string_view name) {
 void Engine::loadScene(int buildIndex) {
   const SceneList::Entry* entry = sceneList_.find(buildIndex);
   if (!entry) {
-    log_.error(fmt::format("Scene with build index {} couldn't be loaded: it is not in the scene list", buildIndex));
+    std::string message =
+        fmt::format("Scene with build index {} couldn't be loaded: it is not in the scene list", buildIndex);
+    log_.error(message);
+    failedLoad_ = FailedLoad{fmt::format("build index {}", buildIndex), std::move(message)};
     return;
   }
   pendingLoad_ = entry;

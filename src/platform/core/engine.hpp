@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -132,7 +133,8 @@ class Engine {
   double phaseSeconds(FramePhase phase) const { return phaseSeconds_[static_cast<std::size_t>(phase)]; }
 
   Scene& scene() { return *scene_; }
-  // Replaces the scene at the end of this frame. An unknown name logs an error and loads nothing.
+  // Replaces the scene at the end of this frame. An unknown name logs an error, loads nothing and
+  // is a failed load at the end of the frame, as a scene that cannot be built is.
   void loadScene(std::string_view name);
   void loadScene(int buildIndex);
   // Loads at once (before the first frame, or from tests). An unknown name is also logged.
@@ -307,6 +309,10 @@ class Engine {
   std::vector<SceneObject*> pendingDestroyObjects_;
   std::vector<Component*> pendingDestroyComponents_;
   const SceneList::Entry* pendingLoad_ = nullptr;
+  struct FailedLoad {
+    std::string scene, message;
+  };
+  std::optional<FailedLoad> failedLoad_;  // a load asked for this frame of a scene not in the list
 };
 
 }  // namespace fernway

@@ -11,7 +11,8 @@
 
 namespace fernway {
 
-enum class LogLevel { Info, Warning, Error };
+// Debug: what only someone looking into a run needs (shown with --verbose).
+enum class LogLevel { Debug, Info, Warning, Error };
 
 std::string_view toString(LogLevel level);
 
@@ -32,6 +33,7 @@ class Log {
   void setClock(const double* gameTime) { clock_ = gameTime; }
 
   void write(LogLevel level, std::string message);
+  void debug(std::string message) { write(LogLevel::Debug, std::move(message)); }
   void info(std::string message) { write(LogLevel::Info, std::move(message)); }
   void warning(std::string message) { write(LogLevel::Warning, std::move(message)); }
   void error(std::string message) { write(LogLevel::Error, std::move(message)); }

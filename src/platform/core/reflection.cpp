@@ -48,6 +48,8 @@ EnumInfo makeEnumInfo(std::string_view name, std::string_view memberList, const 
 std::string FieldRange::text() const {
   const auto number = [](double v) { return fmt::format("{}", v); };
   const bool low = std::isfinite(min), high = std::isfinite(max);
+  if (aboveMin && high) return "above " + number(min) + ", at most " + number(max);
+  if (aboveMin) return "above " + number(min);
   if (low && high) return number(min) + " to " + number(max);
   if (low) return "at least " + number(min);
   if (high) return "at most " + number(max);

@@ -103,9 +103,15 @@ struct FieldType {
 struct FieldRange {
   double min = -std::numeric_limits<double>::infinity();
   double max = std::numeric_limits<double>::infinity();
+  bool aboveMin = false;  // min itself is refused (a size or radius must be more than 0)
 
-  bool contains(double v) const { return v >= min && v <= max; }
-  // "0 to 1", "at least 0", "at most 5".
+  bool contains(double v) const { return (aboveMin ? v > min : v >= min) && v <= max; }
+  // For a float field: the ends as floats, so that a float field's documented 0.01 is inside.
+  bool containsFloat(float v) const {
+    const auto low = static_cast<float>(min), high = static_cast<float>(max);
+    return (aboveMin ? v > low : v >= low) && v <= high;
+  }
+  // "0 to 1", "at least 0", "at most 5", "above 0".
   std::string text() const;
 };
 
@@ -200,6 +206,11 @@ class Describer {
   // The values the field just described may take (numbers; each part of a vector or colour).
   Describer& range(double min, double max = std::numeric_limits<double>::infinity()) {
     info_.fields.back().range = FieldRange{min, max};
+    return *this;
+  }
+  // As range, with `min` itself refused: for sizes and radii that must be more than 0.
+  Describer& above(double min, double max = std::numeric_limits<double>::infinity()) {
+    info_.fields.back().range = FieldRange{min, max, true};
     return *this;
   }
   // One line of meaning for the field just described.

@@ -266,7 +266,7 @@ std::optional<Vec3> NavMesh::samplePosition(const Vec3& point, float maxDistance
 
 void NavMesh::sceneLoaded(Engine& engine, Scene& scene) {
   const Result<void> built = build(scene);
-  if (!built) engine.log().info(fmt::format("No navigation mesh for scene '{}': {}", scene.name(), built.error()));
+  if (!built) engine.log().debug(fmt::format("No navigation mesh for scene '{}': {}", scene.name(), built.error()));
 }
 
 }  // namespace fernway

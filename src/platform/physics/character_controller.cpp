@@ -57,7 +57,9 @@ CharacterController::~CharacterController() { leaveWorld(); }
 void CharacterController::describe(Describer<CharacterController>& d) {
   d.summary("A capsule that walks: slides along walls, climbs steps, stays on the ground");
   d.field("height", &CharacterController::height)
+      .above(0, kWorldLimit)
       .field("radius", &CharacterController::radius)
+      .above(0, kWorldLimit)
       .field("center", &CharacterController::center)
       .field("skinWidth", &CharacterController::skinWidth)
       .field("stepOffset", &CharacterController::stepOffset)

@@ -55,7 +55,7 @@ BoxCollider::~BoxCollider() { leaveWorld(); }
 void BoxCollider::describe(Describer<BoxCollider>& d) {
   d.summary("A solid (or trigger) box for physics and ray casts");
   describeCollider(d);
-  d.field("center", &BoxCollider::center).field("size", &BoxCollider::size);
+  d.field("center", &BoxCollider::center).field("size", &BoxCollider::size).above(0, kWorldLimit);
 }
 
 btCollisionShape& BoxCollider::buildShape(const Vec3& scale) {
@@ -78,7 +78,7 @@ SphereCollider::~SphereCollider() { leaveWorld(); }
 void SphereCollider::describe(Describer<SphereCollider>& d) {
   d.summary("A solid (or trigger) sphere for physics and ray casts");
   describeCollider(d);
-  d.field("center", &SphereCollider::center).field("radius", &SphereCollider::radius);
+  d.field("center", &SphereCollider::center).field("radius", &SphereCollider::radius).above(0, kWorldLimit);
 }
 
 btCollisionShape& SphereCollider::buildShape(const Vec3& scale) {
@@ -99,7 +99,9 @@ void CapsuleCollider::describe(Describer<CapsuleCollider>& d) {
   describeCollider(d);
   d.field("center", &CapsuleCollider::center)
       .field("radius", &CapsuleCollider::radius)
+      .above(0, kWorldLimit)
       .field("height", &CapsuleCollider::height)
+      .above(0, kWorldLimit)
       .field("direction", &CapsuleCollider::direction);
 }
 

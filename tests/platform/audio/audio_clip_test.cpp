@@ -194,5 +194,22 @@ TEST_F(ClipFiles, UnreadableFileIsAnErrorNamingIt) {
   }
 }
 
+// A folder or a device where a sound file should be says what it is, and names the file as the
+// content folder knows it.
+TEST_F(ClipFiles, AFolderOrDeviceIsSaidForWhatItIs) {
+  const struct {
+    std::string path, says;
+  } cases[] = {
+      {dir.string(), "it is a folder, not a sound file"},
+      {"/dev/null", "it is a device or pipe, not a sound file"},
+      {(dir / "missing.wav").string(), "no such file"},
+  };
+  for (const auto& c : cases) {
+    const auto loaded = loadAudioClip(c.path, "sounds/shown.wav");
+    ASSERT_FALSE(loaded.ok()) << c.path;
+    EXPECT_EQ(loaded.error(), "Audio file 'sounds/shown.wav' couldn't be loaded: " + c.says);
+  }
+}
+
 }  // namespace
 }  // namespace fernway
