@@ -36,7 +36,11 @@ StoreProblem problemOf(int code, int systemError, const std::string& message, co
   const std::string detail = fmt::format("'{}': {}", file.string(), message);
   const int primary = code & 0xff;
   std::error_code ec;
-  if (primary == SQLITE_FULL || systemError == ENOSPC || systemError == EFBIG || systemError == EDQUOT) {
+  // SQLite keeps the system's error for some failures only; a write or a growth of the shared
+  // index that failed without one is a full disk (or a file-size limit) in practice.
+  const bool spaceRefused = (code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_SHMSIZE) && systemError == 0;
+  if (primary == SQLITE_FULL || systemError == ENOSPC || systemError == EFBIG || systemError == EDQUOT ||
+      spaceRefused) {
     return {StoreFault::Full, detail};
   }
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return {StoreFault::Locked, detail};
@@ -172,8 +176,9 @@ class SqliteStore : public PreferenceStore {
     if (lastProblem_ && damaged_) {
       damaged_ = false;
       if (auto aside = moveAside(file_)) {
-        log_.error(fmt::format("The preference store '{}' is damaged ({}); it was moved to '{}' and a fresh one started",
-                               file_.string(), lastProblem_->detail, aside.value().string()));
+        log_.error(
+            fmt::format("The preference store '{}' is damaged ({}); it was moved to '{}' and a fresh one started",
+                        file_.string(), lastProblem_->detail, aside.value().string()));
         lastProblem_ = tryConnect();
       } else {
         log_.error(fmt::format("The preference store '{}' is damaged ({}) and cannot be moved aside ({})",
@@ -192,8 +197,8 @@ class SqliteStore : public PreferenceStore {
     // WAL with NORMAL sync: a commit is an append to the log, no flush to disk, and it survives
     // the process being killed (only a power loss can take the last commits). No busy timeout:
     // a lock held elsewhere is tried again at a later frame, never waited for.
-    if (const int setup = sqlite3_exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr,
-                                       nullptr, nullptr);
+    if (const int setup =
+            sqlite3_exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
         setup != SQLITE_OK) {
       return fail(sqlite3_extended_errcode(db_));
     }
@@ -402,9 +407,10 @@ void Preferences::report(const StoreProblem& problem, Log* log) {
   problem_ = problem;
   ++problemsReported_;
   if (log) {
-    log->error(fmt::format("The preferences cannot be saved: {} ({}); they are kept for this run and saved when "
-                           "it becomes possible",
-                           describe(problem.fault), problem.detail));
+    log->error(
+        fmt::format("The preferences cannot be saved: {} ({}); they are kept for this run and saved when "
+                    "it becomes possible",
+                    describe(problem.fault), problem.detail));
   }
 }
 
