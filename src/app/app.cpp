@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 // At -O2 g++ 12 reports a null dereference inside CLI11's inlined string splitting.
@@ -27,6 +26,7 @@
 #include "content/catalogue.hpp"
 #include "content/content.hpp"
 #include "platform/audio/openal_backend.hpp"
+#include "platform/core/file_output.hpp"
 #include "platform/services/analytics.hpp"
 #include "platform/services/preferences.hpp"
 #include "platform/services/user_paths.hpp"
@@ -402,12 +402,14 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
                        p.tour->steps.size());
     for (const ScriptStep& s : p.tour->steps) driver.script().add(s);
   }
+  OpenAlBackend* soundFile = nullptr;
   if (!o.audioOut.empty()) {
     auto audio = renderAudioToFile(engine, o.audioOut);
     if (!audio) {
       err << "fernway: " << audio.error() << "\n";
       return kOutputFailed;
     }
+    soundFile = audio.value();
     out << fmt::format("fernway: writing the sound to '{}'\n", o.audioOut);
   }
   if (!o.xr.empty()) {
@@ -457,12 +459,15 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
 
   // Outputs are written before the summary, so that it counts a failed one.
   bool outputsFailed = !driver.finish();
+  if (soundFile) {
+    if (auto closed = soundFile->closeFile(); !closed) {
+      engine.log().error(closed.error());
+      outputsFailed = true;
+    }
+  }
   if (recorder) {
-    std::ofstream file(o.record);
-    file << recorder->script();
-    file.close();
-    if (!file) {
-      engine.log().error(fmt::format("The recording cannot be written to '{}'", o.record));
+    if (auto written = writeWholeFile(o.record, recorder->script()); !written) {
+      engine.log().error(fmt::format("The recording cannot be written to '{}': {}", o.record, written.error()));
       outputsFailed = true;
     } else {
       engine.log().info(fmt::format("Recorded {} steps to '{}'", recorder->steps(), o.record));
