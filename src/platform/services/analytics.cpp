@@ -198,9 +198,13 @@ void Analytics::writerLoop(int fd) {
     } else {
       wake_.wait_for(lock, limits_.retryEvery, [this] { return stop_; });
     }
-    // What could not be written goes first; what was sent since follows it.
-    beingWritten_ += pending_;
-    pending_.clear();
+    // The two buffers trade places; after a failure what was sent since follows what waits.
+    if (beingWritten_.empty()) {
+      beingWritten_.swap(pending_);
+    } else {
+      beingWritten_ += pending_;
+      pending_.clear();
+    }
     writing_ = true;
     lock.unlock();
     const bool written = writeTaken(fd);
