@@ -28,7 +28,15 @@ int writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-Result<void> writeWholeFile(const std::filesystem::path& path, std::string_view bytes) {
+Result<void> writeWholeFile(const std::filesystem::path& asked, std::string_view bytes) {
+  // A symbolic link is written through, as opening it would: the link stays, its target changes.
+  std::error_code ec;
+  std::filesystem::path path = asked;
+  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(path, ec); ++hops) {
+    const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+    if (ec) break;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
