@@ -158,12 +158,18 @@ class SqliteStore : public PreferenceStore {
   std::optional<StoreProblem> commit(const std::vector<PreferenceChange>& changes) override {
     if (auto problem = connect()) return problem;
     if (auto problem = transaction(changes)) {
+      lastFailure_ = std::chrono::steady_clock::now();
       // A lock passes by itself; anything else may need a new connection (a file made
       // writable again is still read-only to the connection that found it so).
       if (problem->fault != StoreFault::Locked) disconnect();
       return problem;
     }
     return std::nullopt;
+  }
+
+  bool due() const override {
+    const auto now = std::chrono::steady_clock::now();
+    return now - lastFailure_ >= reconnectEvery_ && (!lastProblem_ || now - lastAttempt_ >= reconnectEvery_);
   }
 
   // Connects now, or says why not (a failed attempt is repeated only after reconnectEvery).
@@ -308,7 +314,7 @@ class SqliteStore : public PreferenceStore {
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* remove_ = nullptr;
-  std::chrono::steady_clock::time_point lastAttempt_{};
+  std::chrono::steady_clock::time_point lastAttempt_{}, lastFailure_{};
   std::optional<StoreProblem> lastProblem_;
   bool damaged_ = false;
   bool readPast_ = false;
@@ -468,6 +474,8 @@ bool Preferences::commit(Log* log) {
     pending_.clear();
     return true;
   }
+  // After a failure the store is tried again only when it is due, which costs a frame nothing.
+  if (problem_ && !store_->due()) return false;
   if (!exact_) read(log);
   // Nothing is written over a store that could not be read: it may hold newer values.
   if (!exact_) return pending_.empty();

@@ -57,13 +57,15 @@ class PreferenceStore {
   virtual StoreRead load() = 0;
   // Applies the changes all together or not at all; the problem when none was applied.
   virtual std::optional<StoreProblem> commit(const std::vector<PreferenceChange>& changes) = 0;
+  // Whether trying again is worth it yet, after a failure (cheap: asked at every frame's end).
+  virtual bool due() const { return true; }
 };
 
 // An SQLite 3 file in write-ahead-log mode. Only a file SQLite reports as not a database or
 // malformed (or that fails its quick check) is moved aside under a timestamped name (reported in
 // `log`) and a fresh one made in its place; a locked, read-only or full store stays as it is and
-// is tried again, a connection no more often than every `reconnectEvery`. Never waits for a
-// lock. Fails only when the folder for the store cannot be made.
+// is tried again, no more often than every `reconnectEvery`. Never waits for a lock. Fails only when the folder for the
+// store cannot be made.
 Result<std::unique_ptr<PreferenceStore>> openSqliteStore(
     const std::filesystem::path& file, Log& log,
     std::chrono::milliseconds reconnectEvery = std::chrono::milliseconds(1000));
