@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -34,6 +33,7 @@
 #include "content/value_reader.hpp"
 #include "gl/font.hpp"
 #include "platform/audio/openal_backend.hpp"
+#include "platform/core/file_output.hpp"
 #include "platform/core/files.hpp"
 #include "platform/services/analytics.hpp"
 #include "platform/services/preferences.hpp"
@@ -543,12 +543,14 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
                        p.tour->steps.size());
     for (const ScriptStep& s : p.tour->steps) driver.script().add(s);
   }
+  OpenAlBackend* soundFile = nullptr;
   if (!o.audioOut.empty()) {
     auto audio = renderAudioToFile(engine, o.audioOut);
     if (!audio) {
       say(err, audio.error());
       return kOutputFailed;
     }
+    soundFile = audio.value();
     out << fmt::format("fernway: writing the sound to '{}'\n", o.audioOut);
   }
   if (!o.xr.empty()) {
@@ -599,12 +601,15 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
 
   // Outputs are written before the summary, so that it counts a failed one.
   bool outputsFailed = !driver.finish();
+  if (soundFile) {
+    if (auto closed = soundFile->closeFile(); !closed) {
+      engine.log().error(closed.error());
+      outputsFailed = true;
+    }
+  }
   if (recorder) {
-    std::ofstream file(o.record);
-    file << recorder->script();
-    file.close();
-    if (!file) {
-      engine.log().error(fmt::format("The recording cannot be written to '{}'", o.record));
+    if (auto written = writeWholeFile(o.record, recorder->script()); !written) {
+      engine.log().error(fmt::format("The recording cannot be written to '{}': {}", o.record, written.error()));
       outputsFailed = true;
     } else {
       engine.log().info(fmt::format("Recorded {} steps to '{}'", recorder->steps(), o.record));

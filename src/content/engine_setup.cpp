@@ -13,6 +13,7 @@
 #include "platform/ui/world_button.hpp"
 #include "platform/xr/headset.hpp"
 #include "shell/load_failure_notice.hpp"
+#include "shell/store_notice.hpp"
 
 namespace fernway {
 
@@ -29,6 +30,7 @@ void setUpEngine(Engine& engine) {
   engine.install<LoadFailureNotice>();
   engine.install<Preferences>();
   engine.install<Analytics>();
+  engine.install<StoreNotice>();
   registerAllComponents(engine.registry());
 }
 

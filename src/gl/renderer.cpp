@@ -247,7 +247,8 @@ void GlRenderer::afterRender(Engine& engine) {
   if (!screenshotPath_.empty()) {
     if (auto written = writeScreenshot(target, w, h, pixels_, screenshotPath_)) {
       engine.log().info("Screenshot written to " + screenshotPath_);
-    } else {
+    } else if (failedScreenshots_++ == 0) {
+      firstScreenshotFailure_ = written.error();
       engine.log().error(written.error());
     }
     screenshotPath_.clear();

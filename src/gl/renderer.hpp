@@ -64,8 +64,12 @@ class GlRenderer : public EngineSystem {
   const std::vector<std::string>& notes() const { return notes_; }
   ~GlRenderer() override;
 
-  // Written as a PNG after the next frame is drawn; the result is logged.
+  // Written as a PNG after the next frame is drawn; the result is logged (of the failures, the
+  // first: the rest are counted).
   void requestScreenshot(std::string path) { screenshotPath_ = std::move(path); }
+  // Requested screenshots that could not be written, and why the first could not.
+  int failedScreenshots() const { return failedScreenshots_; }
+  const std::string& firstScreenshotFailure() const { return firstScreenshotFailure_; }
   // Writes the last frame drawn as a PNG now. Fails when nothing was drawn or the file cannot be
   // written.
   Result<void> saveLastFrame(const std::string& path);
@@ -165,6 +169,8 @@ class GlRenderer : public EngineSystem {
   bool toldOfFxaa_ = false;
   std::vector<std::uint8_t> pixels_;
   std::string screenshotPath_;
+  int failedScreenshots_ = 0;
+  std::string firstScreenshotFailure_;
   std::int64_t framesSincePurge_ = 0;
 };
 

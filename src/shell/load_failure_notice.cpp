@@ -4,9 +4,8 @@
 
 #include "platform/core/scene.hpp"
 #include "platform/core/scene_object.hpp"
-#include "platform/render/camera.hpp"
-#include "platform/ui/canvas.hpp"
 #include "platform/xr/screen_fade.hpp"
+#include "shell/view_notice.hpp"
 #include "shell/world_loader.hpp"
 
 namespace fernway {
@@ -36,19 +35,7 @@ void LoadFailureNotice::sceneLoadFailed(Engine& engine, std::string_view scene, 
   }
   for (KOVA_UI_LoadLevel* loader : current.findAll<KOVA_UI_LoadLevel>()) loader->loading = false;
 
-  // In front of the eyes, below the middle of the view where menus stand, over the ground.
-  const Camera* camera = current.findFirst<Camera>();
-  SceneObject& notice = current.createObject(kObjectName, camera ? &camera->transform() : nullptr);
-  notice.transform().setLocalPosition(camera ? Vec3(0.0f, -0.42f, 1.2f) : Vec3(0.0f, 1.2f, 1.2f));
-  notice.transform().setLocalScale(Vec3(0.001f));
-  notice.addComponent<Canvas>();
-  SceneObject& label = current.createObject("Text", &notice.transform());
-  Text& text = label.addComponent<Text>();
-  text.text = noticeText(scene, message);
-  text.fontSize = 40;
-  text.size = Vec2(1100.0f, 260.0f);
-  text.color = Color(1.0f, 0.93f, 0.8f, 1.0f);
-  engine.destroy(notice, kShowSeconds);
+  showViewNotice(engine, kObjectName, noticeText(scene, message), kShowSeconds);
 }
 
 }  // namespace fernway

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <SDL.h>
+#include <fmt/format.h>
 
 #include "app/desktop/hand_markers.hpp"
 #include "app/desktop/stereo_view.hpp"
@@ -89,6 +90,12 @@ bool Display::beforeFrame() {
 }
 
 Result<void> Display::finish() {
+  if (renderer_ && renderer_->failedScreenshots() > 0) {
+    const std::string message = fmt::format("{} of the pictures of --screenshot-every could not be written ({})",
+                                            renderer_->failedScreenshots(), renderer_->firstScreenshotFailure());
+    engine_.log().error(message);
+    if (options_.screenshot.empty()) return Failure{message};
+  }
   if (options_.screenshot.empty()) return {};
   Result<void> saved = renderer_
                            ? renderer_->saveLastFrame(options_.screenshot)
@@ -98,6 +105,7 @@ Result<void> Display::finish() {
   } else {
     engine_.log().error(saved.error());
   }
+  if (saved && renderer_->failedScreenshots() > 0) return Failure{"some pictures could not be written"};
   return saved;
 }
 

@@ -6,6 +6,7 @@
 #include <sndfile.h>
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -183,8 +184,29 @@ Result<std::unique_ptr<OpenAlBackend>> OpenAlBackend::openWavFile(const std::str
   // Keep the header current so that a run cut short still leaves a readable file.
   sf_command(device->file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
   sf_command(device->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  return Result<std::unique_ptr<OpenAlBackend>>::success(
-      std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(device))));
+  std::unique_ptr<OpenAlBackend> backend(new OpenAlBackend(std::move(device)));
+  backend->path_ = path;
+  return Result<std::unique_ptr<OpenAlBackend>>::success(std::move(backend));
+}
+
+Result<void> OpenAlBackend::closeFile() {
+  if (!device_->file) return {};
+  const int closed = sf_close(device_->file);
+  device_->file = nullptr;
+  std::string error = writeError_;
+  if (error.empty() && closed != 0) error = sf_error_number(closed);
+  if (error.empty()) return {};
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return Failure{fmt::format("The sound cannot be written to '{}': {}", path_, error)};
+  }
+  const std::string partial = path_ + ".partial";
+  if (std::rename(path_.c_str(), partial.c_str()) != 0) {
+    std::remove(path_.c_str());
+    return Failure{fmt::format("The sound cannot be written to '{}': {}; the part written is removed", path_, error)};
+  }
+  return Failure{fmt::format("The sound cannot be written to '{}': {}; the {:.2f} s written are in '{}'", path_, error,
+                             static_cast<double>(framesWritten_) / device_->sampleRate, partial)};
 }
 
 bool OpenAlBackend::makeCurrent() const {
@@ -317,7 +339,13 @@ void OpenAlBackend::writeFile(float seconds) {
   pendingFrames_ -= frames;
   mix_.resize(static_cast<std::size_t>(frames) * 2);
   device_->renderSamples(device_->device, mix_.data(), frames);
-  framesWritten_ += sf_writef_float(device_->file, mix_.data(), frames);
+  if (!device_->file || !writeError_.empty()) return;
+  const sf_count_t written = sf_writef_float(device_->file, mix_.data(), frames);
+  if (written > 0) framesWritten_ += written;
+  if (written != frames) {
+    const int code = sf_error(device_->file);
+    writeError_ = code != SF_ERR_NO_ERROR ? sf_strerror(device_->file) : std::string("the file took only part of it");
+  }
 }
 
 Result<OpenAlBackend*> renderAudioToFile(Engine& engine, const std::string& path) {

@@ -34,6 +34,9 @@ class OpenAlBackend final : public AudioBackend {
 
   // Sample frames written to the file so far.
   std::int64_t framesWritten() const { return framesWritten_; }
+  // Ends the WAV file. When a write or the close failed, the file is renamed `<path>.partial`
+  // (a device such as /dev/full is left as it is) and the failure says why and where it is.
+  Result<void> closeFile();
   // Voices that found no free OpenAL source when they began (they join when one frees).
   std::int64_t droppedVoices() const { return droppedVoices_; }
   std::size_t buffersUploaded() const { return buffers_.size(); }
@@ -65,6 +68,8 @@ class OpenAlBackend final : public AudioBackend {
   std::vector<std::uint64_t> voiceIds_;  // this frame's voices, sorted
   std::unordered_map<const AudioClip*, Buffer> buffers_;
   std::vector<float> mix_;
+  std::string path_;
+  std::string writeError_;  // why the first write that failed did; nothing more is written after it
   double pendingFrames_ = 0.0;
   std::int64_t framesWritten_ = 0;
   std::int64_t droppedVoices_ = 0;

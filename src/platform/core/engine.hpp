@@ -43,7 +43,8 @@ class Engine;
 //   Timeline  scene loaded / unloading: the run's record
 //   LoadNotice scene load failed: fades the view back in on the current scene and says why
 //   Preferences  input and after render: commits the writes of the frame just run
-//   Analytics    no frame work: hands sent events to its writer thread
+//   Analytics    after render: says once when its writer cannot write (events wait in memory)
+//   StoreNotice  update: says in front of the view when the preferences cannot be saved
 //   Spare...  for services that exist only in tests of the engine itself
 enum class ServiceId : std::uint8_t {
   Headset,
@@ -60,6 +61,7 @@ enum class ServiceId : std::uint8_t {
   LoadNotice,
   Preferences,
   Analytics,
+  StoreNotice,
   Spare1,
   Spare2,
   Spare3,

@@ -35,7 +35,7 @@ void useUserFiles(Preferences& preferences, Analytics& analytics, Log& log) {
   } else if (auto store = openSqliteStore(config.value() / "preferences.db", log); !store) {
     log.error(store.error() + "; the preferences will not be kept");
   } else {
-    preferences.useStore(std::move(store.value()));
+    preferences.useStore(std::move(store.value()), &log);
   }
   if (const auto state = userStateDir(); !state) {
     log.error("No place for the analytics events (" + state.error() + ")");

@@ -1,12 +1,17 @@
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gmock/gmock.h>
 
 #include "platform/services/analytics.hpp"
 #include "platform/services/preferences.hpp"
+#include "testing/engine_fixture.hpp"
 
 namespace fernway::testing {
 namespace {
@@ -71,6 +76,140 @@ TEST(AnalyticsTest, AppendsToTheFileWithASessionCountedInThePreferences) {
   EXPECT_THAT(lines[2], MatchesRegex(R"(\{"event":"TLevel2",.*"session":2\})"));
   EXPECT_THAT(lines[3], MatchesRegex(R"(\{"event":"Orb Seed",.*"session":2\})"));
   fs::remove_all(dir);
+}
+
+std::vector<std::string> readLines(const fs::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class AnalyticsFileTest : public EngineFixture {
+ protected:
+  fs::path dir = fs::temp_directory_path() / ("fernway-analytics-" + std::to_string(getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path file = dir / "analytics.jsonl";
+  Preferences preferences;
+
+  AnalyticsFileTest() { fs::remove_all(dir); }
+  ~AnalyticsFileTest() override { fs::remove_all(dir); }
+
+  // The writer's lines, once there are `count` of them (it retries on its own thread).
+  std::vector<std::string> awaitLines(std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto lines = readLines(file);
+    while (lines.size() < count && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      lines = readLines(file);
+    }
+    return lines;
+  }
+};
+
+// No file this process writes may grow, as on a full disk, while it lives.
+class FullDisk {
+ public:
+  FullDisk() {
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limited = saved_;
+    limited.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FullDisk() { lift(); }
+  void lift() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+TEST_F(AnalyticsFileTest, OnAFullDiskEventsWaitInMemoryAndAreWrittenWhenTheyCanBe) {
+  Analytics& a = engine.install<Analytics>();
+  AnalyticsLimits limits;
+  limits.retryEvery = std::chrono::milliseconds(5);
+  ASSERT_TRUE(a.writeTo(file, preferences, limits));
+  a.sendEvent("Orb Before");
+  a.flush();
+  {
+    ExpectLog said(engine, LogLevel::Error, "Usage events cannot be written to '" + file.string() + "'");
+    FullDisk full;
+    for (int i = 0; i < 5; ++i) {
+      a.sendEvent("Orb " + std::to_string(i));
+      a.flush();
+      runFrames(1);
+    }
+    EXPECT_EQ(said.matched(), 1u) << "said once";
+    EXPECT_EQ(readLines(file).size(), 1u);
+  }
+  ExpectLog again(engine, LogLevel::Info, "Usage events are written to '" + file.string() + "' again");
+  const auto lines = awaitLines(6);
+  runFrames(1);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_THAT(lines[0], ::testing::HasSubstr("\"Orb Before\""));
+  for (int i = 0; i < 5; ++i) EXPECT_THAT(lines[i + 1], ::testing::HasSubstr("\"Orb " + std::to_string(i) + "\""));
+  EXPECT_EQ(a.dropped(), 0);
+}
+
+TEST_F(AnalyticsFileTest, WhatWaitsInMemoryIsBoundedTheOldestGoingFirst) {
+  Analytics& a = engine.install<Analytics>();
+  AnalyticsLimits limits;
+  limits.retryEvery = std::chrono::milliseconds(5);
+  limits.waitingBytes = 1000;  // about a dozen events
+  ASSERT_TRUE(a.writeTo(file, preferences, limits));
+  {
+    ExpectLog said(engine, LogLevel::Error, "Usage events cannot be written");
+    FullDisk full;
+    for (int i = 0; i < 100; ++i) {
+      a.sendEvent("Orb " + std::to_string(i));
+      a.flush();
+    }
+    runFrames(1);
+  }
+  const std::int64_t dropped = a.dropped();
+  EXPECT_GT(dropped, 50);
+  const auto lines = awaitLines(static_cast<std::size_t>(100 - dropped));
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(100 - dropped));
+  std::size_t bytes = 0;
+  for (const std::string& line : lines) bytes += line.size() + 1;
+  // The writer's and the sender's share of the bound.
+  EXPECT_LE(bytes, 2000u + lines.front().size() + 1);
+  EXPECT_THAT(lines.back(), ::testing::HasSubstr("\"Orb 99\"")) << "the newest events are kept";
+  ExpectLog again(engine, LogLevel::Info, "could not be kept");
+  runFrames(1);
+}
+
+TEST_F(AnalyticsFileTest, TheFileIsRotatedAtItsSizeAndTheOldestFilesRemoved) {
+  Analytics& a = engine.install<Analytics>();
+  AnalyticsLimits limits;
+  limits.fileBytes = 400;
+  limits.keptFiles = 2;
+  ASSERT_TRUE(a.writeTo(file, preferences, limits));
+  for (int i = 0; i < 40; ++i) {
+    a.sendEvent("Orb " + std::to_string(i));
+    a.flush();
+  }
+  fs::path first = file, second = file, third = file;
+  first += ".1";
+  second += ".2";
+  third += ".3";
+  ASSERT_TRUE(fs::exists(first));
+  ASSERT_TRUE(fs::exists(second));
+  EXPECT_FALSE(fs::exists(third)) << "older files are removed";
+  std::vector<std::string> all;
+  for (const fs::path& f : {second, first, file}) {
+    EXPECT_LE(fs::file_size(f), 400u) << f;
+    for (const std::string& line : readLines(f)) {
+      EXPECT_THAT(line, MatchesRegex(R"(\{"event":"Orb [0-9]+",.*\})")) << "whole events in every file";
+      all.push_back(line);
+    }
+  }
+  ASSERT_FALSE(all.empty());
+  EXPECT_THAT(all.back(), ::testing::HasSubstr("\"Orb 39\""));
+  // The kept files follow on from one another.
+  for (std::size_t i = 1; i < all.size(); ++i) {
+    EXPECT_THAT(all[i], ::testing::HasSubstr(fmt::format("\"Orb {}\"", 40 - all.size() + i)));
+  }
 }
 
 }  // namespace
