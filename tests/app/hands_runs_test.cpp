@@ -117,13 +117,14 @@ TEST_F(MeadowHandsRun, TheMenuOpensAtTheLeftHandAndTheRightHandsRayPressesItsClo
   EXPECT_FALSE(panel.activeInHierarchy());
 }
 
-// The stone by the start, as a visitor met it in each world: walking past it on the hand trigger.
-// The hip pouch takes nothing off the ground, and the player climbs no higher than a step.
+// The stone by the start, as a visitor met it in each world: walking past it (on the stick, as
+// the worlds walk). The hip pouch takes nothing off the ground, and the player climbs no higher
+// than a step.
 constexpr const char* kWalkPastTheStone = R"(steps:
   - {at: 2.5, head: {position: [0, 1.6, 0], rotation: [0, 0, 0]}}
   - {at: 2.5, hand: right, position: [0.11, 1.08, 0.0], rotation: [55, 330, 334]}
-  - {at: 3.0, axis: PrimaryHandTrigger, value: 1.0}
-  - {at: 4.03, axis: PrimaryHandTrigger, value: 0.0}
+  - {at: 3.0, axis: PrimaryThumbstick, value: [0, 1]}
+  - {at: 4.03, axis: PrimaryThumbstick, value: [0, 0]}
   - {at: 5.0, head: {position: [0, 1.6, 0], rotation: [0, 0, 0]}}
 )";
 
@@ -144,7 +145,7 @@ TEST_P(WalkPastTheStoneRun, ThePouchTakesNothingOffTheGroundAndThePlayerStaysOnI
     runUntil(driver.now() + 1.0 / 72.0);
     highest = std::max(highest, rig.position().y - start.y);
   }
-  ASSERT_GT(glm::distance(rig.position(), start), 0.5f) << "the hand trigger walks";
+  ASSERT_GT(glm::distance(rig.position(), start), 0.5f) << "the stick walks";
   EXPECT_LT(highest, rig.object().getComponent<CharacterController>()->stepOffset);
   EXPECT_EQ(stone.parent(), nullptr);
   EXPECT_LT(glm::distance(stone.position(), lying), 1e-3f);
