@@ -86,6 +86,8 @@ struct Options {
   bool stats = false;
   bool stereo = false;
   std::string tour;
+  std::string profile;
+  bool userProfile = false;
 };
 
 std::string defaultContentDir() {
@@ -231,6 +233,13 @@ std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostre
   cli.add_option("--tour", o.tour, "Play a world's tour from the content's tours/ (its scene, controllers and steps)")
       ->type_name("NAME")
       ->excludes(script);
+  auto* profile = cli.add_option("--profile", o.profile,
+                                 "Keep the preferences and analytics of this run in DIR (a scripted, headless or "
+                                 "--tour run keeps them in memory only, the window in the user's own folders)")
+                      ->type_name("DIR");
+  cli.add_flag("--user-profile", o.userProfile,
+               "Use the user's own preferences and analytics also in a scripted, headless or --tour run")
+      ->excludes(profile);
   cli.add_flag("--markdown", o.markdown, "With --components: write the list as Markdown (docs/components.md)");
   try {
     cli.parse(argc, argv);
@@ -264,6 +273,11 @@ std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostre
   }
   if (!o.record.empty()) {
     if (auto writable = checkWritable("--record", o.record); !writable) return refuse(writable.error(), kOutputFailed);
+  }
+  if (!o.profile.empty()) {
+    std::error_code ec;
+    if (std::filesystem::exists(o.profile, ec) && !std::filesystem::is_directory(o.profile, ec))
+      return refuse(fmt::format("--profile '{}' is a file, not a folder", o.profile), kOutputFailed);
   }
   if (o.content.empty()) o.content = defaultContentDir();
   p.headset = o.headset == "go" ? eHMD::Go : eHMD::Rift;
@@ -340,6 +354,16 @@ int attachHeadset(FrameDriver& driver, bool fallback, std::ostream& out, std::os
   return kNoHeadset;
 }
 
+// Where the run keeps its preferences and analytics. The user's own store serves a person in the
+// window or on the headset; a run that plays a script or a tour, or shows the world headless, is
+// a demonstration: it starts from the defaults and leaves the user's settings as they were.
+void openProfile(Engine& engine, const Options& o, bool demonstration) {
+  Preferences& preferences = engine.system<Preferences>();
+  Analytics& analytics = engine.system<Analytics>();
+  if (!o.profile.empty()) return useProfileFiles(preferences, analytics, o.profile, engine.log());
+  if (o.userProfile || !demonstration) useUserFiles(preferences, analytics, engine.log());
+}
+
 bool loadStartScene(Engine& engine, const std::string& requested, std::ostream& err) {
   std::string start = requested;
   if (start.empty()) {
@@ -394,7 +418,6 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     return kBadContent;
   }
   if (o.check) return checkAll(driver, out, err);
-  useUserFiles(engine.system<Preferences>(), engine.system<Analytics>(), engine.log());
   if (!o.script.empty() && !loadScript(driver, o.script, p.headset, err)) return kBadContent;
   const bool scripted = !o.script.empty() || p.tour;
   if (p.tour) {
@@ -419,6 +442,7 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     driver.setPacing(FramePacing::WallClock);
     out << "fernway: frames follow the wall clock\n";
   }
+  openProfile(engine, o, !driver.windowed() || scripted);
   if (!loadStartScene(engine, o.scene, err)) return kBadContent;
 
   std::optional<Tour> tour;

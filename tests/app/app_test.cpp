@@ -420,7 +420,7 @@ const std::vector<std::string> kKnownKeys = {"Movement",     "music-volume", "vi
 TEST(PreferencesRunTest, TheMusicSliderSetInThePauseMenuIsStoredAndTheMenuComesBack) {
   fs::remove_all(UserFolders::root);
   const std::string script = std::string(FERNWAY_SOURCE_DIR) + "/content/scripts/pause-music.yaml";
-  const RunResult r = run({"--headless", "--scene", "Meadow", "--script", script});
+  const RunResult r = run({"--headless", "--user-profile", "--scene", "Meadow", "--script", script});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("scenes Meadow -> Menu;"));
   EXPECT_THAT(r.out, HasSubstr("0 warnings, 0 errors"));
@@ -437,7 +437,7 @@ TEST(PreferencesRunTest, TheMusicSliderSetInThePauseMenuIsStoredAndTheMenuComesB
   EXPECT_THAT(line, HasSubstr(R"("event":"TLevel1","parameters":{"TimeSpent":0})"));
 
   // The next run starts from the stored value: the world's start-up leaves it as it is.
-  const RunResult again = run({"--headless", "--scene", "Meadow", "--frames", "10"});
+  const RunResult again = run({"--headless", "--user-profile", "--scene", "Meadow", "--frames", "10"});
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_NEAR(storedPreferences()->getFloat("music-volume", -1.0f), 0.25f, 0.01f);
   EXPECT_EQ(storedPreferences()->getInt("analytics.session"), 2);
@@ -485,8 +485,8 @@ TEST(MusicPanelRunTest, PickSkipSeekAndALowerVolumeThatTheNextRunFinds) {
   const std::string script = std::string(FERNWAY_SOURCE_DIR) + "/content/scripts/music-panel.yaml";
   const fs::path wav = UserFolders::root / "music.wav", steady = UserFolders::root / "steady.wav";
   fs::create_directories(UserFolders::root);
-  const RunResult r = run({"--headless", "--scene", "Meadow", "--seed", "3", "--script", script, "--seconds", "11",
-                           "--audio-out", wav.string()});
+  const RunResult r = run({"--headless", "--user-profile", "--scene", "Meadow", "--seed", "3", "--script", script,
+                           "--seconds", "11", "--audio-out", wav.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("0 warnings, 0 errors"));
   EXPECT_THAT(r.out, HasSubstr("Music: 'Dawn Meadow' of 'Morning'"));
@@ -504,8 +504,8 @@ TEST(MusicPanelRunTest, PickSkipSeekAndALowerVolumeThatTheNextRunFinds) {
   const fs::path noVolume = UserFolders::root / "no-volume.yaml";
   std::ofstream(noVolume) << steps;
   fs::remove(UserFolders::root / "config" / "fernway" / "preferences.db");
-  const RunResult same = run({"--headless", "--scene", "Meadow", "--seed", "3", "--script", noVolume.string(),
-                              "--seconds", "11", "--audio-out", steady.string()});
+  const RunResult same = run({"--headless", "--user-profile", "--scene", "Meadow", "--seed", "3", "--script",
+                              noVolume.string(), "--seconds", "11", "--audio-out", steady.string()});
   ASSERT_EQ(same.status, 0) << same.err;
   int perSecond = 0;
   const auto lowered = wavSamples(wav, perSecond), kept = wavSamples(steady, perSecond);
@@ -515,8 +515,9 @@ TEST(MusicPanelRunTest, PickSkipSeekAndALowerVolumeThatTheNextRunFinds) {
   EXPECT_GT(differenceLevel(lowered, kept, perSecond, 8.5, 11.0), 0.01);
 
   // A second run starts at the stored, lower volume.
-  run({"--headless", "--scene", "Meadow", "--seed", "3", "--script", script, "--seconds", "11"});
-  const RunResult again = run({"--headless", "--scene", "Meadow", "--frames", "10", "--script", noVolume.string()});
+  run({"--headless", "--user-profile", "--scene", "Meadow", "--seed", "3", "--script", script, "--seconds", "11"});
+  const RunResult again =
+      run({"--headless", "--user-profile", "--scene", "Meadow", "--frames", "10", "--script", noVolume.string()});
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_THAT(again.out, HasSubstr("0.000  log     Music volume -25.9 dB"));
 }
@@ -526,7 +527,7 @@ TEST(PreferencesRunTest, ADamagedStoreIsReportedSetAsideAndTheRunGoesOnWithDefau
   const fs::path file = UserFolders::root / "config" / "fernway" / "preferences.db";
   fs::create_directories(file.parent_path());
   { std::ofstream(file) << "not a database"; }
-  const RunResult r = run({"--headless", "--scene", "Meadow", "--frames", "10"});
+  const RunResult r = run({"--headless", "--user-profile", "--scene", "Meadow", "--frames", "10"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("is damaged"));
   int aside = 0;
@@ -536,6 +537,146 @@ TEST(PreferencesRunTest, ADamagedStoreIsReportedSetAsideAndTheRunGoesOnWithDefau
   EXPECT_EQ(aside, 1);
   EXPECT_EQ(storedPreferences()->getString("Movement"), "Right");
 }
+
+// The files under a folder, by their path relative to it, with their size and a hash of their bytes.
+std::map<std::string, std::string> filesUnder(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); ++it) {
+    if (!it->is_regular_file()) continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    files[fs::relative(it->path(), dir).string()] =
+        fmt::format("{} bytes, hash {:x}", bytes.size(), std::hash<std::string>{}(bytes));
+  }
+  return files;
+}
+
+// Which store a run writes. A person in the window uses their own; a run that plays a script or a
+// tour, or shows the world headless, starts from the defaults and leaves the user's files as they
+// were, unless it names a folder with --profile or asks for the user's own with --user-profile.
+enum class Writes { Nothing, UserStore, ProfileFolder };
+struct ProfileCase {
+  const char* name;
+  std::vector<std::string> args;
+  Writes writes;
+  bool window = false;
+};
+
+class ProfileTest : public ::testing::TestWithParam<ProfileCase> {
+ protected:
+  void SetUp() override {
+    fs::remove_all(UserFolders::root);
+    // The user's store and analytics as an earlier session of theirs left them.
+    Log log;
+    auto store = openSqliteStore(userStore, log);
+    ASSERT_TRUE(store) << store.error();
+    Preferences prefs(std::move(store.value()));
+    prefs.setFloat("music-volume", 0.805f);
+    prefs.setInt("analytics.session", 5);
+    ASSERT_TRUE(prefs.commit());
+    fs::create_directories(UserFolders::root / "state" / "fernway");
+    std::ofstream(UserFolders::root / "state" / "fernway" / "analytics.jsonl") << "{\"event\":\"TLevel1\"}\n";
+  }
+
+  std::unique_ptr<Preferences> open(const fs::path& file) {
+    Log log;
+    auto store = openSqliteStore(file, log);
+    return store ? std::make_unique<Preferences>(std::move(store.value())) : nullptr;
+  }
+
+  const fs::path userStore = UserFolders::root / "config" / "fernway" / "preferences.db";
+  const fs::path profile = UserFolders::root / "profile";
+};
+
+TEST_P(ProfileTest, OnlyThePersonInTheWindowOrWhoAsksWritesAStore) {
+  const ProfileCase& c = GetParam();
+  std::optional<std::string> videoDriver;
+  if (c.window) {
+    if (const char* v = std::getenv("SDL_VIDEODRIVER")) videoDriver = v;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  }
+  const auto userFilesBefore = filesUnder(UserFolders::root / "config");
+  const auto analyticsBefore = filesUnder(UserFolders::root / "state");
+  std::vector<std::string> args = c.args;
+  for (std::string& a : args) {
+    if (a == "PROFILE") a = profile.string();
+    if (a == "PAUSE_MUSIC") a = FERNWAY_SOURCE_DIR "/content/scripts/pause-music.yaml";
+  }
+  const RunResult r = run(args);
+  if (c.window) videoDriver ? setenv("SDL_VIDEODRIVER", videoDriver->c_str(), 1) : unsetenv("SDL_VIDEODRIVER");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_THAT(r.out, HasSubstr("0 errors"));
+  if (c.window && r.out.find("Window open") == std::string::npos) GTEST_SKIP() << "no window here:\n" << r.out;
+
+  if (c.writes == Writes::UserStore) {
+    auto prefs = open(userStore);
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(prefs->getInt("analytics.session"), 6);
+  } else {
+    EXPECT_EQ(filesUnder(UserFolders::root / "config"), userFilesBefore);
+    EXPECT_EQ(filesUnder(UserFolders::root / "state"), analyticsBefore);
+  }
+  EXPECT_EQ(fs::exists(profile / "preferences.db"), c.writes == Writes::ProfileFolder);
+  EXPECT_EQ(fs::exists(profile / "analytics.jsonl"), c.writes == Writes::ProfileFolder);
+  if (c.writes == Writes::ProfileFolder) {
+    // A fresh profile: the script's slider from the default, the first session.
+    auto prefs = open(profile / "preferences.db");
+    ASSERT_TRUE(prefs);
+    EXPECT_NEAR(prefs->getFloat("music-volume", -1.0f), 0.25f, 0.01f);
+    EXPECT_EQ(prefs->getInt("analytics.session"), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunKinds, ProfileTest,
+    ::testing::Values(
+        ProfileCase{"headless_tour", {"--headless", "--seed", "1"}, Writes::Nothing},
+        ProfileCase{"script", {"--headless", "--scene", "Meadow", "--script", "PAUSE_MUSIC"}, Writes::Nothing},
+        ProfileCase{"world_tour", {"--tour", "lake", "--headless", "--seconds", "2"}, Writes::Nothing},
+        ProfileCase{"headless_world", {"--headless", "--scene", "Meadow", "--frames", "10"}, Writes::Nothing},
+        ProfileCase{"script_with_a_profile",
+                    {"--headless", "--scene", "Meadow", "--script", "PAUSE_MUSIC", "--profile", "PROFILE"},
+                    Writes::ProfileFolder},
+        ProfileCase{"headless_asking_for_the_user_store",
+                    {"--headless", "--user-profile", "--frames", "10"},
+                    Writes::UserStore},
+        ProfileCase{"window", {"--seconds", "1"}, Writes::UserStore, true},
+        ProfileCase{"scripted_window",
+                    {"--scene", "Meadow", "--script", "PAUSE_MUSIC", "--seconds", "1"},
+                    Writes::Nothing,
+                    true}),
+    testing::byName);
+
+TEST(ProfileOptionTest, AFileIsNoProfileFolderAndTheTwoChoicesExcludeEachOther) {
+  fs::create_directories(UserFolders::root);
+  const fs::path file = UserFolders::root / "not-a-folder";
+  std::ofstream(file) << "x";
+  const RunResult onFile = run({"--headless", "--profile", file.string()});
+  EXPECT_EQ(onFile.status, 3);
+  EXPECT_THAT(onFile.err, HasSubstr("is a file, not a folder"));
+  const RunResult both = run({"--headless", "--profile", UserFolders::root.string(), "--user-profile"});
+  EXPECT_EQ(both.status, 64);
+  EXPECT_THAT(both.err, HasSubstr("excludes"));
+  fs::remove(file);
+}
+
+// Outside the menu a headless run without a script presses nothing: a button there may skip a
+// track or leave the world.
+class WorldWithoutScript : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(WorldWithoutScript, PlaysNoTourAndPressesNothing) {
+  const RunResult r = run({"--headless", "--scene", GetParam(), "--seconds", "2", "--seed", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, Not(HasSubstr("playing the tour")));
+  EXPECT_THAT(r.out, Not(HasSubstr("  script  ")));
+  EXPECT_THAT(r.out, Not(HasSubstr("clicked")));
+  EXPECT_THAT(r.out, HasSubstr("; 0 script steps;"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Worlds, WorldWithoutScript,
+                         ::testing::Values("Meadow", "MovementLab", "ForestLake", "NightShore", "MountainValley"),
+                         [](const auto& scene) { return testing::caseName(std::string_view(scene.param)); });
 
 }  // namespace
 }  // namespace fernway
