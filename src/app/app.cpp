@@ -45,7 +45,7 @@ constexpr double kAfterArrival = 1.0;
 constexpr double kAfterScript = 1.0;
 constexpr double kDefaultSeconds = 10.0;
 
-// Exit statuses, few on purpose; --help and the README list them.
+// Exit statuses, few on purpose; --help and docs/running.md list them.
 constexpr int kRunFailed = 1;     // the tour never reached a world
 constexpr int kBadContent = 2;    // a scene, the content folder or the input script is broken
 constexpr int kOutputFailed = 3;  // a file the run was asked to write cannot be written

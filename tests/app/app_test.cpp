@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -792,7 +793,13 @@ TEST_F(ContentCopy, ARecordedSessionReplaysToTheSameTimeline) {
   EXPECT_THAT(replay.out, HasSubstr("scenes Menu -> Meadow"));
 }
 
-// Each README example: every YAML block is an input script that plays, every `fernway ...`
+// The user's manual: the README and the pages of docs/ that it leads to (the designer's guide and
+// the component catalogue have tests of their own).
+const std::vector<std::string> kManualPages = {"README.md",        "docs/running.md",         "docs/window.md",
+                                               "docs/worlds.md",   "docs/hands-and-seeds.md", "docs/headset.md",
+                                               "docs/building.md"};
+
+// Each example of the manual: every YAML block is an input script that plays, every `fernway ...`
 // line runs, and the sample timeline is what the tour prints.
 class ReadmeTest : public ::testing::Test {
  protected:
@@ -800,8 +807,15 @@ class ReadmeTest : public ::testing::Test {
     std::string language, text;
   };
   static std::vector<Block> blocks() {
-    std::ifstream in(fs::path(FERNWAY_SOURCE_DIR) / "README.md");
     std::vector<Block> out;
+    for (const std::string& page : kManualPages) {
+      std::ifstream in(fs::path(FERNWAY_SOURCE_DIR) / page);
+      EXPECT_TRUE(in) << page;
+      readBlocks(in, out);
+    }
+    return out;
+  }
+  static void readBlocks(std::istream& in, std::vector<Block>& out) {
     std::optional<Block> open;
     for (std::string line; std::getline(in, line);) {
       if (line.rfind("```", 0) == 0) {
@@ -815,9 +829,29 @@ class ReadmeTest : public ::testing::Test {
         open->text += line + "\n";
       }
     }
-    return out;
+    EXPECT_FALSE(open) << "a code block that is never closed:\n" << open->text;
   }
 };
+
+// Every link of the manual to a file of the source tree names one that is there, and every page
+// of the manual is linked from the README.
+TEST_F(ReadmeTest, EveryLinkNamesAFileThatIsThere) {
+  std::set<std::string> linkedFromReadme;
+  for (const std::string& page : kManualPages) {
+    std::ifstream in(fs::path(FERNWAY_SOURCE_DIR) / page);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::regex link(R"(\]\(([^)#:]+)(#[^)]*)?\))");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), link); it != std::sregex_iterator(); ++it) {
+      const fs::path target = (fs::path(FERNWAY_SOURCE_DIR) / page).parent_path() / (*it)[1].str();
+      EXPECT_TRUE(fs::exists(target)) << page << " links to " << (*it)[1] << ", which is not there";
+      if (page == "README.md") linkedFromReadme.insert((*it)[1].str());
+    }
+  }
+  for (const std::string& page : kManualPages) {
+    if (page == "README.md") continue;
+    EXPECT_TRUE(linkedFromReadme.count(page)) << "the README does not link to " << page;
+  }
+}
 
 TEST_F(ReadmeTest, EveryInputScriptPlays) {
   int scripts = 0;
