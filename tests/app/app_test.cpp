@@ -24,6 +24,12 @@
 
 #include "app/app.hpp"
 #include "app/interrupt.hpp"
+#include "platform/render/renderers.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/physics/collider.hpp"
+#include "content/content.hpp"
+#include "app/frame_driver.hpp"
 #include "platform/core/log.hpp"
 #include "platform/services/preferences.hpp"
 #include "testing/case_name.hpp"
@@ -965,25 +971,37 @@ std::string continueYaml(const std::string& file, const std::string& more) {
   return out;
 }
 
-// The designer's guide: each YAML example is a file of one world, named in its first line
-// ("# scenes/menu.yaml"; "(continued)" adds to the file, a list under a key it already has
-// joining that list); a bare `components:` list is put on an
-// object of a scene of its own. The world must pass --check, every scene of it.
-TEST(GuideTest, EveryExampleOfTheSceneGuidePassesTheCheck) {
+// The designer's guide's examples as the files of one world, by path: each YAML example is a file
+// named in its first line ("# scenes/menu.yaml"; "(continued)" adds to the file, a list under a
+// key it already has joining that list); a bare `components:` list is put on an object of a scene
+// of its own. Every scene file is in the world's scene list.
+std::map<std::string, std::string> guideWorld() {
   std::ifstream in(fs::path(FERNWAY_SOURCE_DIR) / "docs" / "scene-files.md");
-  const fs::path world = fs::temp_directory_path() / fmt::format("fernway-guide-world-{}", ::getpid());
-  fs::remove_all(world);
   std::map<std::string, std::string> files;
   std::vector<std::string> extraScenes;
-  std::optional<std::string> block;
+  std::optional<std::string> block;  // the YAML example being read
+  bool other = false;                // inside a block of another language
+  int lineNumber = 0, opened = 0;
   for (std::string line; std::getline(in, line);) {
-    if (line == "```yaml") {
-      block = "";
+    ++lineNumber;
+    if (line.rfind("```", 0) != 0) {
+      if (block) *block += line + "\n";
       continue;
     }
-    if (!block) continue;
     if (line != "```") {
-      *block += line + "\n";
+      // A fence opened inside another block would swallow the text up to the next closing one.
+      EXPECT_FALSE(block || other) << "scene-files.md:" << lineNumber << " opens a code block inside the one of line "
+                                   << opened;
+      opened = lineNumber;
+      if (line == "```yaml") {
+        block = "";
+      } else {
+        other = true;
+      }
+      continue;
+    }
+    if (other || !block) {
+      other = false;
       continue;
     }
     const std::string text = *block;
@@ -1007,25 +1025,90 @@ TEST(GuideTest, EveryExampleOfTheSceneGuidePassesTheCheck) {
       ADD_FAILURE() << "a YAML example of the guide names no file:\n" << text;
     }
   }
-  ASSERT_TRUE(files.count("scenes.yaml"));
+  EXPECT_FALSE(block) << "scene-files.md:" << opened << " opens a code block that is never closed";
+  EXPECT_TRUE(files.count("scenes.yaml"));
   for (const auto& [name, text] : files) {
     if (name.rfind("scenes/", 0) != 0 || files["scenes.yaml"].find("file: " + name) != std::string::npos) continue;
     files["scenes.yaml"] += fmt::format("  - name: Guide{}\n    file: {}\n", name.substr(7, name.size() - 12), name);
   }
-  for (const auto& [name, text] : files) {
-    fs::create_directories((world / name).parent_path());
-    std::ofstream(world / name) << text;
+  return files;
+}
+
+// The guide's world in a folder of its own, removed with it.
+struct GuideWorldFolder {
+  GuideWorldFolder() : files(guideWorld()) {
+    fs::remove_all(dir);
+    for (const auto& [name, text] : files) {
+      fs::create_directories((dir / name).parent_path());
+      std::ofstream(dir / name) << text;
+    }
   }
-  const RunResult r = run({"--check", "--content", world.string()});
+  ~GuideWorldFolder() { fs::remove_all(dir); }
+  const fs::path dir = fs::temp_directory_path() / fmt::format("fernway-guide-world-{}", ::getpid());
+  std::map<std::string, std::string> files;
+};
+
+// The world must pass --check, every scene of it.
+TEST(GuideTest, EveryExampleOfTheSceneGuidePassesTheCheck) {
+  const GuideWorldFolder world;
+  const RunResult r = run({"--check", "--content", world.dir.string()});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  const auto scenes =
-      std::count_if(files.begin(), files.end(), [](const auto& f) { return f.first.rfind("scenes/", 0) == 0; });
+  const auto scenes = std::count_if(world.files.begin(), world.files.end(),
+                                    [](const auto& f) { return f.first.rfind("scenes/", 0) == 0; });
   std::size_t ok = 0;
   for (std::size_t at = r.out.find("ok      "); at != std::string::npos; at = r.out.find("ok      ", at + 1)) ++ok;
   EXPECT_EQ(ok, static_cast<std::size_t>(scenes)) << r.out;
   EXPECT_THAT(r.out, HasSubstr("ok      Meadow"));
   EXPECT_THAT(r.out, HasSubstr("ok      Guidegarden"));
-  fs::remove_all(world);
+  EXPECT_THAT(r.out, HasSubstr("ok      Guideglade"));
+}
+
+// Whether the object is a thing placed in the world (drawn, solid, a body or a character), not the
+// ground itself: a mesh collider's object is terrain or a static mesh, whose origin may lie anywhere.
+bool placedInTheWorld(const SceneObject& object) {
+  bool placed = false;
+  for (const auto& c : object.components()) {
+    if (dynamic_cast<const MeshCollider*>(c.get())) return false;
+    const auto* collider = dynamic_cast<const Collider*>(c.get());
+    placed = placed || dynamic_cast<const MeshRenderer*>(c.get()) || dynamic_cast<const Rigidbody*>(c.get()) ||
+             (collider && !collider->isTrigger);
+  }
+  return placed;
+}
+
+// Every object placed in the guide's examples starts above the ground, not inside it or inside
+// another solid collider: looking straight down onto it from above, nothing solid of another
+// object comes first (a stone whose centre is in a hill shows only its shadow).
+TEST(GuideTest, NoExampleObjectStartsInsideACollider) {
+  const GuideWorldFolder world;
+  FrameDriver driver(1, 72, nullptr);
+  Engine& engine = driver.engine();
+  ASSERT_TRUE(loadContent(engine, world.dir.string()));
+  int looked = 0;
+  for (const SceneList::Entry& entry : engine.sceneList().entries()) {
+    ASSERT_TRUE(engine.loadSceneNow(entry.name));
+    driver.run([](FrameDriver&) { return true; });
+    for (const auto& owned : engine.scene().objects()) {
+      const SceneObject& object = *owned;
+      if (!object.activeInHierarchy() || !placedInTheWorld(object)) continue;
+      ++looked;
+      const Vec3 at = object.transform().position();
+      const Vec3 above = at + Vec3(0.0f, 100.0f, 0.0f);
+      for (const RaycastHit& hit : engine.system<PhysicsWorld>().raycastAll(
+               above, Vec3(0.0f, -1.0f, 0.0f), 100.0f, LayerMask::all(), QueryTriggers::Ignore)) {
+        const Transform& other = hit.collider->transform();
+        if (&other == &object.transform() || other.isChildOf(object.transform()) ||
+            object.transform().isChildOf(other)) {
+          continue;
+        }
+        EXPECT_LE(hit.point.y, at.y + 1e-3f)
+            << entry.name << ": '" << object.path() << "' at (" << at.x << ", " << at.y << ", " << at.z
+            << ") starts " << hit.point.y - at.y << " m inside or under '" << hit.collider->object().path() << "'";
+        break;
+      }
+    }
+  }
+  EXPECT_GT(looked, 5);
 }
 
 std::string shippedScript(const std::string& name) {
