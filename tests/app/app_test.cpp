@@ -23,14 +23,14 @@
 #include <gtest/gtest.h>
 
 #include "app/app.hpp"
-#include "app/interrupt.hpp"
-#include "platform/render/renderers.hpp"
-#include "platform/physics/rigidbody.hpp"
-#include "platform/physics/physics_world.hpp"
-#include "platform/physics/collider.hpp"
-#include "content/content.hpp"
 #include "app/frame_driver.hpp"
+#include "app/interrupt.hpp"
+#include "content/content.hpp"
 #include "platform/core/log.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/render/renderers.hpp"
 #include "platform/services/preferences.hpp"
 #include "testing/case_name.hpp"
 
@@ -801,8 +801,8 @@ TEST_F(ContentCopy, ARecordedSessionReplaysToTheSameTimeline) {
 
 // The user's manual: the README and the pages of docs/ that it leads to (the designer's guide and
 // the component catalogue have tests of their own).
-const std::vector<std::string> kManualPages = {"README.md",        "docs/running.md",         "docs/window.md",
-                                               "docs/worlds.md",   "docs/hands-and-seeds.md", "docs/headset.md",
+const std::vector<std::string> kManualPages = {"README.md",       "docs/running.md",         "docs/window.md",
+                                               "docs/worlds.md",  "docs/hands-and-seeds.md", "docs/headset.md",
                                                "docs/building.md"};
 
 // Each example of the manual: every YAML block is an input script that plays, every `fernway ...`
@@ -1094,16 +1094,16 @@ TEST(GuideTest, NoExampleObjectStartsInsideACollider) {
       ++looked;
       const Vec3 at = object.transform().position();
       const Vec3 above = at + Vec3(0.0f, 100.0f, 0.0f);
-      for (const RaycastHit& hit : engine.system<PhysicsWorld>().raycastAll(
-               above, Vec3(0.0f, -1.0f, 0.0f), 100.0f, LayerMask::all(), QueryTriggers::Ignore)) {
+      for (const RaycastHit& hit : engine.system<PhysicsWorld>().raycastAll(above, Vec3(0.0f, -1.0f, 0.0f), 100.0f,
+                                                                            LayerMask::all(), QueryTriggers::Ignore)) {
         const Transform& other = hit.collider->transform();
         if (&other == &object.transform() || other.isChildOf(object.transform()) ||
             object.transform().isChildOf(other)) {
           continue;
         }
         EXPECT_LE(hit.point.y, at.y + 1e-3f)
-            << entry.name << ": '" << object.path() << "' at (" << at.x << ", " << at.y << ", " << at.z
-            << ") starts " << hit.point.y - at.y << " m inside or under '" << hit.collider->object().path() << "'";
+            << entry.name << ": '" << object.path() << "' at (" << at.x << ", " << at.y << ", " << at.z << ") starts "
+            << hit.point.y - at.y << " m inside or under '" << hit.collider->object().path() << "'";
         break;
       }
     }
