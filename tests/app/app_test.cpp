@@ -25,13 +25,18 @@
 #include "app/app.hpp"
 #include "app/frame_driver.hpp"
 #include "app/interrupt.hpp"
+#include "app/tour.hpp"
 #include "content/content.hpp"
 #include "platform/core/log.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody.hpp"
+#include "platform/render/camera.hpp"
 #include "platform/render/renderers.hpp"
 #include "platform/services/preferences.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/xr/headset.hpp"
+#include "shell/load_failure_notice.hpp"
 #include "testing/case_name.hpp"
 
 namespace fernway {
@@ -804,6 +809,60 @@ TEST_F(ContentCopy, ARecordedSessionReplaysToTheSameTimeline) {
 const std::vector<std::string> kManualPages = {"README.md",       "docs/running.md",         "docs/window.md",
                                                "docs/worlds.md",  "docs/hands-and-seeds.md", "docs/headset.md",
                                                "docs/building.md"};
+
+// The bounds of `corners` (in the world) as the camera sees them: the tangents of their angles
+// across and up from the view's axis, low corner first.
+std::pair<Vec2, Vec2> seenBounds(const Transform& camera, const std::vector<Vec3>& corners) {
+  Vec2 low(1e9f), high(-1e9f);
+  for (const Vec3& corner : corners) {
+    const Vec3 local = camera.inverseTransformPoint(corner);
+    const Vec2 seen(local.x / local.z, local.y / local.z);
+    low = glm::min(low, seen);
+    high = glm::max(high, seen);
+  }
+  return {low, high};
+}
+
+// The eight corners of the box from `low` to `high` in `transform`'s space, in the world.
+std::vector<Vec3> boxCorners(const Transform& transform, const Vec3& low, const Vec3& high) {
+  std::vector<Vec3> corners;
+  for (int i = 0; i < 8; ++i) {
+    corners.push_back(
+        transform.transformPoint(Vec3(i & 1 ? high.x : low.x, i & 2 ? high.y : low.y, i & 4 ? high.z : low.z)));
+  }
+  return corners;
+}
+
+// When a world cannot be loaded from the menu, the notice that says so covers nothing of the
+// menu's panel, whose buttons work again.
+TEST_F(ContentCopy, TheLoadFailureNoticeLeavesTheMenuPanelInSight) {
+  replaceIn("scenes/meadow.yaml", "    components:\n", "    components:\n      - type: NoSuchComponent\n");
+  FrameDriver driver(1, 72, nullptr);
+  Engine& engine = driver.engine();
+  engine.system<Headset>().simulated().setConnected(controllersOf(eHMD::Rift));
+  ASSERT_TRUE(loadContent(engine, dir.string()));
+  ASSERT_TRUE(engine.loadSceneNow("Menu"));
+  auto tour = makeTour(engine.scene(), eHMD::Rift);
+  ASSERT_TRUE(tour);
+  for (ScriptStep& step : tour->steps) driver.script().add(std::move(step));
+  driver.run([](FrameDriver& d) { return d.now() >= 4.5; });
+  EXPECT_EQ(driver.timeline().count(TimelineKind::Error), 1u) << "the failed load, and nothing else";
+  const SceneObject* notice = engine.scene().find(LoadFailureNotice::kObjectName);
+  const SceneObject* board = engine.scene().findPath("Panel/Board");
+  const Camera* camera = engine.scene().findFirst<Camera>();
+  ASSERT_TRUE(notice && board && camera);
+  const Text* text = notice->getComponentInChildren<Text>();
+  ASSERT_NE(text, nullptr);
+  const Vec3 half(text->size.x * 0.5f, text->size.y * 0.5f, 0.0f);
+  const auto [noticeLow, noticeHigh] = seenBounds(camera->transform(), boxCorners(text->transform(), -half, half));
+  const Mesh& mesh = *board->getComponent<MeshFilter>()->sharedMesh;
+  const auto [boardLow, boardHigh] =
+      seenBounds(camera->transform(), boxCorners(board->transform(), mesh.boundsMin(), mesh.boundsMax()));
+  const bool apart =
+      noticeLow.x > boardHigh.x || noticeHigh.x < boardLow.x || noticeLow.y > boardHigh.y || noticeHigh.y < boardLow.y;
+  EXPECT_TRUE(apart) << "the notice spans " << noticeLow.y << " to " << noticeHigh.y << " up, the panel " << boardLow.y
+                     << " to " << boardHigh.y;
+}
 
 // Each example of the manual: every YAML block is an input script that plays, every `fernway ...`
 // line runs, and the sample timeline is what the tour prints.
