@@ -20,7 +20,7 @@ void Renderer::setMaterial(AssetRef<Material> material) {
 
 void MeshFilter::describe(Describer<MeshFilter>& d) {
   d.summary("The mesh its object shows (drawn by a MeshRenderer beside it)");
-  d.field("sharedMesh", &MeshFilter::sharedMesh);
+  d.field("sharedMesh", &MeshFilter::sharedMesh).doc("the mesh asset (a name of assets.yaml or a built-in mesh)");
 }
 
 Mesh& MeshFilter::mesh() {
