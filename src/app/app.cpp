@@ -331,8 +331,9 @@ bool attachDisplay(FrameDriver& driver, const Parsed& p, std::ostream& out, std:
     return false;
   }
   if (driver.windowed() && o.audioOut.empty()) {
-    if (auto audio = renderAudioToDevice(driver.engine()); !audio)
-      out << fmt::format("fernway: no sound ({})\n", audio.error());
+    // A machine without a sound card is no fault of the run: said calmly. OpenAL opens only the
+    // default device here, so its own words ("couldn't be opened") would add nothing.
+    if (!renderAudioToDevice(driver.engine())) out << "fernway: no sound device here, so the window is silent\n";
   }
   return true;
 }
