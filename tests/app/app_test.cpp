@@ -603,6 +603,10 @@ class ProfileTest : public ::testing::TestWithParam<ProfileCase> {
 
 TEST_P(ProfileTest, OnlyThePersonInTheWindowOrWhoAsksWritesAStore) {
   const ProfileCase& c = GetParam();
+#ifdef FERNWAY_SANITIZED
+  // The GL driver that an SDL window loads leaks at exit, in modules the leak checker cannot name.
+  if (c.window) GTEST_SKIP() << "a window is not opened under the sanitizers";
+#endif
   std::optional<std::string> videoDriver;
   if (c.window) {
     if (const char* v = std::getenv("SDL_VIDEODRIVER")) videoDriver = v;
