@@ -871,13 +871,13 @@ TEST_F(ContentCopy, TheLoadFailureNoticeLeavesTheMenuPanelInSight) {
 // Each example of the manual: every YAML block is an input script that plays, every `fernway ...`
 // line runs, and the sample timeline is what the tour prints.
 class ReadmeTest : public ::testing::Test {
- protected:
+ public:
   struct Block {
     std::string language, text;
   };
-  static std::vector<Block> blocks() {
+  static std::vector<Block> blocks(const std::vector<std::string>& pages = kManualPages) {
     std::vector<Block> out;
-    for (const std::string& page : kManualPages) {
+    for (const std::string& page : pages) {
       std::ifstream in(fs::path(FERNWAY_SOURCE_DIR) / page);
       EXPECT_TRUE(in) << page;
       readBlocks(in, out);
@@ -936,40 +936,59 @@ TEST_F(ReadmeTest, EveryInputScriptPlays) {
   EXPECT_GT(scripts, 0);
 }
 
-TEST_F(ReadmeTest, EveryFernwayCommandRuns) {
-  // The headset examples are documented as run where no OpenXR runtime is active.
-  ::setenv("XR_RUNTIME_JSON", "/nonexistent/openxr_runtime.json", 1);
-  const fs::path cwd = fs::current_path();
-  const fs::path work = fs::temp_directory_path() / fmt::format("fernway-readme-commands-{}", ::getpid());
-  fs::create_directories(work);
-  // Commands name shipped files from the top of the source tree, as a user in a checkout would.
-  fs::create_directory_symlink(fs::path(FERNWAY_SOURCE_DIR) / "content", work / "content");
-  fs::current_path(work);
-  int commands = 0;
-  for (const Block& b : blocks()) {
+// The `fernway ...` lines of code blocks: each command's words, and the status its comment says
+// it exits with ("exit status 4"; 0 when it says none). Comments and output redirections are not
+// part of the command.
+struct ManualCommand {
+  std::string line;
+  std::vector<std::string> args;
+  int status = 0;
+};
+std::vector<ManualCommand> manualCommands(const std::vector<ReadmeTest::Block>& blocks) {
+  std::vector<ManualCommand> out;
+  for (const ReadmeTest::Block& b : blocks) {
     std::istringstream lines(b.text);
     for (std::string line; std::getline(lines, line);) {
       const auto start = line.find_first_not_of(' ');
       if (start == std::string::npos || line.compare(start, 8, "fernway ") != 0) continue;
-      // The command without its comment and output redirection; the comment may say the
-      // status the command exits with ("exit status 4"), otherwise it is 0.
       std::string command = line.substr(start + 8);
       const std::string comment = command.find('#') == std::string::npos ? "" : command.substr(command.find('#'));
       const auto said = comment.find("exit status ");
-      const int expected = said == std::string::npos ? 0 : std::stoi(comment.substr(said + 12));
+      ManualCommand c{line, {}, said == std::string::npos ? 0 : std::stoi(comment.substr(said + 12))};
       command = command.substr(0, std::min(command.find('#'), command.find('>')));
       std::istringstream words(command);
-      std::vector<std::string> args;
-      for (std::string w; words >> w;) args.push_back(w);
-      const RunResult r = run(args);
-      EXPECT_EQ(r.status, expected) << line << "\n" << r.err;
-      ++commands;
+      for (std::string w; words >> w;) c.args.push_back(w);
+      out.push_back(std::move(c));
     }
+  }
+  return out;
+}
+
+TEST_F(ReadmeTest, TheManualShowsCommandsToRun) { EXPECT_GT(manualCommands(blocks()).size(), 10u); }
+
+// Every command of a page of the manual runs as it says (one case per page, so that the pages'
+// runs go side by side).
+class ManualPageTest : public ReadmeTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ManualPageTest, EveryFernwayCommandRuns) {
+  // The headset examples are documented as run where no OpenXR runtime is active.
+  ::setenv("XR_RUNTIME_JSON", "/nonexistent/openxr_runtime.json", 1);
+  const fs::path cwd = fs::current_path();
+  const fs::path work = fs::temp_directory_path() / fmt::format("fernway-manual-commands-{}", ::getpid());
+  fs::create_directories(work);
+  // Commands name shipped files from the top of the source tree, as a user in a checkout would.
+  fs::create_directory_symlink(fs::path(FERNWAY_SOURCE_DIR) / "content", work / "content");
+  fs::current_path(work);
+  for (const ManualCommand& c : manualCommands(blocks({GetParam()}))) {
+    const RunResult r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.line << "\n" << r.err;
   }
   fs::current_path(cwd);
   fs::remove_all(work);
-  EXPECT_GT(commands, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, ManualPageTest, ::testing::ValuesIn(kManualPages),
+                         [](const auto& page) { return testing::caseName(std::string_view(page.param)); });
 
 TEST_F(ReadmeTest, TheSampleTimelineIsTheTours) {
   const RunResult r = run({"--headless"});
