@@ -55,5 +55,6 @@ function(fernway_test name)
   target_link_libraries(test_${name} PRIVATE fernway_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   include(GoogleTest)
   # Cases of a table are named by their generator (tests/testing/case_name.hpp), not by a dump of the value.
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+    PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED scratch_folders)
 endfunction()

@@ -53,7 +53,7 @@ constexpr double kAfterArrival = 1.0;
 constexpr double kAfterScript = 1.0;
 constexpr double kDefaultSeconds = 10.0;
 
-// Exit statuses, few on purpose; --help and the README list them.
+// Exit statuses, few on purpose; --help and docs/running.md list them.
 constexpr int kRunFailed = 1;     // the tour never reached a world
 constexpr int kBadContent = 2;    // a scene, the content folder or the input script is broken
 constexpr int kOutputFailed = 3;  // a file the run was asked to write cannot be written
@@ -96,6 +96,8 @@ struct Options {
   std::string dynamicResolution = "on";
   bool verbose = false;
   std::string tour;
+  std::string profile;
+  bool userProfile = false;
 };
 
 // Every line of a message to the user starts with the program's name.
@@ -333,6 +335,13 @@ std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostre
   cli.add_option("--tour", o.tour, "Play a world's tour from the content's tours/ (its scene, controllers and steps)")
       ->type_name("NAME")
       ->excludes(script);
+  auto* profile = cli.add_option("--profile", o.profile,
+                                 "Keep the preferences and analytics of this run in DIR (a scripted, headless or "
+                                 "--tour run keeps them in memory only, the window in the user's own folders)")
+                      ->type_name("DIR");
+  cli.add_flag("--user-profile", o.userProfile,
+               "Use the user's own preferences and analytics also in a scripted, headless or --tour run")
+      ->excludes(profile);
   auto* components = cli.get_option("--components");
   cli.add_flag("--markdown", o.markdown, "With --components: write the list as Markdown (docs/components.md)")
       ->needs(components);
@@ -381,6 +390,11 @@ std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostre
   }
   if (!o.record.empty()) {
     if (auto writable = checkWritable("--record", o.record); !writable) return refuse(writable.error(), kOutputFailed);
+  }
+  if (!o.profile.empty()) {
+    std::error_code ec;
+    if (std::filesystem::exists(o.profile, ec) && !std::filesystem::is_directory(o.profile, ec))
+      return refuse(fmt::format("--profile '{}' is a file, not a folder", o.profile), kOutputFailed);
   }
   if (o.content.empty()) o.content = defaultContentDir();
   p.headset = o.headset == "go" ? eHMD::Go : eHMD::Rift;
@@ -444,8 +458,9 @@ bool attachDisplay(FrameDriver& driver, const Parsed& p, std::ostream& out, std:
     return false;
   }
   if (driver.windowed() && o.audioOut.empty()) {
-    if (auto audio = renderAudioToDevice(driver.engine()); !audio)
-      out << fmt::format("fernway: playing without sound ({})\n", audio.error());
+    // A machine without a sound card is no fault of the run: said calmly. OpenAL opens only the
+    // default device here, so its own words ("couldn't be opened") would add nothing.
+    if (!renderAudioToDevice(driver.engine())) out << "fernway: no sound device here, so the window is silent\n";
   }
   return true;
 }
@@ -478,6 +493,16 @@ std::string unknownScene(const SceneList& list, const std::string& name) {
   const bool near = hint.rfind("did you mean", 0) == 0;
   return fmt::format("there is no scene '{}' in the scene list; {}(the scenes: {})", name, near ? hint + " " : "",
                      known);
+}
+
+// Where the run keeps its preferences and analytics. The user's own store serves a person in the
+// window or on the headset; a run that plays a script or a tour, or shows the world headless, is
+// a demonstration: it starts from the defaults and leaves the user's settings as they were.
+void openProfile(Engine& engine, const Options& o, bool demonstration) {
+  Preferences& preferences = engine.system<Preferences>();
+  Analytics& analytics = engine.system<Analytics>();
+  if (!o.profile.empty()) return useProfileFiles(preferences, analytics, o.profile, engine.log());
+  if (o.userProfile || !demonstration) useUserFiles(preferences, analytics, engine.log());
 }
 
 bool loadStartScene(Engine& engine, const std::string& requested, std::ostream& err) {
@@ -535,7 +560,6 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     say(err, unknownScene(engine.sceneList(), o.scene));
     return p.tour ? kBadContent : kUsage;
   }
-  useUserFiles(engine.system<Preferences>(), engine.system<Analytics>(), engine.log());
   if (!o.script.empty() && !loadScript(driver, o.script, p.headset, err)) return kBadContent;
   const bool scripted = !o.script.empty() || p.tour;
   if (p.tour) {
@@ -563,6 +587,7 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     driver.setPacing(FramePacing::WallClock);
     out << "fernway: frames follow the wall clock\n";
   }
+  openProfile(engine, o, !driver.windowed() || scripted);
   if (!loadStartScene(engine, o.scene, err)) return kBadContent;
 
   std::optional<Tour> tour;

@@ -6,10 +6,12 @@
 #include "platform/core/scene.hpp"
 #include "platform/ui/world_button.hpp"
 #include "shell/fader/screen_fader.hpp"
+#include "shell/world_loader.hpp"
 
 namespace fernway {
 
 std::optional<Tour> makeTour(const Scene& scene, eHMD kind) {
+  if (!scene.findFirst<KOVA_UI_LoadLevel>()) return std::nullopt;
   // The first button on a canvas, else the first button placed in the world.
   const Component* button = scene.findFirst<UiButton>();
   if (!button) button = scene.findFirst<WorldButton>();

@@ -1,7 +1,7 @@
 #pragma once
-// The built-in tour for headless runs: in the start scene the simulated right hand points at the
-// first world button and pulls the trigger; the tour ends once another scene has loaded and its
-// fader has faded it in.
+// The built-in tour for headless runs: in the menu the simulated right hand points at the first
+// world button and pulls the trigger; the tour ends once another scene has loaded and its fader
+// has faded it in.
 
 #include <optional>
 #include <string>
@@ -19,7 +19,8 @@ struct Tour {
   std::string button;  // path of the button it presses
 };
 
-// Null when the scene has no world button.
+// Null outside the menu (a scene without the world loader) and when it has no button: elsewhere
+// a button may do anything (skip a track), which a run that shows the world must not.
 std::optional<Tour> makeTour(const Scene& scene, eHMD kind);
 
 // Watches the engine after each frame for the tour's end: a scene other than the start scene is

@@ -21,11 +21,17 @@ void store(Preferences& p, std::string_view key, int v) { p.setInt(key, v); }
 }  // namespace
 
 void KOVA_UI_Settings::describe(Describer<KOVA_UI_Settings>& d) {
+  d.summary("The pause panel's settings page: the stored music volume and two groups shown or hidden");
   d.field("audioVisHolder", &KOVA_UI_Settings::audioVisHolder)
+      .doc("the audio-visualiser group that its toggle shows and hides")
       .field("lotusHolder", &KOVA_UI_Settings::lotusHolder)
+      .doc("the lotus group that its toggle shows and hides")
       .field("volumeSliderMusic", &KOVA_UI_Settings::volumeSliderMusic)
+      .doc("the slider of the music volume, set from the stored \"music-volume\" (0.3 when none) at the start")
       .field("toggleVis", &KOVA_UI_Settings::toggleVis)
+      .doc("the toggle of the visualiser group, on at the start when the stored \"vis\" is 1")
       .field("toggleLotus", &KOVA_UI_Settings::toggleLotus)
+      .doc("the toggle of the lotus group, on at the start when the stored \"lotus\" is 1")
       .method("OnChangeMusicVolume", &KOVA_UI_Settings::OnChangeMusicVolume)
       .method("OnToggleVis", &KOVA_UI_Settings::OnToggleVis)
       .method("OnToggleLotus", &KOVA_UI_Settings::OnToggleLotus);
@@ -59,16 +65,27 @@ void KOVA_UI_Settings::SetPref(std::string_view key, std::string_view value) { s
 void KOVA_UI_Settings::SetPref(std::string_view key, int value) { store(prefs(), key, value); }
 
 void SettingsManager::describe(Describer<SettingsManager>& d) {
+  d.summary("A general settings panel: three stored volumes, tips, bloom and a difficulty");
   d.field("Cube1", &SettingsManager::Cube1)
+      .doc("the object the tips toggle shows and hides")
       .field("Cube2", &SettingsManager::Cube2)
+      .doc("the object whose renderer the bloom toggle switches")
       .field("volumeSliderSound", &SettingsManager::volumeSliderSound)
+      .doc("the slider of the stored \"sound-volume\" (1 when none)")
       .field("volumeSliderMusic", &SettingsManager::volumeSliderMusic)
+      .doc("the slider of the stored \"music-volume\" (0.3 when none)")
       .field("volumeSliderVoice", &SettingsManager::volumeSliderVoice)
+      .doc("the slider of the stored \"voice-volume\" (1 when none)")
       .field("enableTips", &SettingsManager::enableTips)
+      .doc("the toggle of the stored \"tips\" (on when none)")
       .field("enableBloom", &SettingsManager::enableBloom)
+      .doc("the toggle of the stored \"bloom\" (on when none)")
       .field("fastDifficulty", &SettingsManager::fastDifficulty)
+      .doc("the toggle that chooses the difficulty Fast (stored as 0)")
       .field("fasterDifficulty", &SettingsManager::fasterDifficulty)
+      .doc("the toggle that chooses the difficulty Faster (stored as 1)")
       .field("fastestDifficulty", &SettingsManager::fastestDifficulty)
+      .doc("the toggle that chooses the difficulty Fastest (stored as 2)")
       .method("OnChangeSoundVolume", &SettingsManager::OnChangeSoundVolume)
       .method("OnChangeMusicVolume", &SettingsManager::OnChangeMusicVolume)
       .method("OnChangeVoiceVolume", &SettingsManager::OnChangeVoiceVolume)
@@ -134,7 +151,11 @@ void SettingsManager::SetPref(std::string_view key, std::string_view value) { st
 void SettingsManager::SetPref(std::string_view key, int value) { store(prefs(), key, value); }
 
 void SliderData::describe(Describer<SliderData>& d) {
-  d.field("outputValue", &SliderData::outputValue).field("sliderAxis", &SliderData::sliderAxis);
+  d.summary("A physical slider: a knob pushed along a joint's line gives a value from 0 to 1");
+  d.field("outputValue", &SliderData::outputValue)
+      .doc("the value, 0 at the low end of the travel, 0.5 where the knob starts, 1 at the high end")
+      .field("sliderAxis", &SliderData::sliderAxis)
+      .doc("the direction of the travel, in the parent's local axes");
 }
 
 void SliderData::onStart() {
@@ -154,10 +175,15 @@ void SliderData::onFrame() {
 }
 
 void SliderResult::describe(Describer<SliderResult>& d) {
+  d.summary("Shows a physical slider's value as a blend of two colours on a renderer");
   d.field("From", &SliderResult::From)
+      .doc("the colour at the value 0")
       .field("To", &SliderResult::To)
+      .doc("the colour at the value 1")
       .field("Result", &SliderResult::Result)
-      .field("Slider", &SliderResult::Slider);
+      .doc("the renderer whose own material takes the blend")
+      .field("Slider", &SliderResult::Slider)
+      .doc("the slider whose value it shows");
 }
 
 void SliderResult::onFrame() {

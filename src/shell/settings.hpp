@@ -143,7 +143,9 @@ class KOVA_Mute : public Component {
   FERNWAY_COMPONENT(KOVA_Mute)
 
  public:
-  static void describe(Describer<KOVA_Mute>&) {}
+  static void describe(Describer<KOVA_Mute>& d) {
+    d.summary("The M key mutes and unmutes the AudioSource on its object (desktop use)");
+  }
 
   void onStart() override;
   void onFrame() override;

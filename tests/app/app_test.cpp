@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -23,9 +24,20 @@
 #include <gtest/gtest.h>
 
 #include "app/app.hpp"
+#include "app/frame_driver.hpp"
 #include "app/interrupt.hpp"
+#include "app/tour.hpp"
+#include "content/content.hpp"
 #include "platform/core/log.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/renderers.hpp"
 #include "platform/services/preferences.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/xr/headset.hpp"
+#include "shell/load_failure_notice.hpp"
 #include "testing/case_name.hpp"
 
 namespace fernway {
@@ -576,7 +588,7 @@ const std::vector<std::string> kKnownKeys = {"Movement",     "music-volume", "vi
 TEST(PreferencesRunTest, TheMusicSliderSetInThePauseMenuIsStoredAndTheMenuComesBack) {
   fs::remove_all(UserFolders::root);
   const std::string script = std::string(FERNWAY_SOURCE_DIR) + "/content/scripts/pause-music.yaml";
-  const RunResult r = run({"--headless", "--scene", "Meadow", "--script", script});
+  const RunResult r = run({"--headless", "--user-profile", "--scene", "Meadow", "--script", script});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("scenes Meadow -> Menu;"));
   EXPECT_THAT(r.out, HasSubstr("0 warnings, 0 errors"));
@@ -593,7 +605,7 @@ TEST(PreferencesRunTest, TheMusicSliderSetInThePauseMenuIsStoredAndTheMenuComesB
   EXPECT_THAT(line, HasSubstr(R"("event":"TLevel1","parameters":{"TimeSpent":0})"));
 
   // The next run starts from the stored value: the world's start-up leaves it as it is.
-  const RunResult again = run({"--headless", "--scene", "Meadow", "--frames", "10"});
+  const RunResult again = run({"--headless", "--user-profile", "--scene", "Meadow", "--frames", "10"});
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_NEAR(storedPreferences()->getFloat("music-volume", -1.0f), 0.25f, 0.01f);
   EXPECT_EQ(storedPreferences()->getInt("analytics.session"), 2);
@@ -641,8 +653,8 @@ TEST(MusicPanelRunTest, PickSkipSeekAndALowerVolumeThatTheNextRunFinds) {
   const std::string script = std::string(FERNWAY_SOURCE_DIR) + "/content/scripts/music-panel.yaml";
   const fs::path wav = UserFolders::root / "music.wav", steady = UserFolders::root / "steady.wav";
   fs::create_directories(UserFolders::root);
-  const RunResult r = run({"--headless", "--scene", "Meadow", "--seed", "3", "--script", script, "--seconds", "11",
-                           "--audio-out", wav.string()});
+  const RunResult r = run({"--headless", "--user-profile", "--scene", "Meadow", "--seed", "3", "--script", script,
+                           "--seconds", "11", "--audio-out", wav.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("0 warnings, 0 errors"));
   EXPECT_THAT(r.out, HasSubstr("Music: 'Dawn Meadow' of 'Morning'"));
@@ -660,8 +672,8 @@ TEST(MusicPanelRunTest, PickSkipSeekAndALowerVolumeThatTheNextRunFinds) {
   const fs::path noVolume = UserFolders::root / "no-volume.yaml";
   std::ofstream(noVolume) << steps;
   fs::remove(UserFolders::root / "config" / "fernway" / "preferences.db");
-  const RunResult same = run({"--headless", "--scene", "Meadow", "--seed", "3", "--script", noVolume.string(),
-                              "--seconds", "11", "--audio-out", steady.string()});
+  const RunResult same = run({"--headless", "--user-profile", "--scene", "Meadow", "--seed", "3", "--script",
+                              noVolume.string(), "--seconds", "11", "--audio-out", steady.string()});
   ASSERT_EQ(same.status, 0) << same.err;
   int perSecond = 0;
   const auto lowered = wavSamples(wav, perSecond), kept = wavSamples(steady, perSecond);
@@ -671,8 +683,9 @@ TEST(MusicPanelRunTest, PickSkipSeekAndALowerVolumeThatTheNextRunFinds) {
   EXPECT_GT(differenceLevel(lowered, kept, perSecond, 8.5, 11.0), 0.01);
 
   // A second run starts at the stored, lower volume.
-  run({"--headless", "--scene", "Meadow", "--seed", "3", "--script", script, "--seconds", "11"});
-  const RunResult again = run({"--headless", "--scene", "Meadow", "--frames", "10", "--script", noVolume.string()});
+  run({"--headless", "--user-profile", "--scene", "Meadow", "--seed", "3", "--script", script, "--seconds", "11"});
+  const RunResult again =
+      run({"--headless", "--user-profile", "--scene", "Meadow", "--frames", "10", "--script", noVolume.string()});
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_THAT(again.out, HasSubstr("0.000  log     Music volume -25.9 dB"));
 }
@@ -682,7 +695,7 @@ TEST(PreferencesRunTest, ADamagedStoreIsReportedSetAsideAndTheRunGoesOnWithDefau
   const fs::path file = UserFolders::root / "config" / "fernway" / "preferences.db";
   fs::create_directories(file.parent_path());
   { std::ofstream(file) << "not a database"; }
-  const RunResult r = run({"--headless", "--scene", "Meadow", "--frames", "10"});
+  const RunResult r = run({"--headless", "--user-profile", "--scene", "Meadow", "--frames", "10"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("is damaged"));
   int aside = 0;
@@ -692,6 +705,150 @@ TEST(PreferencesRunTest, ADamagedStoreIsReportedSetAsideAndTheRunGoesOnWithDefau
   EXPECT_EQ(aside, 1);
   EXPECT_EQ(storedPreferences()->getString("Movement"), "Right");
 }
+
+// The files under a folder, by their path relative to it, with their size and a hash of their bytes.
+std::map<std::string, std::string> filesUnder(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); ++it) {
+    if (!it->is_regular_file()) continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    files[fs::relative(it->path(), dir).string()] =
+        fmt::format("{} bytes, hash {:x}", bytes.size(), std::hash<std::string>{}(bytes));
+  }
+  return files;
+}
+
+// Which store a run writes. A person in the window uses their own; a run that plays a script or a
+// tour, or shows the world headless, starts from the defaults and leaves the user's files as they
+// were, unless it names a folder with --profile or asks for the user's own with --user-profile.
+enum class Writes { Nothing, UserStore, ProfileFolder };
+struct ProfileCase {
+  const char* name;
+  std::vector<std::string> args;
+  Writes writes;
+  bool window = false;
+};
+
+class ProfileTest : public ::testing::TestWithParam<ProfileCase> {
+ protected:
+  void SetUp() override {
+    fs::remove_all(UserFolders::root);
+    // The user's store and analytics as an earlier session of theirs left them.
+    Log log;
+    auto store = openSqliteStore(userStore, log);
+    ASSERT_TRUE(store) << store.error();
+    Preferences prefs(std::move(store.value()));
+    prefs.setFloat("music-volume", 0.805f);
+    prefs.setInt("analytics.session", 5);
+    ASSERT_TRUE(prefs.commit());
+    fs::create_directories(UserFolders::root / "state" / "fernway");
+    std::ofstream(UserFolders::root / "state" / "fernway" / "analytics.jsonl") << "{\"event\":\"TLevel1\"}\n";
+  }
+
+  std::unique_ptr<Preferences> open(const fs::path& file) {
+    Log log;
+    auto store = openSqliteStore(file, log);
+    return store ? std::make_unique<Preferences>(std::move(store.value())) : nullptr;
+  }
+
+  const fs::path userStore = UserFolders::root / "config" / "fernway" / "preferences.db";
+  const fs::path profile = UserFolders::root / "profile";
+};
+
+TEST_P(ProfileTest, OnlyThePersonInTheWindowOrWhoAsksWritesAStore) {
+  const ProfileCase& c = GetParam();
+#ifdef FERNWAY_SANITIZED
+  // The GL driver that an SDL window loads leaks at exit, in modules the leak checker cannot name.
+  if (c.window) GTEST_SKIP() << "a window is not opened under the sanitizers";
+#endif
+  std::optional<std::string> videoDriver;
+  if (c.window) {
+    if (const char* v = std::getenv("SDL_VIDEODRIVER")) videoDriver = v;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  }
+  const auto userFilesBefore = filesUnder(UserFolders::root / "config");
+  const auto analyticsBefore = filesUnder(UserFolders::root / "state");
+  std::vector<std::string> args = c.args;
+  for (std::string& a : args) {
+    if (a == "PROFILE") a = profile.string();
+    if (a == "PAUSE_MUSIC") a = FERNWAY_SOURCE_DIR "/content/scripts/pause-music.yaml";
+  }
+  const RunResult r = run(args);
+  if (c.window) videoDriver ? setenv("SDL_VIDEODRIVER", videoDriver->c_str(), 1) : unsetenv("SDL_VIDEODRIVER");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_THAT(r.out, HasSubstr("0 errors"));
+  if (c.window && r.out.find("Window open") == std::string::npos) GTEST_SKIP() << "no window here:\n" << r.out;
+
+  if (c.writes == Writes::UserStore) {
+    auto prefs = open(userStore);
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(prefs->getInt("analytics.session"), 6);
+  } else {
+    EXPECT_EQ(filesUnder(UserFolders::root / "config"), userFilesBefore);
+    EXPECT_EQ(filesUnder(UserFolders::root / "state"), analyticsBefore);
+  }
+  EXPECT_EQ(fs::exists(profile / "preferences.db"), c.writes == Writes::ProfileFolder);
+  EXPECT_EQ(fs::exists(profile / "analytics.jsonl"), c.writes == Writes::ProfileFolder);
+  if (c.writes == Writes::ProfileFolder) {
+    // A fresh profile: the script's slider from the default, the first session.
+    auto prefs = open(profile / "preferences.db");
+    ASSERT_TRUE(prefs);
+    EXPECT_NEAR(prefs->getFloat("music-volume", -1.0f), 0.25f, 0.01f);
+    EXPECT_EQ(prefs->getInt("analytics.session"), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunKinds, ProfileTest,
+    ::testing::Values(
+        ProfileCase{"headless_tour", {"--headless", "--seed", "1"}, Writes::Nothing},
+        ProfileCase{"script", {"--headless", "--scene", "Meadow", "--script", "PAUSE_MUSIC"}, Writes::Nothing},
+        ProfileCase{"world_tour", {"--tour", "lake", "--headless", "--seconds", "2"}, Writes::Nothing},
+        ProfileCase{"headless_world", {"--headless", "--scene", "Meadow", "--frames", "10"}, Writes::Nothing},
+        ProfileCase{"script_with_a_profile",
+                    {"--headless", "--scene", "Meadow", "--script", "PAUSE_MUSIC", "--profile", "PROFILE"},
+                    Writes::ProfileFolder},
+        ProfileCase{"headless_asking_for_the_user_store",
+                    {"--headless", "--user-profile", "--frames", "10"},
+                    Writes::UserStore},
+        ProfileCase{"window", {"--seconds", "1"}, Writes::UserStore, true},
+        ProfileCase{"scripted_window",
+                    {"--scene", "Meadow", "--script", "PAUSE_MUSIC", "--seconds", "1"},
+                    Writes::Nothing,
+                    true}),
+    testing::byName);
+
+TEST(ProfileOptionTest, AFileIsNoProfileFolderAndTheTwoChoicesExcludeEachOther) {
+  fs::create_directories(UserFolders::root);
+  const fs::path file = UserFolders::root / "not-a-folder";
+  std::ofstream(file) << "x";
+  const RunResult onFile = run({"--headless", "--profile", file.string()});
+  EXPECT_EQ(onFile.status, 3);
+  EXPECT_THAT(onFile.err, HasSubstr("is a file, not a folder"));
+  const RunResult both = run({"--headless", "--profile", UserFolders::root.string(), "--user-profile"});
+  EXPECT_EQ(both.status, 64);
+  EXPECT_THAT(both.err, HasSubstr("excludes"));
+  fs::remove(file);
+}
+
+// Outside the menu a headless run without a script presses nothing: a button there may skip a
+// track or leave the world.
+class WorldWithoutScript : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(WorldWithoutScript, PlaysNoTourAndPressesNothing) {
+  const RunResult r = run({"--headless", "--scene", GetParam(), "--seconds", "2", "--seed", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, Not(HasSubstr("playing the tour")));
+  EXPECT_THAT(r.out, Not(HasSubstr("  script  ")));
+  EXPECT_THAT(r.out, Not(HasSubstr("clicked")));
+  EXPECT_THAT(r.out, HasSubstr("; 0 script steps;"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Worlds, WorldWithoutScript,
+                         ::testing::Values("Meadow", "MovementLab", "ForestLake", "NightShore", "MountainValley"),
+                         [](const auto& scene) { return testing::caseName(std::string_view(scene.param)); });
 
 }  // namespace
 }  // namespace fernway
@@ -807,16 +964,83 @@ TEST_F(ContentCopy, ARecordedSessionReplaysToTheSameTimeline) {
   EXPECT_THAT(replay.out, HasSubstr("scenes Menu -> Meadow"));
 }
 
-// Each README example: every YAML block is an input script that plays, every `fernway ...`
+// The user's manual: the README and the pages of docs/ that it leads to (the designer's guide and
+// the component catalogue have tests of their own).
+const std::vector<std::string> kManualPages = {"README.md",       "docs/running.md",         "docs/window.md",
+                                               "docs/worlds.md",  "docs/hands-and-seeds.md", "docs/headset.md",
+                                               "docs/building.md"};
+
+// The bounds of `corners` (in the world) as the camera sees them: the tangents of their angles
+// across and up from the view's axis, low corner first.
+std::pair<Vec2, Vec2> seenBounds(const Transform& camera, const std::vector<Vec3>& corners) {
+  Vec2 low(1e9f), high(-1e9f);
+  for (const Vec3& corner : corners) {
+    const Vec3 local = camera.inverseTransformPoint(corner);
+    const Vec2 seen(local.x / local.z, local.y / local.z);
+    low = glm::min(low, seen);
+    high = glm::max(high, seen);
+  }
+  return {low, high};
+}
+
+// The eight corners of the box from `low` to `high` in `transform`'s space, in the world.
+std::vector<Vec3> boxCorners(const Transform& transform, const Vec3& low, const Vec3& high) {
+  std::vector<Vec3> corners;
+  for (int i = 0; i < 8; ++i) {
+    corners.push_back(
+        transform.transformPoint(Vec3(i & 1 ? high.x : low.x, i & 2 ? high.y : low.y, i & 4 ? high.z : low.z)));
+  }
+  return corners;
+}
+
+// When a world cannot be loaded from the menu, the notice that says so covers nothing of the
+// menu's panel, whose buttons work again.
+TEST_F(ContentCopy, TheLoadFailureNoticeLeavesTheMenuPanelInSight) {
+  replaceIn("scenes/meadow.yaml", "    components:\n", "    components:\n      - type: NoSuchComponent\n");
+  FrameDriver driver(1, 72, nullptr);
+  Engine& engine = driver.engine();
+  engine.system<Headset>().simulated().setConnected(controllersOf(eHMD::Rift));
+  ASSERT_TRUE(loadContent(engine, dir.string()));
+  ASSERT_TRUE(engine.loadSceneNow("Menu"));
+  auto tour = makeTour(engine.scene(), eHMD::Rift);
+  ASSERT_TRUE(tour);
+  for (ScriptStep& step : tour->steps) driver.script().add(std::move(step));
+  driver.run([](FrameDriver& d) { return d.now() >= 4.5; });
+  EXPECT_EQ(driver.timeline().count(TimelineKind::Error), 1u) << "the failed load, and nothing else";
+  const SceneObject* notice = engine.scene().find(LoadFailureNotice::kObjectName);
+  const SceneObject* board = engine.scene().findPath("Panel/Board");
+  const Camera* camera = engine.scene().findFirst<Camera>();
+  ASSERT_TRUE(notice && board && camera);
+  const Text* text = notice->getComponentInChildren<Text>();
+  ASSERT_NE(text, nullptr);
+  const Vec3 half(text->size.x * 0.5f, text->size.y * 0.5f, 0.0f);
+  const auto [noticeLow, noticeHigh] = seenBounds(camera->transform(), boxCorners(text->transform(), -half, half));
+  const Mesh& mesh = *board->getComponent<MeshFilter>()->sharedMesh;
+  const auto [boardLow, boardHigh] =
+      seenBounds(camera->transform(), boxCorners(board->transform(), mesh.boundsMin(), mesh.boundsMax()));
+  const bool apart =
+      noticeLow.x > boardHigh.x || noticeHigh.x < boardLow.x || noticeLow.y > boardHigh.y || noticeHigh.y < boardLow.y;
+  EXPECT_TRUE(apart) << "the notice spans " << noticeLow.y << " to " << noticeHigh.y << " up, the panel " << boardLow.y
+                     << " to " << boardHigh.y;
+}
+
+// Each example of the manual: every YAML block is an input script that plays, every `fernway ...`
 // line runs, and the sample timeline is what the tour prints.
 class ReadmeTest : public ::testing::Test {
- protected:
+ public:
   struct Block {
     std::string language, text;
   };
-  static std::vector<Block> blocks() {
-    std::ifstream in(fs::path(FERNWAY_SOURCE_DIR) / "README.md");
+  static std::vector<Block> blocks(const std::vector<std::string>& pages = kManualPages) {
     std::vector<Block> out;
+    for (const std::string& page : pages) {
+      std::ifstream in(fs::path(FERNWAY_SOURCE_DIR) / page);
+      EXPECT_TRUE(in) << page;
+      readBlocks(in, out);
+    }
+    return out;
+  }
+  static void readBlocks(std::istream& in, std::vector<Block>& out) {
     std::optional<Block> open;
     for (std::string line; std::getline(in, line);) {
       if (line.rfind("```", 0) == 0) {
@@ -830,9 +1054,29 @@ class ReadmeTest : public ::testing::Test {
         open->text += line + "\n";
       }
     }
-    return out;
+    EXPECT_FALSE(open) << "a code block that is never closed:\n" << open->text;
   }
 };
+
+// Every link of the manual to a file of the source tree names one that is there, and every page
+// of the manual is linked from the README.
+TEST_F(ReadmeTest, EveryLinkNamesAFileThatIsThere) {
+  std::set<std::string> linkedFromReadme;
+  for (const std::string& page : kManualPages) {
+    std::ifstream in(fs::path(FERNWAY_SOURCE_DIR) / page);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::regex link(R"(\]\(([^)#:]+)(#[^)]*)?\))");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), link); it != std::sregex_iterator(); ++it) {
+      const fs::path target = (fs::path(FERNWAY_SOURCE_DIR) / page).parent_path() / (*it)[1].str();
+      EXPECT_TRUE(fs::exists(target)) << page << " links to " << (*it)[1] << ", which is not there";
+      if (page == "README.md") linkedFromReadme.insert((*it)[1].str());
+    }
+  }
+  for (const std::string& page : kManualPages) {
+    if (page == "README.md") continue;
+    EXPECT_TRUE(linkedFromReadme.count(page)) << "the README does not link to " << page;
+  }
+}
 
 TEST_F(ReadmeTest, EveryInputScriptPlays) {
   int scripts = 0;
@@ -848,40 +1092,59 @@ TEST_F(ReadmeTest, EveryInputScriptPlays) {
   EXPECT_GT(scripts, 0);
 }
 
-TEST_F(ReadmeTest, EveryFernwayCommandRuns) {
-  // The headset examples are documented as run where no OpenXR runtime is active.
-  ::setenv("XR_RUNTIME_JSON", "/nonexistent/openxr_runtime.json", 1);
-  const fs::path cwd = fs::current_path();
-  const fs::path work = fs::temp_directory_path() / fmt::format("fernway-readme-commands-{}", ::getpid());
-  fs::create_directories(work);
-  // Commands name shipped files from the top of the source tree, as a user in a checkout would.
-  fs::create_directory_symlink(fs::path(FERNWAY_SOURCE_DIR) / "content", work / "content");
-  fs::current_path(work);
-  int commands = 0;
-  for (const Block& b : blocks()) {
+// The `fernway ...` lines of code blocks: each command's words, and the status its comment says
+// it exits with ("exit status 4"; 0 when it says none). Comments and output redirections are not
+// part of the command.
+struct ManualCommand {
+  std::string line;
+  std::vector<std::string> args;
+  int status = 0;
+};
+std::vector<ManualCommand> manualCommands(const std::vector<ReadmeTest::Block>& blocks) {
+  std::vector<ManualCommand> out;
+  for (const ReadmeTest::Block& b : blocks) {
     std::istringstream lines(b.text);
     for (std::string line; std::getline(lines, line);) {
       const auto start = line.find_first_not_of(' ');
       if (start == std::string::npos || line.compare(start, 8, "fernway ") != 0) continue;
-      // The command without its comment and output redirection; the comment may say the
-      // status the command exits with ("exit status 4"), otherwise it is 0.
       std::string command = line.substr(start + 8);
       const std::string comment = command.find('#') == std::string::npos ? "" : command.substr(command.find('#'));
       const auto said = comment.find("exit status ");
-      const int expected = said == std::string::npos ? 0 : std::stoi(comment.substr(said + 12));
+      ManualCommand c{line, {}, said == std::string::npos ? 0 : std::stoi(comment.substr(said + 12))};
       command = command.substr(0, std::min(command.find('#'), command.find('>')));
       std::istringstream words(command);
-      std::vector<std::string> args;
-      for (std::string w; words >> w;) args.push_back(w);
-      const RunResult r = run(args);
-      EXPECT_EQ(r.status, expected) << line << "\n" << r.err;
-      ++commands;
+      for (std::string w; words >> w;) c.args.push_back(w);
+      out.push_back(std::move(c));
     }
+  }
+  return out;
+}
+
+TEST_F(ReadmeTest, TheManualShowsCommandsToRun) { EXPECT_GT(manualCommands(blocks()).size(), 10u); }
+
+// Every command of a page of the manual runs as it says (one case per page, so that the pages'
+// runs go side by side).
+class ManualPageTest : public ReadmeTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ManualPageTest, EveryFernwayCommandRuns) {
+  // The headset examples are documented as run where no OpenXR runtime is active.
+  ::setenv("XR_RUNTIME_JSON", "/nonexistent/openxr_runtime.json", 1);
+  const fs::path cwd = fs::current_path();
+  const fs::path work = fs::temp_directory_path() / fmt::format("fernway-manual-commands-{}", ::getpid());
+  fs::create_directories(work);
+  // Commands name shipped files from the top of the source tree, as a user in a checkout would.
+  fs::create_directory_symlink(fs::path(FERNWAY_SOURCE_DIR) / "content", work / "content");
+  fs::current_path(work);
+  for (const ManualCommand& c : manualCommands(blocks({GetParam()}))) {
+    const RunResult r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.line << "\n" << r.err;
   }
   fs::current_path(cwd);
   fs::remove_all(work);
-  EXPECT_GT(commands, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, ManualPageTest, ::testing::ValuesIn(kManualPages),
+                         [](const auto& page) { return testing::caseName(std::string_view(page.param)); });
 
 TEST_F(ReadmeTest, TheSampleTimelineIsTheTours) {
   const RunResult r = run({"--headless"});
@@ -946,25 +1209,37 @@ std::string continueYaml(const std::string& file, const std::string& more) {
   return out;
 }
 
-// The designer's guide: each YAML example is a file of one world, named in its first line
-// ("# scenes/menu.yaml"; "(continued)" adds to the file, a list under a key it already has
-// joining that list); a bare `components:` list is put on an
-// object of a scene of its own. The world must pass --check, every scene of it.
-TEST(GuideTest, EveryExampleOfTheSceneGuidePassesTheCheck) {
+// The designer's guide's examples as the files of one world, by path: each YAML example is a file
+// named in its first line ("# scenes/menu.yaml"; "(continued)" adds to the file, a list under a
+// key it already has joining that list); a bare `components:` list is put on an object of a scene
+// of its own. Every scene file is in the world's scene list.
+std::map<std::string, std::string> guideWorld() {
   std::ifstream in(fs::path(FERNWAY_SOURCE_DIR) / "docs" / "scene-files.md");
-  const fs::path world = fs::temp_directory_path() / fmt::format("fernway-guide-world-{}", ::getpid());
-  fs::remove_all(world);
   std::map<std::string, std::string> files;
   std::vector<std::string> extraScenes;
-  std::optional<std::string> block;
+  std::optional<std::string> block;  // the YAML example being read
+  bool other = false;                // inside a block of another language
+  int lineNumber = 0, opened = 0;
   for (std::string line; std::getline(in, line);) {
-    if (line == "```yaml") {
-      block = "";
+    ++lineNumber;
+    if (line.rfind("```", 0) != 0) {
+      if (block) *block += line + "\n";
       continue;
     }
-    if (!block) continue;
     if (line != "```") {
-      *block += line + "\n";
+      // A fence opened inside another block would swallow the text up to the next closing one.
+      EXPECT_FALSE(block || other) << "scene-files.md:" << lineNumber << " opens a code block inside the one of line "
+                                   << opened;
+      opened = lineNumber;
+      if (line == "```yaml") {
+        block = "";
+      } else {
+        other = true;
+      }
+      continue;
+    }
+    if (other || !block) {
+      other = false;
       continue;
     }
     const std::string text = *block;
@@ -988,25 +1263,90 @@ TEST(GuideTest, EveryExampleOfTheSceneGuidePassesTheCheck) {
       ADD_FAILURE() << "a YAML example of the guide names no file:\n" << text;
     }
   }
-  ASSERT_TRUE(files.count("scenes.yaml"));
+  EXPECT_FALSE(block) << "scene-files.md:" << opened << " opens a code block that is never closed";
+  EXPECT_TRUE(files.count("scenes.yaml"));
   for (const auto& [name, text] : files) {
     if (name.rfind("scenes/", 0) != 0 || files["scenes.yaml"].find("file: " + name) != std::string::npos) continue;
     files["scenes.yaml"] += fmt::format("  - name: Guide{}\n    file: {}\n", name.substr(7, name.size() - 12), name);
   }
-  for (const auto& [name, text] : files) {
-    fs::create_directories((world / name).parent_path());
-    std::ofstream(world / name) << text;
+  return files;
+}
+
+// The guide's world in a folder of its own, removed with it.
+struct GuideWorldFolder {
+  GuideWorldFolder() : files(guideWorld()) {
+    fs::remove_all(dir);
+    for (const auto& [name, text] : files) {
+      fs::create_directories((dir / name).parent_path());
+      std::ofstream(dir / name) << text;
+    }
   }
-  const RunResult r = run({"--check", "--content", world.string()});
+  ~GuideWorldFolder() { fs::remove_all(dir); }
+  const fs::path dir = fs::temp_directory_path() / fmt::format("fernway-guide-world-{}", ::getpid());
+  std::map<std::string, std::string> files;
+};
+
+// The world must pass --check, every scene of it.
+TEST(GuideTest, EveryExampleOfTheSceneGuidePassesTheCheck) {
+  const GuideWorldFolder world;
+  const RunResult r = run({"--check", "--content", world.dir.string()});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  const auto scenes =
-      std::count_if(files.begin(), files.end(), [](const auto& f) { return f.first.rfind("scenes/", 0) == 0; });
+  const auto scenes = std::count_if(world.files.begin(), world.files.end(),
+                                    [](const auto& f) { return f.first.rfind("scenes/", 0) == 0; });
   std::size_t ok = 0;
   for (std::size_t at = r.out.find("ok      "); at != std::string::npos; at = r.out.find("ok      ", at + 1)) ++ok;
   EXPECT_EQ(ok, static_cast<std::size_t>(scenes)) << r.out;
   EXPECT_THAT(r.out, HasSubstr("ok      Meadow"));
   EXPECT_THAT(r.out, HasSubstr("ok      Guidegarden"));
-  fs::remove_all(world);
+  EXPECT_THAT(r.out, HasSubstr("ok      Guideglade"));
+}
+
+// Whether the object is a thing placed in the world (drawn, solid, a body or a character), not the
+// ground itself: a mesh collider's object is terrain or a static mesh, whose origin may lie anywhere.
+bool placedInTheWorld(const SceneObject& object) {
+  bool placed = false;
+  for (const auto& c : object.components()) {
+    if (dynamic_cast<const MeshCollider*>(c.get())) return false;
+    const auto* collider = dynamic_cast<const Collider*>(c.get());
+    placed = placed || dynamic_cast<const MeshRenderer*>(c.get()) || dynamic_cast<const Rigidbody*>(c.get()) ||
+             (collider && !collider->isTrigger);
+  }
+  return placed;
+}
+
+// Every object placed in the guide's examples starts above the ground, not inside it or inside
+// another solid collider: looking straight down onto it from above, nothing solid of another
+// object comes first (a stone whose centre is in a hill shows only its shadow).
+TEST(GuideTest, NoExampleObjectStartsInsideACollider) {
+  const GuideWorldFolder world;
+  FrameDriver driver(1, 72, nullptr);
+  Engine& engine = driver.engine();
+  ASSERT_TRUE(loadContent(engine, world.dir.string()));
+  int looked = 0;
+  for (const SceneList::Entry& entry : engine.sceneList().entries()) {
+    ASSERT_TRUE(engine.loadSceneNow(entry.name));
+    driver.run([](FrameDriver&) { return true; });
+    for (const auto& owned : engine.scene().objects()) {
+      const SceneObject& object = *owned;
+      if (!object.activeInHierarchy() || !placedInTheWorld(object)) continue;
+      ++looked;
+      const Vec3 at = object.transform().position();
+      const Vec3 above = at + Vec3(0.0f, 100.0f, 0.0f);
+      for (const RaycastHit& hit : engine.system<PhysicsWorld>().raycastAll(above, Vec3(0.0f, -1.0f, 0.0f), 100.0f,
+                                                                            LayerMask::all(), QueryTriggers::Ignore)) {
+        const Transform& other = hit.collider->transform();
+        if (&other == &object.transform() || other.isChildOf(object.transform()) ||
+            object.transform().isChildOf(other)) {
+          continue;
+        }
+        EXPECT_LE(hit.point.y, at.y + 1e-3f)
+            << entry.name << ": '" << object.path() << "' at (" << at.x << ", " << at.y << ", " << at.z << ") starts "
+            << hit.point.y - at.y << " m inside or under '" << hit.collider->object().path() << "'";
+        break;
+      }
+    }
+  }
+  EXPECT_GT(looked, 5);
 }
 
 std::string shippedScript(const std::string& name) {

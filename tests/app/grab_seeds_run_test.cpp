@@ -128,14 +128,13 @@ TEST_F(GrabSeedsRunTest, ThrownCloverSproutsWhereItLandsAndDrawsTheHerdThenTheFl
 TEST(GrabSeedsRunByHand, TheScriptWritesEachSeedToTheAnalyticsFile) {
   const fs::path root = fs::temp_directory_path() / ("fernway-grab-seeds-run-" + std::to_string(getpid()));
   fs::remove_all(root);
-  setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-  const char* argv[] = {"fernway",       "--headless", "--scene", "Meadow", "--script",
-                        kScript.c_str(), "--seconds",  "15",      "--seed", "3"};
+  const std::string profile = root.string();
+  const char* argv[] = {"fernway",   "--headless", "--scene", "Meadow", "--script",  kScript.c_str(),
+                        "--seconds", "15",         "--seed",  "3",      "--profile", profile.c_str()};
   std::ostringstream out, err;
   EXPECT_EQ(runFernway(static_cast<int>(std::size(argv)), argv, out, err), 0) << err.str();
   EXPECT_THAT(out.str(), ::testing::HasSubstr("0 warnings, 0 errors"));
-  std::ifstream file(root / "state" / "fernway" / "analytics.jsonl");
+  std::ifstream file(root / "analytics.jsonl");
   std::vector<std::string> events;
   for (std::string line; std::getline(file, line);) {
     const auto at = line.find("\"event\":\"");

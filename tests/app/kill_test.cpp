@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 TEST(KillTest, TheStoreSurvivesFernwayKilledAtAnyMomentOfARun) {
   const fs::path root = fs::temp_directory_path() / ("fernway-kill-" + std::to_string(getpid()));
   fs::remove_all(root);
-  const std::string config = (root / "config").string(), state = (root / "state").string();
+  const std::string profile = (root / "profile").string();
   const std::string script = std::string(FERNWAY_SOURCE_DIR) + "/content/scripts/pause-music.yaml";
   std::mt19937 random(7);
   constexpr int kTrials = 20;
@@ -35,11 +35,9 @@ TEST(KillTest, TheStoreSurvivesFernwayKilledAtAnyMomentOfARun) {
   for (int trial = 0; trial < kTrials; ++trial) {
     const pid_t pid = fork();
     if (pid == 0) {
-      setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-      setenv("XDG_STATE_HOME", state.c_str(), 1);
       if (!freopen((root / "timeline.txt").c_str(), "w", stdout)) _exit(126);
-      execl(FERNWAY_EXE, FERNWAY_EXE, "--headless", "--scene", "Meadow", "--script", script.c_str(),
-            static_cast<char*>(nullptr));
+      execl(FERNWAY_EXE, FERNWAY_EXE, "--headless", "--scene", "Meadow", "--script", script.c_str(), "--profile",
+            profile.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     // From the moment the world has loaded (content loading, which makes the music, can take
@@ -58,7 +56,7 @@ TEST(KillTest, TheStoreSurvivesFernwayKilledAtAnyMomentOfARun) {
     Log log;
     std::vector<std::string> errors;
     log.addSink([&](const LogEntry& e) { errors.push_back(e.message); });
-    auto store = openSqliteStore(root / "config" / "fernway" / "preferences.db", log);
+    auto store = openSqliteStore(root / "profile" / "preferences.db", log);
     ASSERT_TRUE(store) << "trial " << trial << ": " << store.error();
     ASSERT_TRUE(errors.empty()) << "trial " << trial << ": " << errors.front();
     const Preferences prefs(std::move(store.value()));

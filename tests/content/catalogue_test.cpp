@@ -1,5 +1,8 @@
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 
@@ -46,6 +49,153 @@ TEST_F(CatalogueTest, TheCheckedInCatalogueIsCurrent) {
   EXPECT_TRUE(checkedIn == markdown.value())
       << "docs/components.md is stale: regenerate it with\n"
          "  build/dev/src/app/fernway --components --markdown > docs/components.md";
+}
+
+// The components whose one-line description or field meanings are still to be written. The list
+// only shrinks: a component comes off it once described in full, and every other component must
+// say what it does and what each of its fields means (with its unit).
+const std::set<std::string> kStillToDescribe = {"Animate",
+                                                "BirdFlock",
+                                                "BoxCollider",
+                                                "BranchGrabInfo",
+                                                "CapsuleCollider",
+                                                "CharacterController",
+                                                "ClusterSpawner",
+                                                "ConfigurableJoint",
+                                                "CurrentTime",
+                                                "EscapeAndRecenter",
+                                                "Facing",
+                                                "FacingAsset",
+                                                "FernwayPlayerManager",
+                                                "FrameRateLimiter",
+                                                "HandModel",
+                                                "HapticHelper",
+                                                "HerdAgent",
+                                                "KOVAGO_SelectSeed",
+                                                "KOVAGO_SelectSeedIcon",
+                                                "KOVA_AnimalSoundRandom",
+                                                "KOVA_AudioSeedFire",
+                                                "KOVA_CameraFacing",
+                                                "KOVA_Caustics_Anim",
+                                                "KOVA_CullLayer",
+                                                "KOVA_DisableIcon",
+                                                "KOVA_DropSeed",
+                                                "KOVA_DropSeedFruit",
+                                                "KOVA_Event_Crow",
+                                                "KOVA_FadeObject",
+                                                "KOVA_GO_FireSeed",
+                                                "KOVA_GrowObject",
+                                                "KOVA_GrowObject_Large",
+                                                "KOVA_GrowObject_Medium",
+                                                "KOVA_GrowObject_Small",
+                                                "KOVA_KillTimer",
+                                                "KOVA_LeafWave",
+                                                "KOVA_LimitLarge",
+                                                "KOVA_LimitMedium",
+                                                "KOVA_LimitSmall",
+                                                "KOVA_LimitSpecial",
+                                                "KOVA_LocomotionSwitch",
+                                                "KOVA_ObjectCountLarge",
+                                                "KOVA_ObjectCountMedium",
+                                                "KOVA_ObjectCountSmall",
+                                                "KOVA_ObjectCountSpecial",
+                                                "KOVA_ObjectDestroy",
+                                                "KOVA_PlanetDestroy",
+                                                "KOVA_RandomAudio",
+                                                "KOVA_SeedCountFlower",
+                                                "KOVA_SeedCountFruit",
+                                                "KOVA_SeedCountShort",
+                                                "KOVA_SeedCountSimple",
+                                                "KOVA_SeedCountStar",
+                                                "KOVA_SeedCountTimeOfDay",
+                                                "KOVA_SeedCountWeather",
+                                                "KOVA_SeedObjectScaleAnim",
+                                                "KOVA_SeedSpawn",
+                                                "KOVA_TeleportCheckerMessage",
+                                                "KOVA_Toggle_TimeOfDay",
+                                                "KOVA_Toggle_Weather",
+                                                "KOVA_UI_MainMenuHelp",
+                                                "KOVA_UI_Pause",
+                                                "KOVA_UI_Save",
+                                                "KOVA_UI_SoundFX",
+                                                "KOVA_VisDropSeed",
+                                                "KOVA_VisSeed",
+                                                "KOVA_Waves",
+                                                "KillTimer",
+                                                "KillTimerPlusEffect",
+                                                "LandingSpot",
+                                                "LineArcSystem",
+                                                "LookAtCamera",
+                                                "MeshCollider",
+                                                "MovementSFX",
+                                                "MusicPlayer",
+                                                "MusicPlayerTrackForcer",
+                                                "MusicVolumeControl",
+                                                "NowPlaying",
+                                                "PlayHapticEvent",
+                                                "PlayerKillZones",
+                                                "PlayerRespawnManager",
+                                                "PlaylistList",
+                                                "PreformanceSettings",
+                                                "RectTransform",
+                                                "ScrollList",
+                                                "SeedScript",
+                                                "Seek",
+                                                "SetColorRandom",
+                                                "SetCorrectCameraHeight",
+                                                "SimpleSeed",
+                                                "Slider",
+                                                "SpawnedObject",
+                                                "SpawnedObjectSystem",
+                                                "SpawningManager",
+                                                "SphereCollider",
+                                                "StandardWater",
+                                                "TeleportThrower",
+                                                "TimeLord",
+                                                "Toggle",
+                                                "ToggleAsset",
+                                                "ToggleGroup",
+                                                "ToggleObjects",
+                                                "TrackLength",
+                                                "TrackList",
+                                                "UiButton",
+                                                "UiPointer",
+                                                "VRGrabChestScript",
+                                                "VRGrabHandPose",
+                                                "VRGrabObject",
+                                                "VRGrabThrowDispenser",
+                                                "VRGrabThrowPocket",
+                                                "VRHandAnimator",
+                                                "VRInputComponent",
+                                                "VRInputRay",
+                                                "VRMenuSystem",
+                                                "VRMovementOculus",
+                                                "VROculusBlink",
+                                                "VROculusDragMovement",
+                                                "VROculusRotate",
+                                                "VROculusRubberBand",
+                                                "VROculusStrafe",
+                                                "VROculusTeleport",
+                                                "VROculusThrowTeleporter",
+                                                "VROculusThrusters",
+                                                "VRSimpleGrabSystem",
+                                                "Waterfall_Scroll_Quest",
+                                                "WorldButton"};
+
+TEST_F(CatalogueTest, EveryComponentSaysWhatItDoesAndEveryFieldWhatItMeans) {
+  for (const std::string& name : engine.registry().names()) {
+    const TypeInfo& info = *engine.registry().find(name);
+    std::vector<std::string> undescribed;
+    for (const FieldInfo& f : info.fields) {
+      if (f.doc.empty()) undescribed.push_back(f.name);
+    }
+    if (kStillToDescribe.count(name)) {
+      EXPECT_FALSE(!info.summary.empty() && undescribed.empty()) << name << " is described now: take it off the list";
+      continue;
+    }
+    EXPECT_FALSE(info.summary.empty()) << name << " has no one-line description (Describer::summary)";
+    EXPECT_THAT(undescribed, ::testing::IsEmpty()) << "fields of " << name << " without a meaning (Describer::doc)";
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -90,8 +91,10 @@ class ContentFixture : public EngineFixture {
     engine.registry().add<Probe>();
     assets = &engine.system<AssetLibrary>();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() /
-          (std::string("fernway-") + info->test_suite_name() + "-" + info->name());
+    // A table's case is named "Cases/Suite.Test/case": its slashes would make nested folders.
+    std::string name = std::string("fernway-") + info->test_suite_name() + "-" + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "templates");
     assets->setTemplateDir((dir / "templates").string());

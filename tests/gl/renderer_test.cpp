@@ -413,6 +413,7 @@ TEST_F(GlRendererTest, AScreenshotIsWrittenAsAPng) {
   EXPECT_EQ(image[centre + 3], 255);
   EXPECT_NEAR(image[centre], 128, 3);
   stbi_image_free(image);
+  std::remove(path.c_str());
 }
 
 TEST_F(GlRendererTest, AScreenshotThatCannotBeWrittenIsAnError) {

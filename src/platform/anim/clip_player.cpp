@@ -9,10 +9,15 @@
 namespace fernway {
 
 void ClipPlayer::describe(Describer<ClipPlayer>& d) {
+  d.summary("Plays an animation clip on its object's scale, position or rotation");
   d.field("clip", &ClipPlayer::clip)
+      .doc("the clip it plays (an animation of assets.yaml)")
       .field("clips", &ClipPlayer::clips)
+      .doc("other clips it knows by name, for a controller that switches between them")
       .field("playAutomatically", &ClipPlayer::playAutomatically)
+      .doc("plays `clip` when its object is created")
       .field("speed", &ClipPlayer::speed)
+      .doc("a factor on the clip's time (2: twice as fast)")
       .method("Play", static_cast<void (ClipPlayer::*)()>(&ClipPlayer::play))
       .method("Stop", &ClipPlayer::stop);
 }

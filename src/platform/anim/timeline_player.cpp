@@ -8,9 +8,13 @@
 namespace fernway {
 
 void TimelinePlayer::describe(Describer<TimelinePlayer>& d) {
+  d.summary("A play head over a designer-made sequence that the day-and-night switch plays and pauses");
   d.field("duration", &TimelinePlayer::duration)
+      .doc("seconds the sequence lasts")
       .field("playOnAwake", &TimelinePlayer::playOnAwake)
+      .doc("starts playing when its object is created")
       .field("loop", &TimelinePlayer::loop)
+      .doc("starts again at the end, instead of holding on the last moment")
       .method("Play", &TimelinePlayer::play)
       .method("Pause", &TimelinePlayer::pause);
 }

@@ -37,11 +37,17 @@ Rigidbody::~Rigidbody() {
 void Rigidbody::describe(Describer<Rigidbody>& d) {
   d.summary("Makes its object move under gravity, forces and collisions");
   d.field("mass", &Rigidbody::mass)
+      .doc("kilograms: how hard it is to push (forces and impulses move a light body more)")
       .field("drag", &Rigidbody::drag)
+      .doc("slowing of its motion through the air, per second (0: none)")
       .field("angularDrag", &Rigidbody::angularDrag)
+      .doc("slowing of its spin, per second (0: none)")
       .field("useGravity", &Rigidbody::useGravity)
+      .doc("whether gravity (9.81 m/s² down) pulls it")
       .field("isKinematic", &Rigidbody::isKinematic)
-      .field("maxAngularVelocity", &Rigidbody::maxAngularVelocity);
+      .doc("moved only by its transform (a held object, a platform), not by forces; it still pushes others")
+      .field("maxAngularVelocity", &Rigidbody::maxAngularVelocity)
+      .doc("radians per second its spin is held to");
 }
 
 void Rigidbody::onEnable() { engine().system<PhysicsWorld>().addBody(*this); }

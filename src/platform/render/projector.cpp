@@ -10,12 +10,20 @@
 namespace fernway {
 
 void Projector::describe(Describer<Projector>& d) {
+  d.summary(
+      "Lays its material's texture onto the surfaces in front of it, added to their light: caustics, a lamp's pattern");
   d.field("material", &Projector::material)
+      .doc("the material whose _MainTex, tinted by its _Color, it casts")
       .field("orthographicSize", &Projector::orthographicSize)
+      .doc("metres from the middle of its box to its top and bottom edges")
       .field("aspectRatio", &Projector::aspectRatio)
+      .doc("its box's width as a multiple of its height")
       .field("nearClipPlane", &Projector::nearClipPlane)
+      .doc("metres along its forward axis where its box starts")
       .field("farClipPlane", &Projector::farClipPlane)
-      .field("ignoreLayers", &Projector::ignoreLayers);
+      .doc("metres along its forward axis where its box ends")
+      .field("ignoreLayers", &Projector::ignoreLayers)
+      .doc("the layers of the objects it does not light");
 }
 
 Mat4 Projector::worldToProjector() const {

@@ -20,7 +20,7 @@ void Renderer::setMaterial(AssetRef<Material> material) {
 
 void MeshFilter::describe(Describer<MeshFilter>& d) {
   d.summary("The mesh its object shows (drawn by a MeshRenderer beside it)");
-  d.field("sharedMesh", &MeshFilter::sharedMesh);
+  d.field("sharedMesh", &MeshFilter::sharedMesh).doc("the mesh asset (a name of assets.yaml or a built-in mesh)");
 }
 
 Mesh& MeshFilter::mesh() {
@@ -58,8 +58,11 @@ void LineRenderer::describe(Describer<LineRenderer>& d) {
   d.summary("A line through a list of points, drawn with a material");
   describeMaterial(d);
   d.field("positions", &LineRenderer::positions)
+      .doc("the points it runs through, in metres, in order")
       .field("width", &LineRenderer::width)
-      .field("useWorldSpace", &LineRenderer::useWorldSpace);
+      .doc("metres across the ribbon, which always faces the camera")
+      .field("useWorldSpace", &LineRenderer::useWorldSpace)
+      .doc("the points are in the world; false: relative to its object, moving with it");
 }
 
 void LineRenderer::setPosition(int index, const Vec3& p) {

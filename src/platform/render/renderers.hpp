@@ -25,7 +25,8 @@ class Renderer : public Component {
  protected:
   template <class C>
   static void describeMaterial(Describer<C>& d) {
-    d.field("sharedMaterial", static_cast<AssetRef<Material> C::*>(&Renderer::sharedMaterial));
+    d.field("sharedMaterial", static_cast<AssetRef<Material> C::*>(&Renderer::sharedMaterial))
+        .doc("the material it draws with (a material of assets.yaml, or Default)");
   }
 
  private:

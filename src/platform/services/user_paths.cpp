@@ -29,19 +29,38 @@ Result<std::filesystem::path> userStateDir() { return userDir("XDG_STATE_HOME", 
 
 namespace fernway {
 
-void useUserFiles(Preferences& preferences, Analytics& analytics, Log& log) {
-  if (const auto config = userConfigDir(); !config) {
-    log.error("No place for the preferences (" + config.error() + "); they will not be kept");
-  } else if (auto store = openSqliteStore(config.value() / "preferences.db", log); !store) {
+namespace {
+
+void usePreferenceFile(Preferences& preferences, const std::filesystem::path& file, Log& log) {
+  if (auto store = openSqliteStore(file, log); !store) {
     log.error(store.error() + "; the preferences will not be kept");
   } else {
     preferences.useStore(std::move(store.value()), &log);
   }
+}
+
+void useAnalyticsFile(Analytics& analytics, const std::filesystem::path& file, Preferences& preferences, Log& log) {
+  if (auto opened = analytics.writeTo(file, preferences); !opened) log.error(opened.error());
+}
+
+}  // namespace
+
+void useUserFiles(Preferences& preferences, Analytics& analytics, Log& log) {
+  if (const auto config = userConfigDir(); !config) {
+    log.error("No place for the preferences (" + config.error() + "); they will not be kept");
+  } else {
+    usePreferenceFile(preferences, config.value() / "preferences.db", log);
+  }
   if (const auto state = userStateDir(); !state) {
     log.error("No place for the analytics events (" + state.error() + ")");
-  } else if (auto opened = analytics.writeTo(state.value() / "analytics.jsonl", preferences); !opened) {
-    log.error(opened.error());
+  } else {
+    useAnalyticsFile(analytics, state.value() / "analytics.jsonl", preferences, log);
   }
+}
+
+void useProfileFiles(Preferences& preferences, Analytics& analytics, const std::filesystem::path& dir, Log& log) {
+  usePreferenceFile(preferences, dir / "preferences.db", log);
+  useAnalyticsFile(analytics, dir / "analytics.jsonl", preferences, log);
 }
 
 }  // namespace fernway

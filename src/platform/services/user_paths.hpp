@@ -25,5 +25,7 @@ class Analytics;
 // client at analytics.jsonl in the state folder. What cannot be opened is logged, and that
 // service keeps working in memory, so the run goes on with defaults.
 void useUserFiles(Preferences& preferences, Analytics& analytics, Log& log);
+// The same with both files in one folder of the caller's choosing (made if missing).
+void useProfileFiles(Preferences& preferences, Analytics& analytics, const std::filesystem::path& dir, Log& log);
 
 }  // namespace fernway

@@ -42,7 +42,13 @@ void UiControl::pointerExit() {
 void UiControl::pointerDown(Vec2) { pressed_ = true; }
 void UiControl::pointerUp(Vec2, bool) { pressed_ = false; }
 
-void Image::describe(Describer<Image>& d) { d.field("size", &Image::size).field("color", &Image::color); }
+void Image::describe(Describer<Image>& d) {
+  d.summary("A flat coloured rect on a canvas: panels and backgrounds, not interactive");
+  d.field("size", &Image::size)
+      .doc("width and height in the canvas's units (millimetres at the usual scale 0.001)")
+      .field("color", &Image::color)
+      .doc("its colour; alpha below 1 lets what is behind show through");
+}
 
 void UiButton::describe(Describer<UiButton>& d) {
   describeControl(d);

@@ -9,9 +9,13 @@ namespace fernway {
 void CameraRig::describe(Describer<CameraRig>& d) {
   d.summary("Poses the tracking space, the eye and the hand anchors from the headset every frame");
   d.field("trackingSpace", &CameraRig::trackingSpace)
+      .doc("the headset's floor-level origin (made as the child TrackingSpace when not given)")
       .field("centerEyeAnchor", &CameraRig::centerEyeAnchor)
+      .doc("the head, between the eyes: the view's camera goes here (made as TrackingSpace/CenterEyeAnchor)")
       .field("leftHandAnchor", &CameraRig::leftHandAnchor)
-      .field("rightHandAnchor", &CameraRig::rightHandAnchor);
+      .doc("the left controller's pose (made as TrackingSpace/LeftHandAnchor)")
+      .field("rightHandAnchor", &CameraRig::rightHandAnchor)
+      .doc("the right controller's pose (made as TrackingSpace/RightHandAnchor)");
 }
 
 Ref<Transform> CameraRig::ensureChild(const Ref<Transform>& given, Transform& parent, const char* name) {

@@ -11,7 +11,9 @@ namespace fernway {
 void ScreenFade::describe(Describer<ScreenFade>& d) {
   d.summary("A fade of the whole view to a colour and back, used by the world loader");
   d.field("fadeColor", &ScreenFade::fadeColor)
+      .doc("the colour the view fades to")
       .field("fadeTime", &ScreenFade::fadeTime)
+      .doc("seconds a fade-out or fade-in takes")
       .method("fadeOut", &ScreenFade::fadeOut)
       .method("fadeIn", &ScreenFade::fadeIn);
 }

@@ -9,8 +9,11 @@
 namespace fernway {
 
 void VRFadeScript::describe(Describer<VRFadeScript>& d) {
+  d.summary("Fades the view in from near-black when its object is enabled (on the rig's CenterEyeAnchor)");
   d.field("fadeTime", &VRFadeScript::fadeTime)
+      .doc("seconds the fade-in takes")
       .field("fadeColor", &VRFadeScript::fadeColor)
+      .doc("the colour the view fades in from")
       .method("StartFadeIn", &VRFadeScript::StartFadeIn)
       .method("StartFadeOut", &VRFadeScript::StartFadeOut);
 }

@@ -28,6 +28,7 @@ class DisplayTest : public EngineFixture {
     }
   }
   void TearDown() override {
+    fs::remove_all(dir);
     for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
   }
 

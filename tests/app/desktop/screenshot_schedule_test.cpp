@@ -19,6 +19,7 @@ TEST(ScreenshotScheduleTest, ShotsAreDueEverySoManySecondsFromTheStart) {
   }
   EXPECT_THAT(shots, ::testing::ElementsAre("frame_00000.png", "frame_00001.png", "frame_00002.png"));
   EXPECT_TRUE(fs::is_directory(dir));
+  fs::remove_all(dir);
 }
 
 TEST(ScreenshotScheduleTest, WithoutAnIntervalNoShotIsEverDue) {

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -19,8 +20,7 @@ using ::testing::HasSubstr;
 // A folder of its own for each test, removed after it.
 class PreferenceFileTest : public EngineFixture {
  protected:
-  fs::path dir = fs::temp_directory_path() / ("fernway-prefs-" + std::to_string(getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path dir = fs::temp_directory_path() / folderName();
   fs::path file = dir / "preferences.db";
 
   PreferenceFileTest() {
@@ -28,6 +28,14 @@ class PreferenceFileTest : public EngineFixture {
     fs::create_directories(dir);
   }
   ~PreferenceFileTest() override { fs::remove_all(dir); }
+
+  // A table's case is named "Test/case": its slash would make a nested folder.
+  static std::string folderName() {
+    std::string name = "fernway-prefs-" + std::to_string(getpid()) + "-" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+  }
 
   Preferences open() {
     auto store = openSqliteStore(file, engine.log());
