@@ -55,5 +55,7 @@ function(fernway_test name)
   target_link_libraries(test_${name} PRIVATE fernway_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   include(GoogleTest)
   # Cases of a table are named by their generator (tests/testing/case_name.hpp), not by a dump of the value.
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
+  # A run's caches (navigation meshes) go to the build folder, never to the user's.
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300
+    ENVIRONMENT "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache")
 endfunction()

@@ -27,6 +27,7 @@
 #include "content/catalogue.hpp"
 #include "content/content.hpp"
 #include "platform/audio/openal_backend.hpp"
+#include "platform/nav/nav_mesh.hpp"
 #include "platform/services/analytics.hpp"
 #include "platform/services/preferences.hpp"
 #include "platform/services/user_paths.hpp"
@@ -395,6 +396,7 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
   }
   if (o.check) return checkAll(driver, out, err);
   useUserFiles(engine.system<Preferences>(), engine.system<Analytics>(), engine.log());
+  if (const auto cache = userCacheDir()) engine.system<NavMesh>().cache().useFolder(cache.value() / "navmesh");
   if (!o.script.empty() && !loadScript(driver, o.script, p.headset, err)) return kBadContent;
   const bool scripted = !o.script.empty() || p.tour;
   if (p.tour) {

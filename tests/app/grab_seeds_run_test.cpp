@@ -130,6 +130,7 @@ TEST(GrabSeedsRunByHand, TheScriptWritesEachSeedToTheAnalyticsFile) {
   fs::remove_all(root);
   setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
   const char* argv[] = {"fernway",       "--headless", "--scene", "Meadow", "--script",
                         kScript.c_str(), "--seconds",  "15",      "--seed", "3"};
   std::ostringstream out, err;

@@ -37,6 +37,7 @@ TEST(KillTest, TheStoreSurvivesFernwayKilledAtAnyMomentOfARun) {
     if (pid == 0) {
       setenv("XDG_CONFIG_HOME", config.c_str(), 1);
       setenv("XDG_STATE_HOME", state.c_str(), 1);
+      setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
       if (!freopen((root / "timeline.txt").c_str(), "w", stdout)) _exit(126);
       execl(FERNWAY_EXE, FERNWAY_EXE, "--headless", "--scene", "Meadow", "--script", script.c_str(),
             static_cast<char*>(nullptr));
