@@ -11,8 +11,10 @@ for preset in dev release; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
-# A short soak of the release program: memory and logged problems must not grow with time.
+# A short soak of the release program: memory and logged problems must not grow with time, nor
+# with world changes.
 bash scripts/soak.sh 20
+bash scripts/soak.sh --worlds 12
 for preset in relwithdebinfo minsizerel; do
   cmake --preset "$preset"
   cmake --build --preset "$preset" -j "$jobs"

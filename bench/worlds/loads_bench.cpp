@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/heap_release.hpp"
 #include "content/asset_library.hpp"
 #include "content/content.hpp"
 #include "content/engine_setup.hpp"
@@ -82,11 +83,13 @@ long residentKb() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// Menu -> world -> menu, drawn headless at 1280x720 (a second in each), `rounds` times: the
-// resident memory after the second round and after the last, and what it grew by per round.
+// Menu -> world -> menu, drawn headless at 1280x720 (84 frames, 1.2 s, in each) or not drawn,
+// `rounds` times, with the heap given back a second after each load as the program does, or not:
+// the resident memory after the second round and after the last, and what it grew by per round.
 void BM_WorldChangesResident(benchmark::State& state) {
   const auto rounds = static_cast<int>(state.range(0));
   const bool render = state.range(1) != 0;
+  const bool release = state.range(2) != 0;
   for (auto _ : state) {
     Engine engine{7};
     setUpEngine(engine);
@@ -97,9 +100,13 @@ void BM_WorldChangesResident(benchmark::State& state) {
     for (const std::string& name : engine.system<AssetLibrary>().names()) {
       if (auto clip = engine.system<AssetLibrary>().get<AudioClip>(name)) clip->makeSamples();
     }
+    HeapRelease heap;
     const auto visit = [&](const char* scene) {
       if (!loadOrSkip(state, engine.loadSceneNow(scene))) return false;
-      for (int frame = 0; frame < 12; ++frame) engine.runFrame(kStep);
+      for (int frame = 0; frame < 84; ++frame) {
+        engine.runFrame(kStep);
+        if (release) heap.afterFrame(engine);
+      }
       return true;
     };
     long afterSecond = 0;
@@ -115,7 +122,11 @@ void BM_WorldChangesResident(benchmark::State& state) {
     state.counters["kb_per_round"] = static_cast<double>(atEnd - afterSecond) / (rounds - 2);
   }
 }
-BENCHMARK(BM_WorldChangesResident)->ArgsProduct({{22}, {0, 1}})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_WorldChangesResident)
+    ->ArgsProduct({{12}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace fernway::bench
