@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "app/heap_release.hpp"
@@ -16,6 +17,7 @@
 #include "gl/gl_api.hpp"
 #include "platform/audio/audio_clip.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/nav/nav_mesh.hpp"
 #include "support/headless_renderer.hpp"
 
 namespace fernway::bench {
@@ -30,28 +32,51 @@ bool loadOrSkip(benchmark::State& state, Result<void> loaded) {
   return loaded.ok();
 }
 
-// Menu -> world, again and again in one engine, as a user goes back and forth; the menu's load
-// (which tears the world down) is not timed.
+// The main thread's CPU over a change from the menu into `world` and the world's first frame; the
+// menu's load (which tears the world down) is not counted.
+double changeInto(Engine& engine, const char* world, benchmark::State& state) {
+  if (!loadOrSkip(state, engine.loadSceneNow("Menu"))) return -1.0;
+  engine.runFrame(kStep);
+  const double start = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
+  if (!loadOrSkip(state, engine.loadSceneNow(world))) return -1.0;
+  engine.runFrame(kStep);
+  return clockSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+}
+
+// Menu -> world, again and again in one engine, as a user goes back and forth. `first_change_ms`
+// is the first change of a run: with nothing kept (0), or with the world's navigation mesh in the
+// cache folder from an earlier run (1).
 void BM_WorldChange(benchmark::State& state) {
   const char* world = kWorlds[state.range(0)];
-  Engine engine{7};
-  setUpEngine(engine);
-  if (!loadOrSkip(state, loadContent(engine, kContent))) return;
-  double firstCpu = -1.0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    if (!loadOrSkip(state, engine.loadSceneNow("Menu"))) return;
-    engine.runFrame(kStep);
-    state.ResumeTiming();
-    const double start = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
-    if (!loadOrSkip(state, engine.loadSceneNow(world))) return;
-    engine.runFrame(kStep);
-    if (firstCpu < 0.0) firstCpu = clockSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("fernway-bench-loads-" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  const auto engineWithContent = [&](std::unique_ptr<Engine>& engine) {
+    engine = std::make_unique<Engine>(7);
+    setUpEngine(*engine);
+    if (state.range(1)) engine->system<NavMesh>().cache().useFolder(folder);
+    return loadOrSkip(state, loadContent(*engine, kContent));
+  };
+  std::unique_ptr<Engine> engine;
+  if (state.range(1)) {
+    if (!engineWithContent(engine) || changeInto(*engine, world, state) < 0.0) return;
   }
-  state.counters["first_change_ms"] = 1e3 * firstCpu;
+  if (!engineWithContent(engine)) return;
+  const double first = changeInto(*engine, world, state);
+  for (auto _ : state) {
+    const double cpu = changeInto(*engine, world, state);
+    if (cpu < 0.0) return;
+    state.SetIterationTime(cpu);
+  }
+  std::filesystem::remove_all(folder);
+  state.counters["first_change_ms"] = 1e3 * first;
   state.SetLabel(world);
 }
-BENCHMARK(BM_WorldChange)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_WorldChange)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(1.0);
 
 void BM_StartToMenuFrame(benchmark::State& state) {
   double cpu = 0.0;
