@@ -3,6 +3,7 @@
 #include <DetourNavMesh.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -164,6 +165,18 @@ std::optional<NavMeshCache::Data> NavMeshCache::readFile(const Key& key, Log& lo
   return std::nullopt;
 }
 
+void NavMeshCache::removeOldestFiles() const {
+  std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
+    if (entry.path().extension() != ".navmesh" || !entry.is_regular_file(error)) continue;
+    files.emplace_back(entry.last_write_time(error), entry.path());
+  }
+  if (files.size() <= kFilesKept) return;
+  std::sort(files.begin(), files.end());
+  for (std::size_t i = 0; i + kFilesKept < files.size(); ++i) std::filesystem::remove(files[i].second, error);
+}
+
 void NavMeshCache::store(const Key& key, const Data& data, Log& log) {
   remember(key, data);
   if (folder_.empty()) return;
@@ -190,7 +203,10 @@ void NavMeshCache::store(const Key& key, const Data& data, Log& log) {
     if (written) std::filesystem::rename(part, path, error);
     written = written && !error;
   }
-  if (written) return;
+  if (written) {
+    removeOldestFiles();
+    return;
+  }
   std::filesystem::remove(part, error);
   if (writeFailureSaid_) return;
   writeFailureSaid_ = true;

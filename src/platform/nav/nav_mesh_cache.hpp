@@ -37,6 +37,8 @@ class NavMeshCache {
 
   // Meshes kept in memory; the least recently used goes first.
   static constexpr std::size_t kMemoryEntries = 16;
+  // Files kept in the folder (a designer's every edit of a scene makes one); the oldest go first.
+  static constexpr std::size_t kFilesKept = 32;
 
  private:
   struct Entry {
@@ -45,6 +47,7 @@ class NavMeshCache {
   };
   void remember(const Key& key, Data data);
   std::optional<Data> readFile(const Key& key, Log& log) const;
+  void removeOldestFiles() const;
 
   std::list<Entry> memory_;
   std::filesystem::path folder_;

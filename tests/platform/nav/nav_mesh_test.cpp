@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -286,6 +287,24 @@ TEST_F(NavMeshCacheTest, AFolderThatCannotBeWrittenKeepsMeshesForTheRunAndSaysSo
   ASSERT_TRUE(buildOrReuse(nav));
   EXPECT_EQ(nav.recastBuilds(), 2u);
   EXPECT_EQ(engine.log().count(LogLevel::Info, "Navigation mesh cache: cannot write"), 1u);
+}
+
+TEST_F(NavMeshCacheTest, TheFolderKeepsTheNewestMeshesOnly) {
+  NavMeshCache cache;
+  cache.useFolder(folder);
+  const NavMeshCache::Data data(64, 1);
+  const auto keyNumber = [](std::uint64_t i) { return NavMeshCache::Key{i, i}; };
+  const std::size_t stored = NavMeshCache::kFilesKept + 3;
+  for (std::uint64_t i = 0; i < stored; ++i) {
+    cache.store(keyNumber(i), data, engine.log());
+    // Files written in one tick of the clock would tie.
+    std::filesystem::last_write_time(
+        folder / NavMeshCache::fileName(keyNumber(i)),
+        std::filesystem::file_time_type::clock::now() + std::chrono::seconds(static_cast<long>(i) - 100));
+  }
+  EXPECT_EQ(files().size(), NavMeshCache::kFilesKept);
+  EXPECT_FALSE(std::filesystem::exists(folder / NavMeshCache::fileName(keyNumber(0))));
+  EXPECT_TRUE(std::filesystem::exists(folder / NavMeshCache::fileName(keyNumber(stored - 1))));
 }
 
 TEST_F(NavMeshCacheTest, ASceneLoadedAgainIsNotBuiltAgain) {
