@@ -35,6 +35,7 @@
 #include "platform/audio/openal_backend.hpp"
 #include "platform/core/file_output.hpp"
 #include "platform/core/files.hpp"
+#include "platform/nav/nav_mesh.hpp"
 #include "platform/services/analytics.hpp"
 #include "platform/services/preferences.hpp"
 #include "platform/services/user_paths.hpp"
@@ -501,8 +502,16 @@ std::string unknownScene(const SceneList& list, const std::string& name) {
 void openProfile(Engine& engine, const Options& o, bool demonstration) {
   Preferences& preferences = engine.system<Preferences>();
   Analytics& analytics = engine.system<Analytics>();
-  if (!o.profile.empty()) return useProfileFiles(preferences, analytics, o.profile, engine.log());
-  if (o.userProfile || !demonstration) useUserFiles(preferences, analytics, engine.log());
+  NavMeshCache& meshes = engine.system<NavMesh>().cache();
+  if (!o.profile.empty()) {
+    meshes.useFolder(std::filesystem::path(o.profile) / "navmesh");
+    return useProfileFiles(preferences, analytics, o.profile, engine.log());
+  }
+  // A demonstration keeps the meshes it builds in memory, as it does its settings.
+  if (o.userProfile || !demonstration) {
+    useUserFiles(preferences, analytics, engine.log());
+    if (const auto cache = userCacheDir()) meshes.useFolder(cache.value() / "navmesh");
+  }
 }
 
 bool loadStartScene(Engine& engine, const std::string& requested, std::ostream& err) {

@@ -73,6 +73,7 @@ std::uint64_t FrameDriver::run(const std::function<bool(FrameDriver&)>& done) {
     ++frames_;
     now_ = wallClock ? now_ + dt : static_cast<double>(frames_) * frameSeconds_;
     if (backend_) backend_->endFrame(*engine_);
+    heapRelease_.afterFrame(*engine_);
     if (engine_->quitRequested() || done(*this)) break;
     if (backend_ && backend_->realTime() && !backend_->pacesFrames()) {
       // No frame is shorter than 1/fps; a slow one makes the next frame as long as it took.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/heap_release.hpp"
 #include "app/input_script.hpp"
 #include "app/timeline.hpp"
 #include "platform/core/engine.hpp"
@@ -92,6 +93,7 @@ class FrameDriver {
   Timeline* timeline_;
   std::unique_ptr<FrameBackend> backend_;
   ScriptPlayer script_;
+  HeapRelease heapRelease_;
   float dt_;
   double frameSeconds_;
   FramePacing pacing_ = FramePacing::Fixed;

@@ -1,6 +1,9 @@
 #include "app/run_stats.hpp"
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include <fmt/format.h>
 
@@ -11,6 +14,14 @@
 namespace fernway {
 
 namespace {
+
+// Resident memory now (the peak is getrusage's): the second figure of /proc/self/statm, in pages.
+long residentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 
 constexpr std::array<const char*, 4> kGroups = {"input", "physics", "frame updates", "render"};
 
@@ -81,9 +92,10 @@ void RunStats::print(Engine& engine, std::ostream& out) const {
   getrusage(RUSAGE_SELF, &usage);
   const Scene& scene = engine.scene();
   const AudioSystem* audio = engine.findSystem<AudioSystem>();
-  out << fmt::format("stats: peak RSS {:.1f} MB; live objects {}, components {}; audio voices {}\n",
-                     static_cast<double>(usage.ru_maxrss) / 1024.0, scene.objects().size(), scene.components().size(),
-                     audio ? audio->voices().size() : 0);
+  out << fmt::format(
+      "stats: peak RSS {:.1f} MB, at the end {:.1f} MB; live objects {}, components {}; audio voices {}\n",
+      static_cast<double>(usage.ru_maxrss) / 1024.0, static_cast<double>(residentKb()) / 1024.0, scene.objects().size(),
+      scene.components().size(), audio ? audio->voices().size() : 0);
 }
 
 }  // namespace fernway

@@ -1,5 +1,8 @@
 #include "content/asset_library.hpp"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -46,12 +49,36 @@ AssetLibrary::AssetLibrary() {
   builtIn(std::make_shared<Material>(Shader::find("Standard"), "Default"), "Material");
 }
 
+AssetLibrary::~AssetLibrary() {
+  maker_.request_stop();
+  if (maker_.joinable()) maker_.join();
+}
+
 Result<void> AssetLibrary::add(std::shared_ptr<Asset> asset, std::string kind) {
   if (!asset || asset->name().empty()) return Failure{"an asset needs a name"};
   const auto [it, added] = assets_.try_emplace(asset->name(), Entry{asset, std::move(kind)});
   if (!added)
     return Failure{fmt::format("the name '{}' is already taken by a {} asset", asset->name(), it->second.kind)};
+  if (auto clip = std::dynamic_pointer_cast<const AudioClip>(asset); clip && clip->madeOnDemand()) {
+    unmade_.push_back(std::move(clip));
+  }
   return {};
+}
+
+void AssetLibrary::afterRender(Engine&) {
+  if (unmade_.empty() || making_.load(std::memory_order_acquire)) return;
+  if (maker_.joinable()) maker_.join();
+  making_.store(true, std::memory_order_relaxed);
+  maker_ = std::jthread([this, clips = std::move(unmade_)](const std::stop_token& stop) {
+    // Behind the frame's own threads on a busy machine.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+    for (const auto& clip : clips) {
+      if (stop.stop_requested()) break;
+      clip->makeSamples();
+    }
+    making_.store(false, std::memory_order_release);
+  });
+  unmade_.clear();
 }
 
 std::shared_ptr<Asset> AssetLibrary::find(std::string_view name) const {
@@ -562,7 +589,9 @@ std::size_t bytesOf(const Asset& asset) {
     return mesh->vertices.size() * (sizeof(Vec3) * 2 + sizeof(Vec2)) + mesh->indices.size() * sizeof(std::uint32_t);
   }
   if (const auto* texture = dynamic_cast<const Texture*>(&asset)) return texture->rgba().size();
-  if (const auto* clip = dynamic_cast<const AudioClip*>(&asset)) return clip->samples().size() * sizeof(float);
+  if (const auto* clip = dynamic_cast<const AudioClip*>(&asset)) {
+    return clip->frames() * static_cast<std::size_t>(clip->channels()) * sizeof(float);
+  }
   return 0;
 }
 

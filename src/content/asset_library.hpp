@@ -2,10 +2,12 @@
 // The named assets scenes refer to: procedural meshes and textures, materials, templates, sound
 // clips and cues. Names are unique across every kind.
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "content/yaml_reader.hpp"
@@ -15,6 +17,8 @@
 
 namespace fernway {
 
+class AudioClip;
+
 class AssetLibrary : public EngineSystem {
  public:
   static constexpr ServiceId kService = ServiceId::Assets;
@@ -22,6 +26,8 @@ class AssetLibrary : public EngineSystem {
   // Holds the built-in meshes ("Plane", "Cube", "Sphere", "Capsule", "Cylinder", "Cone"),
   // textures ("White", "Checker") and material ("Default").
   AssetLibrary();
+  // Waits for the clip being made on the worker, if one is; the rest are left unmade.
+  ~AssetLibrary() override;
 
   // Fails when the name is empty or taken.
   Result<void> add(std::shared_ptr<Asset> asset, std::string kind);
@@ -54,6 +60,11 @@ class AssetLibrary : public EngineSystem {
   bool loadDefinitions(const YAML::Node& document, const std::string& file, const std::string& contentDir,
                        ContentProblems& problems, std::size_t maxBytes = kMaxDefinedBytes);
 
+  // Sound clips made on demand (minutes of music) are made on a worker thread from the end of the
+  // first frame after they were added, so that neither the start nor a world change waits for them
+  // unless it plays one before the worker is done.
+  void afterRender(Engine& engine) override;
+
  private:
   struct Entry {
     std::shared_ptr<Asset> asset;
@@ -62,6 +73,9 @@ class AssetLibrary : public EngineSystem {
   std::map<std::string, Entry, std::less<>> assets_;
   std::string templateDir_;
   std::string contentDir_;
+  std::vector<std::shared_ptr<const AudioClip>> unmade_;
+  std::atomic<bool> making_ = false;
+  std::jthread maker_;
 };
 
 // True when `name` can name a file in a content folder: letters, digits, space, '_', '-', '.',

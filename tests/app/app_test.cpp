@@ -75,6 +75,7 @@ class UserFolders : public ::testing::Environment {
     fs::remove_all(root);
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
   }
   void TearDown() override { fs::remove_all(root); }
   static inline const fs::path root = fs::temp_directory_path() / ("fernway-app-user-" + std::to_string(getpid()));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/frame_driver.hpp"
+#include "app/heap_release.hpp"
 #include "platform/xr/headset.hpp"
 #include "testing/case_name.hpp"
 
@@ -33,6 +34,30 @@ class FakeWindow : public FrameBackend {
   int* began_;
   int* ended_;
 };
+
+TEST(HeapReleaseTest, GivesTheHeapBackOnceASecondAfterEachSceneLoad) {
+  Engine engine{1};
+  for (const char* name : {"A", "B"}) engine.sceneList().add(name, [](Scene&) -> Result<void> { return {}; });
+  HeapRelease release;
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      engine.runFrame(0.125f);
+      release.afterFrame(engine);
+    }
+  };
+  ASSERT_TRUE(engine.loadSceneNow("A"));
+  frames(7);
+  EXPECT_EQ(release.releases(), 0u) << "before a second has passed";
+  frames(2);
+  EXPECT_EQ(release.releases(), 1u);
+  frames(40);
+  EXPECT_EQ(release.releases(), 1u) << "once a load, not every frame";
+  for (const char* name : {"B", "A"}) {
+    ASSERT_TRUE(engine.loadSceneNow(name));
+    frames(12);
+  }
+  EXPECT_EQ(release.releases(), 3u);
+}
 
 TEST(FrameDriverTest, RunsUntilTheBackendClosesAndCountsWholeFrames) {
   FrameDriver driver(1, 50, nullptr);

@@ -23,9 +23,36 @@ std::string tooLong(sf_count_t frames, int channels, int sampleRate) {
 }  // namespace
 
 AudioClip::AudioClip(std::string name, std::vector<float> samples, int channels, int sampleRate)
-    : Asset(std::move(name)), samples_(std::move(samples)), channels_(channels), sampleRate_(sampleRate) {
+    : Asset(std::move(name)),
+      samples_(std::move(samples)),
+      frames_(0),
+      channels_(channels),
+      sampleRate_(sampleRate),
+      onDemand_(false) {
   if (channels_ < 1 || sampleRate_ < 1) throw std::invalid_argument("an audio clip needs channels and a sample rate");
-  samples_.resize(samples_.size() - samples_.size() % static_cast<std::size_t>(channels_));
+  frames_ = samples_.size() / static_cast<std::size_t>(channels_);
+  samples_.resize(frames_ * static_cast<std::size_t>(channels_));
+}
+
+AudioClip::AudioClip(std::string name, std::size_t frames, int channels, int sampleRate, Maker make)
+    : Asset(std::move(name)),
+      make_(std::move(make)),
+      frames_(frames),
+      channels_(channels),
+      sampleRate_(sampleRate),
+      onDemand_(true) {
+  if (channels_ < 1 || sampleRate_ < 1) throw std::invalid_argument("an audio clip needs channels and a sample rate");
+  if (!make_) throw std::invalid_argument("an audio clip made on demand needs a maker");
+}
+
+void AudioClip::makeSamples() const {
+  if (!onDemand_) return;
+  std::call_once(made_, [this] {
+    samples_ = make_();
+    make_ = nullptr;
+    // The length was promised before the samples were made.
+    samples_.resize(frames_ * static_cast<std::size_t>(channels_), 0.0f);
+  });
 }
 
 Result<AssetRef<AudioClip>> loadAudioClip(const std::string& path, const std::string& shownName) {

@@ -78,14 +78,10 @@ void normalise(std::vector<float>& s, float peak) {
   for (float& v : s) v *= g;
 }
 
-}  // namespace
-
-AssetRef<AudioClip> makeMusic(std::string name, float seconds, float beatsPerMinute, int rootMidi, int mood,
-                              float amplitude, std::uint64_t seed) {
+std::vector<float> synthesiseMusic(std::size_t frames, float beatsPerMinute, int rootMidi, int mood, float amplitude,
+                                   std::uint64_t seed) {
   const int rate = kMusicRate;
-  const auto frames = static_cast<std::size_t>(std::max(0.0f, seconds) * static_cast<float>(rate));
   std::vector<float> out(frames, 0.0f);
-  if (frames == 0 || beatsPerMinute <= 0.0f) return std::make_shared<AudioClip>(std::move(name), out, 1, rate);
   // Chords as semitones above the root: I V vi IV, vi IV I V, I IV I V (as triads plus a bass).
   static constexpr std::array<std::array<std::array<int, 3>, 4>, 3> kProgressions = {{
       {{{0, 4, 7}, {7, 11, 14}, {9, 12, 16}, {5, 9, 12}}},
@@ -116,7 +112,22 @@ AssetRef<AudioClip> makeMusic(std::string name, float seconds, float beatsPerMin
   }
   normalise(out, amplitude);
   fadeOver(out, static_cast<std::size_t>(3 * rate));
-  return std::make_shared<AudioClip>(std::move(name), std::move(out), 1, rate);
+  return out;
+}
+
+}  // namespace
+
+// Minutes of music take a good part of a second to make: they are made when first played, or
+// before on another thread (`AudioClip::makeSamples`).
+AssetRef<AudioClip> makeMusic(std::string name, float seconds, float beatsPerMinute, int rootMidi, int mood,
+                              float amplitude, std::uint64_t seed) {
+  const auto frames = static_cast<std::size_t>(std::max(0.0f, seconds) * static_cast<float>(kMusicRate));
+  if (frames == 0 || beatsPerMinute <= 0.0f) {
+    return std::make_shared<AudioClip>(std::move(name), std::vector<float>(frames, 0.0f), 1, kMusicRate);
+  }
+  return std::make_shared<AudioClip>(std::move(name), frames, 1, kMusicRate, [=] {
+    return synthesiseMusic(frames, beatsPerMinute, rootMidi, mood, amplitude, seed);
+  });
 }
 
 AssetRef<AudioClip> makeCroak(std::string name, float frequency, int pulses, float amplitude) {

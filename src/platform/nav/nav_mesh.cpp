@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/log.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/character_controller.hpp"
@@ -87,6 +88,7 @@ int NavMesh::areaFromName(std::string_view name) const {
 void NavMesh::clear() {
   if (detour_) ++generation_;
   detour_.reset();
+  data_.clear();
 }
 
 dtNavMesh* NavMesh::detourMesh() const { return detour_ ? detour_->mesh : nullptr; }
@@ -226,24 +228,50 @@ Result<void> NavMesh::build(const NavGeometry& geometry) {
   params.ch = cfg.ch;
   params.buildBvTree = true;
 
-  unsigned char* data = nullptr;
-  int dataSize = 0;
-  if (!dtCreateNavMeshData(&params, &data, &dataSize)) return buildFailure("pack the mesh for Detour");
+  unsigned char* packed = nullptr;
+  int packedSize = 0;
+  if (!dtCreateNavMeshData(&params, &packed, &packedSize)) return buildFailure("pack the mesh for Detour");
+  ++recastBuilds_;
+  NavMeshCache::Data data(packed, packed + packedSize);
+  dtFree(packed);
+  return load(std::move(data));
+}
+
+Result<void> NavMesh::load(NavMeshCache::Data data) {
+  clear();
+  // Detour links the tile inside the bytes it is given, so it gets a copy and `data_` stays as built.
+  auto* copy = static_cast<unsigned char*>(dtAlloc(static_cast<int>(data.size()), DT_ALLOC_PERM));
+  if (!copy) return buildFailure("allocate the Detour mesh");
+  std::memcpy(copy, data.data(), data.size());
   auto detour = std::make_unique<Detour>();
   detour->mesh = dtAllocNavMesh();
   if (!detour->mesh) {
-    dtFree(data);
+    dtFree(copy);
     return buildFailure("allocate the Detour mesh");
   }
-  // The mesh owns the data from here, also when init fails.
-  if (dtStatusFailed(detour->mesh->init(data, dataSize, DT_TILE_FREE_DATA))) return buildFailure("load the mesh");
+  // The mesh owns the copy from here, also when init fails.
+  if (dtStatusFailed(detour->mesh->init(copy, static_cast<int>(data.size()), DT_TILE_FREE_DATA))) {
+    return buildFailure("load the mesh");
+  }
   detour->query = dtAllocNavMeshQuery();
   if (!detour->query || dtStatusFailed(detour->query->init(detour->mesh, kMaxQueryNodes))) {
     return buildFailure("make a query");
   }
   detour_ = std::move(detour);
+  data_ = std::move(data);
   ++generation_;
   return {};
+}
+
+Result<void> NavMesh::buildOrReuse(const NavGeometry& geometry, Log& log) {
+  if (geometry.triangles.empty()) return build(geometry);
+  const NavMeshCache::Key key = NavMeshCache::keyOf(geometry, settings);
+  if (std::optional<NavMeshCache::Data> kept = cache_.find(key, log)) {
+    if (load(std::move(*kept))) return {};
+  }
+  Result<void> built = build(geometry);
+  if (built) cache_.store(key, data_, log);
+  return built;
 }
 
 std::optional<Vec3> NavMesh::samplePosition(const Vec3& point, float maxDistance, unsigned areaMask) const {
@@ -265,7 +293,7 @@ std::optional<Vec3> NavMesh::samplePosition(const Vec3& point, float maxDistance
 }
 
 void NavMesh::sceneLoaded(Engine& engine, Scene& scene) {
-  const Result<void> built = build(scene);
+  const Result<void> built = buildOrReuse(collectStaticGeometry(scene), engine.log());
   if (!built) engine.log().debug(fmt::format("No navigation mesh for scene '{}': {}", scene.name(), built.error()));
 }
 

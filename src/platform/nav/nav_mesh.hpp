@@ -10,11 +10,13 @@
 
 #include "platform/core/engine.hpp"
 #include "platform/math/math.hpp"
+#include "platform/nav/nav_mesh_cache.hpp"
 
 class dtNavMesh;
 
 namespace fernway {
 
+class Log;
 class Scene;
 
 // The agent the mesh is built for and the grid it is voxelised on, in metres and degrees.
@@ -38,8 +40,9 @@ struct NavGeometry {
 
 // The scene's navigation mesh: built with Recast from the walkable static geometry (every
 // enabled, non-trigger collider that is not part of a body or a character controller) when a
-// scene loads, queried with Detour. Areas are named; the first is "Walkable", and every polygon
-// the build makes lies in it.
+// scene loads, queried with Detour. A scene's mesh is built once: loads of the same geometry with
+// the same settings take it from the cache. Areas are named; the first is "Walkable", and every
+// polygon the build makes lies in it.
 class NavMesh : public EngineSystem {
  public:
   static constexpr ServiceId kService = ServiceId::Navigation;
@@ -58,6 +61,9 @@ class NavMesh : public EngineSystem {
   // when the scene has no geometry or Recast cannot make a mesh of it.
   Result<void> build(const Scene& scene);
   Result<void> build(const NavGeometry& geometry);
+  // As `build`, but takes the mesh from the cache when it holds one for this geometry and these
+  // settings, and keeps what it builds there.
+  Result<void> buildOrReuse(const NavGeometry& geometry, Log& log);
   void clear();
   bool empty() const;
   std::size_t polygonCount() const;
@@ -73,12 +79,23 @@ class NavMesh : public EngineSystem {
   dtNavMesh* detourMesh() const;
   std::uint64_t generation() const { return generation_; }
 
+  NavMeshCache& cache() { return cache_; }
+  // Detour's data of the current mesh as built, before Detour links it; empty while there is none.
+  const NavMeshCache::Data& data() const { return data_; }
+  // How many meshes Recast has built (the cache's hits are not counted).
+  std::uint64_t recastBuilds() const { return recastBuilds_; }
+
   void sceneLoaded(Engine& engine, Scene& scene) override;
 
  private:
   struct Detour;
+  Result<void> load(NavMeshCache::Data data);
+
   std::unique_ptr<Detour> detour_;
+  NavMeshCache::Data data_;
+  NavMeshCache cache_;
   std::uint64_t generation_ = 0;
+  std::uint64_t recastBuilds_ = 0;
   std::vector<std::string> areaNames_{"Walkable", "Not Walkable", "Jump"};
 };
 

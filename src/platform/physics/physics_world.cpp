@@ -62,7 +62,13 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
   }
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return hitTriggers || (proxy->m_collisionFilterGroup & bt::kTrigger) == 0;
+    if (!hitTriggers && (proxy->m_collisionFilterGroup & bt::kTrigger) != 0) return false;
+    // A collider on a layer the ray ignores is passed over before the narrow phase (a compound's
+    // children may lie on other layers: they are judged one by one).
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!object || object->getCollisionShape()->isCompound()) return true;
+    const Collider* collider = PhysicsWorld::colliderOf(*object, -1);
+    return !collider || mask.contains(collider->object().layer());
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {

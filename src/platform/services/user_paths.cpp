@@ -24,6 +24,7 @@ Result<std::filesystem::path> userDir(const char* variable, const char* underHom
 
 Result<std::filesystem::path> userConfigDir() { return userDir("XDG_CONFIG_HOME", ".config"); }
 Result<std::filesystem::path> userStateDir() { return userDir("XDG_STATE_HOME", ".local/state"); }
+Result<std::filesystem::path> userCacheDir() { return userDir("XDG_CACHE_HOME", ".cache"); }
 
 }  // namespace fernway
 

@@ -12,6 +12,8 @@ namespace fernway {
 Result<std::filesystem::path> userConfigDir();
 // $XDG_STATE_HOME/fernway, else ~/.local/state/fernway.
 Result<std::filesystem::path> userStateDir();
+// $XDG_CACHE_HOME/fernway, else ~/.cache/fernway: what a run may lose (it is made again).
+Result<std::filesystem::path> userCacheDir();
 
 }  // namespace fernway
 

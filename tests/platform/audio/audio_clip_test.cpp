@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "platform/audio/clip_synth.hpp"
+#include "platform/audio/music_synth.hpp"
 
 namespace fernway {
 namespace {
@@ -84,6 +86,32 @@ TEST(ClipSynth, NoiseIsTheSameForTheSameSeed) {
   const auto c = makeNoiseBurst("n", 0.1f, 0.5f, 4);
   EXPECT_TRUE(std::equal(a->samples().begin(), a->samples().end(), b->samples().begin()));
   EXPECT_FALSE(std::equal(a->samples().begin(), a->samples().end(), c->samples().begin()));
+}
+
+TEST(MusicSynth, IsTheSameMadeOnAnotherThreadOrWhenFirstPlayed) {
+  const auto here = makeMusic("m", 12.0f, 66.0f, 62, 1, 0.7f, 5);
+  const auto there = makeMusic("m", 12.0f, 66.0f, 62, 1, 0.7f, 5);
+  const auto other = makeMusic("m", 12.0f, 66.0f, 62, 1, 0.7f, 6);
+  // Its length is known before a sample is made.
+  EXPECT_TRUE(here->madeOnDemand());
+  EXPECT_EQ(here->frames(), static_cast<std::size_t>(12 * kMusicRate));
+  EXPECT_DOUBLE_EQ(here->length(), 12.0);
+
+  // Made on a worker while two readers wait for it, and made by the reader itself.
+  std::span<const float> waited[2];
+  {
+    std::jthread worker([&] { there->makeSamples(); });
+    std::jthread reader([&] { waited[0] = there->samples(); });
+    waited[1] = there->samples();
+  }
+  const std::span<const float> made = here->samples();
+  ASSERT_EQ(made.size(), here->frames());
+  EXPECT_GT(rms(made), 0.05f);
+  for (const std::span<const float>& s : waited) {
+    EXPECT_EQ(s.data(), there->samples().data());
+    EXPECT_TRUE(std::equal(made.begin(), made.end(), s.begin(), s.end())) << "the same seed made other music";
+  }
+  EXPECT_FALSE(std::equal(made.begin(), made.end(), other->samples().begin(), other->samples().end()));
 }
 
 class ClipFiles : public ::testing::Test {
