@@ -5,6 +5,7 @@
 
 #include "app/desktop/desktop_controls.hpp"
 #include "app/desktop/eye_views.hpp"
+#include "app/desktop/sdl_events.hpp"
 #include "app/frame_driver.hpp"
 #include "content/content.hpp"
 #include "gl/frame.hpp"
@@ -43,28 +44,6 @@ class PointingTest : public ::testing::TestWithParam<PointCase> {
     controls->handle(e);
     frame();
   }
-  static SDL_Event motion(float x, float y, int dx, int dy) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = static_cast<Sint32>(std::lround(x));
-    e.motion.y = static_cast<Sint32>(std::lround(y));
-    e.motion.xrel = dx;
-    e.motion.yrel = dy;
-    return e;
-  }
-  static SDL_Event button(Uint8 which, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = which;
-    return e;
-  }
-  static SDL_Event key(SDL_Scancode code, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = code;
-    return e;
-  }
-
   // The window pixel (from the top left) where the renderer draws `world`.
   Vec2 drawnAt(const Vec3& world, const PointCase& c) {
     const Camera* camera = gl::GlRenderer::viewCamera(engine().scene());
@@ -104,9 +83,9 @@ TEST_P(PointingTest, TheControlDrawnUnderTheCursorIsTheOneHovered) {
   controls.emplace(engine(), eHMD::Rift, c.eye >= 0);
   controls->setViewSize(c.width, c.height);
   for (int i = 0; i < 72; ++i) frame();  // the world fades in
-  send(button(SDL_BUTTON_RIGHT, true));
-  send(motion(0, 0, static_cast<int>(c.turn.x), static_cast<int>(c.turn.y)));
-  send(button(SDL_BUTTON_RIGHT, false));
+  send(mouseButton(SDL_BUTTON_RIGHT, true));
+  send(mouseMotion({0.0f, 0.0f}, c.turn));
+  send(mouseButton(SDL_BUTTON_RIGHT, false));
   if (std::string(c.scene) != "Menu") {  // the pause panel opens where the head looks
     send(key(SDL_SCANCODE_2, true));
     send(key(SDL_SCANCODE_2, false));
@@ -120,7 +99,7 @@ TEST_P(PointingTest, TheControlDrawnUnderTheCursorIsTheOneHovered) {
   const Vec2 pixel = drawnAt(point, c);
   ASSERT_TRUE(pixel.x >= 0 && pixel.y >= 0 && pixel.x < c.width && pixel.y < c.height)
       << "the point is drawn outside the window, at " << pixel.x << ", " << pixel.y;
-  send(motion(pixel.x, pixel.y, 0, 0));
+  send(mouseMotion(pixel, {0.0f, 0.0f}));
   frame();
   if (c.hovers) {
     EXPECT_THAT(hovered(), ::testing::ElementsAre(c.target)) << "cursor at " << pixel.x << ", " << pixel.y;

@@ -6,6 +6,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "app/desktop/desktop_controls.hpp"
+#include "app/desktop/sdl_events.hpp"
 #include "app/frame_driver.hpp"
 #include "app/input_script.hpp"
 #include "app/recorder.hpp"
@@ -89,33 +90,6 @@ class WindowGrabTest : public ::testing::Test {
     }
   }
   void send(const SDL_Event& e) { controls->handle(e); }
-  static SDL_Event motion(Vec2 at, Vec2 by) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = static_cast<Sint32>(std::lround(at.x));
-    e.motion.y = static_cast<Sint32>(std::lround(at.y));
-    e.motion.xrel = static_cast<Sint32>(std::lround(by.x));
-    e.motion.yrel = static_cast<Sint32>(std::lround(by.y));
-    return e;
-  }
-  static SDL_Event button(Uint8 which, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = which;
-    return e;
-  }
-  static SDL_Event key(SDL_Scancode code, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = code;
-    return e;
-  }
-  static SDL_Event wheel(int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.y = y;
-    return e;
-  }
   // The window pixel where the renderer draws `world`.
   Vec2 drawnAt(const Vec3& world) {
     gl::FrameState view;
@@ -146,12 +120,12 @@ TEST_F(WindowGrabTest, TheMousesHandReachesASeedInTheGrassPicksItUpAndThrowsIt) 
   const Vec3 to = seed - eye;
   const float yaw = glm::degrees(std::atan2(to.x, to.z));
   const float pitch = glm::degrees(std::atan2(-to.y, glm::length(Vec2(to.x, to.z))));
-  send(button(SDL_BUTTON_RIGHT, true));
-  send(motion({kWidth / 2.0f, kHeight / 2.0f}, {yaw / 0.25f, (pitch - 10.0f) / 0.25f}));
-  send(button(SDL_BUTTON_RIGHT, false));
+  send(mouseButton(SDL_BUTTON_RIGHT, true));
+  send(mouseMotion({kWidth / 2.0f, kHeight / 2.0f}, {yaw / 0.25f, (pitch - 10.0f) / 0.25f}));
+  send(mouseButton(SDL_BUTTON_RIGHT, false));
   frames(3, watch);
   const Vec2 onSeed = drawnAt(seed);
-  send(motion(onSeed, {0.0f, 0.0f}));
+  send(mouseMotion(onSeed, {0.0f, 0.0f}));
   frames(3, watch);
 
   // The wheel reaches out along the cursor's line of sight until the hand is at the seed.
@@ -173,7 +147,7 @@ TEST_F(WindowGrabTest, TheMousesHandReachesASeedInTheGrassPicksItUpAndThrowsIt) 
   }
   frames(36, watch);
   for (int i = 1; i <= 6; ++i) {
-    send(motion(onSeed + Vec2(0.0f, -60.0f * static_cast<float>(i)), {0.0f, -60.0f}));
+    send(mouseMotion(onSeed + Vec2(0.0f, -60.0f * static_cast<float>(i)), {0.0f, -60.0f}));
     frames(1, watch);
   }
   send(key(SDL_SCANCODE_G, false));

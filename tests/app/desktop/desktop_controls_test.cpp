@@ -1,35 +1,16 @@
 #include <gmock/gmock.h>
 
 #include "app/desktop/desktop_controls.hpp"
+#include "app/desktop/sdl_events.hpp"
 #include "platform/ui/world_button.hpp"
 #include "testing/engine_fixture.hpp"
 
 namespace fernway::testing {
 namespace {
 
-SDL_Event mouseButton(Uint8 button, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  e.button.button = button;
-  return e;
-}
-
-SDL_Event key(SDL_Scancode code, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.keysym.scancode = code;
-  return e;
-}
-
 // A motion that leaves the cursor in the middle of the default 1280×720 window.
 SDL_Event motion(int dx, int dy) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.x = 640;
-  e.motion.y = 360;
-  e.motion.xrel = dx;
-  e.motion.yrel = dy;
-  return e;
+  return mouseMotion({640.0f, 360.0f}, {static_cast<float>(dx), static_cast<float>(dy)});
 }
 
 class DesktopControlsTest : public EngineFixture {
