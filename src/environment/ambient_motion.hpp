@@ -40,7 +40,11 @@ class KOVA_LeafWave : public Component {
   FERNWAY_COMPONENT(KOVA_LeafWave)
 
  public:
-  static void describe(Describer<KOVA_LeafWave>&) {}
+  static void describe(Describer<KOVA_LeafWave>& d) {
+    d.summary(
+        "Keeps the wind of its material moving: each frame \"_WaveAndDistance\" x grows and y shrinks at a random "
+        "rate scaled by its w");
+  }
   void onStart() override;
   void onFrame() override;
 

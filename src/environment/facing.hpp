@@ -20,7 +20,9 @@ class KOVA_CameraFacing : public Component {
   FERNWAY_COMPONENT(KOVA_CameraFacing)
 
  public:
-  static void describe(Describer<KOVA_CameraFacing>&) {}
+  static void describe(Describer<KOVA_CameraFacing>& d) {
+    d.summary("Turns its forward axis to the main camera every frame, world up kept up");
+  }
   void onFrame() override;
 
  private:

@@ -86,7 +86,11 @@ class PlayerKillZones : public Component {
   FERNWAY_COMPONENT(PlayerKillZones)
 
  public:
-  static void describe(Describer<PlayerKillZones>&) {}
+  static void describe(Describer<PlayerKillZones>& d) {
+    d.summary(
+        "A trigger volume that puts the player back at the start: an object tagged \"Player\" entering it calls "
+        "the scene's PlayerRespawnManager");
+  }
 
   void onTriggerEnter(Collider& other) override;
 };

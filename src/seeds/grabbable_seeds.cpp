@@ -94,30 +94,47 @@ void registerSpawned(const Component& seed, SceneObject& copy, bool isHighAsset,
 // ---- SeedScript ----
 
 void SeedScript::describe(Describer<SeedScript>& d) {
-  d.summary("A seed the hands pick up and throw: sprouts on touching its tag, or after a delay; may switch the world.")
+  d.summary(
+       "A seed the hands throw: from its first pick-up it lives 20 s and sprouts on touching its tag or a set time "
+       "after its release, or rises and flips day and night or the weather")
       .field("thingsToSpawn", &SeedScript::thingsToSpawn)
-      .doc("what it sprouts into, one drawn from the whole list")
+      .doc("what it sprouts into, one drawn from the whole list; unused by a world-change seed")
       .field("audioEffect", &SeedScript::audioEffect)
+      .doc("sound played once where it sprouts; optional")
       .field("offset", &SeedScript::offset)
+      .doc("metres added to the seed's position to place what it sprouts")
       .field("searchTag", &SeedScript::searchTag)
-      .doc("tag of the surfaces it sprouts on")
+      .doc("tag of the surfaces it sprouts on; contacts count only after its first pick-up")
       .field("myGrabObject", &SeedScript::myGrabObject)
+      .doc("the VRGrabObject on its own object, taken when the scene starts whatever is set here")
       .field("locked", &SeedScript::locked)
+      .doc("while true, contacts do not make it sprout; always starts true, cleared by the first pick-up")
       .field("particlePoof", &SeedScript::particlePoof)
+      .doc("puff effect left, world-aligned, where it sprouts or switches the world; optional")
       .field("poofDeathTime", &SeedScript::poofDeathTime)
       .range(0.0f, 60.0f)
+      .doc("seconds the puff lasts")
       .field("isHighAsset", &SeedScript::isHighAsset)
+      .doc("what it sprouts counts against the high budget of the SpawnedObjectSystem, else the low one")
       .field("noAsset", &SeedScript::noAsset)
+      .doc("what it sprouts counts against no budget, whatever isHighAsset says")
       .field("isTimedSpawn", &SeedScript::isTimedSpawn)
+      .doc("timed seed: sprouts timeSpawn seconds after its release, wherever it then is")
       .field("timeSpawn", &SeedScript::timeSpawn)
       .range(0.0f, 60.0f)
+      .doc("seconds from the release to the sprouting of a timed seed; the seed ends 20 s after its first pick-up")
       .field("toggleTimeOfDay", &SeedScript::toggleTimeOfDay)
+      .doc("world-change seed: instead of sprouting it rises and flips day and night; wins over toggleWeather")
       .field("toggleWeather", &SeedScript::toggleWeather)
+      .doc("world-change seed: instead of sprouting it rises and flips the weather")
       .field("addYVector", &SeedScript::addYVector)
       .range(0.0f, 1.0f)
-      .doc("rising speed after release, m/s; it grows by this much every physics step")
+      .doc(
+          "m/s, a world-change seed's rising speed when let go; it grows by this value every physics step while "
+          "not held")
       .field("explodeTime", &SeedScript::explodeTime)
       .range(0, 60)
+      .doc("whole seconds from the release to a world-change seed's switch; the seed ends 20 s after its first pick-up")
       .method("Tossed", &SeedScript::Tossed)
       .method("Spawn", &SeedScript::Spawn);
 }
@@ -204,17 +221,26 @@ void SeedScript::onDestroy() {
 // ---- SimpleSeed ----
 
 void SimpleSeed::describe(Describer<SimpleSeed>& d) {
-  d.summary("A seed that sprouts on touching its tag; by default gone 20 s after its first frame.")
+  d.summary("A seed without a hand: sprouts on touching its tag; by default gone 20 s after its first frame")
       .field("thingsToSpawn", &SimpleSeed::thingsToSpawn)
+      .doc("what it sprouts into, one drawn from the whole list, in the template's own rotation")
       .field("audioEffect", &SimpleSeed::audioEffect)
+      .doc("sound played once where it sprouts; optional")
       .field("searchTag", &SimpleSeed::searchTag)
+      .doc("tag of the surfaces it sprouts on")
       .field("autoCleanup", &SimpleSeed::autoCleanup)
+      .doc("the seed removes itself 20 s after its first frame")
       .field("offset", &SimpleSeed::offset)
+      .doc("metres added to the seed's position to place what it sprouts")
       .field("particlePoof", &SimpleSeed::particlePoof)
+      .doc("puff effect left where it sprouts, in the seed's rotation; optional")
       .field("poofDeathTime", &SimpleSeed::poofDeathTime)
       .range(0.0f, 60.0f)
+      .doc("seconds the puff lasts")
       .field("isHighAsset", &SimpleSeed::isHighAsset)
-      .field("noAsset", &SimpleSeed::noAsset);
+      .doc("what it sprouts counts against the high budget of the SpawnedObjectSystem, else the low one")
+      .field("noAsset", &SimpleSeed::noAsset)
+      .doc("what it sprouts counts against no budget, whatever isHighAsset says");
 }
 
 void SimpleSeed::onStart() {
@@ -237,15 +263,17 @@ void SimpleSeed::onTriggerEnter(Collider& other) {
 // ---- SpawnedObjectSystem ----
 
 void SpawnedObjectSystem::describe(Describer<SpawnedObjectSystem>& d) {
-  d.summary("The world's two budgets of seeded objects; a full budget removes its oldest object.")
+  d.summary("One per world: the two budgets of what seeds create; filling a budget removes its oldest object")
       .field("highAssetList", &SpawnedObjectSystem::highAssetList)
+      .doc("high-budget objects, oldest first; emptied when the scene starts")
       .field("lowAssetList", &SpawnedObjectSystem::lowAssetList)
+      .doc("low-budget objects, oldest first; emptied when the scene starts")
       .field("highMaxObjects", &SpawnedObjectSystem::highMaxObjects)
       .range(0, 1000)
-      .doc("size of the high budget; it keeps one fewer")
+      .doc("size of the high budget, a count; reaching it removes the oldest object, so it keeps one fewer")
       .field("lowMaxObjects", &SpawnedObjectSystem::lowMaxObjects)
       .range(0, 1000)
-      .doc("size of the low budget; it keeps one fewer");
+      .doc("size of the low budget, a count; reaching it removes the oldest object, so it keeps one fewer");
 }
 
 void SpawnedObjectSystem::onStart() {
@@ -269,14 +297,18 @@ void SpawnedObjectSystem::add(std::vector<Ref<SceneObject>>& list, int maxObject
 // ---- SpawnedObject ----
 
 void SpawnedObject::describe(Describer<SpawnedObject>& d) {
-  d.summary("What a seed created: may end after a while, and may be food that draws the herd.")
+  d.summary("On what a seed created: may end after a while, and may be food that draws every herd animal")
       .field("canDie", &SpawnedObject::canDie)
+      .doc("the object ends deathTime seconds after its first frame")
       .field("deathTime", &SpawnedObject::deathTime)
       .range(0.0f, 3600.0f)
+      .doc("seconds from its first frame to its end, when canDie")
       .field("isFood", &SpawnedObject::isFood)
+      .doc("food for the herd: on its first frame every herd agent of the scene takes it as its food target")
       .field("isOnlyFood", &SpawnedObject::isOnlyFood)
-      .doc("when it appears, all other food ends")
+      .doc("with isFood: when it appears, all other food ends")
       .field("deathEffect", &SpawnedObject::deathEffect)
+      .doc("effect left for 2 s where the object ends; without one a warning is logged")
       .method("InvokeDeath", &SpawnedObject::InvokeDeath);
 }
 
@@ -307,15 +339,23 @@ void SpawnedObject::InvokeDeath() {
 // ---- ClusterSpawner ----
 
 void ClusterSpawner::describe(Describer<ClusterSpawner>& d) {
-  d.summary("Spreads a drawn number of copies in a ball or on a flat disc around itself when it first runs.")
+  d.summary(
+       "Spreads a drawn number of copies, as its children, in a ball or on a flat disc around itself when it first "
+       "runs")
       .field("spawnableObject", &ClusterSpawner::spawnableObject)
+      .doc("what is spread, one drawn from the whole list per copy")
       .field("spherelike", &ClusterSpawner::spherelike)
+      .doc("spread inside a ball; else on a flat disc at the spawner's height, each copy turned to a random heading")
       .field("radius", &ClusterSpawner::radius)
       .range(0.0f, 100.0f)
+      .doc("metres, radius of the ball or disc")
       .field("amount", &ClusterSpawner::amount)
       .range(0.0f, 1000.0f)
-      .doc("how many copies: (minimum included, maximum excluded), whole numbers")
-      .field("randomRotation", &ClusterSpawner::randomRotation);
+      .doc(
+          "how many copies: a count from x (included) to y (excluded), rounded to whole numbers; x when y is not above "
+          "x")
+      .field("randomRotation", &ClusterSpawner::randomRotation)
+      .doc("each copy gets a fully random orientation instead");
 }
 
 void ClusterSpawner::onStart() {

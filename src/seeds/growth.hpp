@@ -22,9 +22,15 @@ class LimitManager : public Component {
   int maxObjects = 0;
   static inline Ref<Self> instance;
 
-  static void describe(Describer<Self>& d) {
+  static void describeLimit(Describer<Self>& d) {
     d.field("objectList", static_cast<std::vector<Ref<SceneObject>> Self::*>(&LimitManager::objectList))
-        .field("maxObjects", static_cast<int Self::*>(&LimitManager::maxObjects));
+        .doc(
+            "registered objects, oldest first, dead ones kept until they reach the front; emptied when the manager is "
+            "created")
+        .field("maxObjects", static_cast<int Self::*>(&LimitManager::maxObjects))
+        .doc(
+            "the limit, a count: the registration past it destroys the oldest object; 0 destroys each object as it "
+            "registers, below 0 nothing is destroyed");
   }
 
   // Appends `holder`; at exactly maxObjects + 1 entries the oldest is destroyed and removed.
@@ -37,18 +43,33 @@ class LimitManager : public Component {
 
 class SpawningManager : public LimitManager<SpawningManager> {
   FERNWAY_COMPONENT(SpawningManager)
+
+ public:
+  static void describe(Describer<SpawningManager>& d);
 };
 class KOVA_LimitLarge : public LimitManager<KOVA_LimitLarge> {
   FERNWAY_COMPONENT(KOVA_LimitLarge)
+
+ public:
+  static void describe(Describer<KOVA_LimitLarge>& d);
 };
 class KOVA_LimitMedium : public LimitManager<KOVA_LimitMedium> {
   FERNWAY_COMPONENT(KOVA_LimitMedium)
+
+ public:
+  static void describe(Describer<KOVA_LimitMedium>& d);
 };
 class KOVA_LimitSmall : public LimitManager<KOVA_LimitSmall> {
   FERNWAY_COMPONENT(KOVA_LimitSmall)
+
+ public:
+  static void describe(Describer<KOVA_LimitSmall>& d);
 };
 class KOVA_LimitSpecial : public LimitManager<KOVA_LimitSpecial> {
   FERNWAY_COMPONENT(KOVA_LimitSpecial)
+
+ public:
+  static void describe(Describer<KOVA_LimitSpecial>& d);
 };
 
 // On its object's first frame: registers the object with Manager's instance, plays a growth
@@ -61,7 +82,9 @@ class GrowAnnouncer : public Component {
 
   static void describeEffects(Describer<Self>& d) {
     d.field("GrowEffect", static_cast<AssetRef<Template> Self::*>(&GrowAnnouncer::GrowEffect))
-        .field("SpecialEffect", static_cast<AssetRef<Template> Self::*>(&GrowAnnouncer::SpecialEffect));
+        .doc("effect created, world-aligned, at the object on its first frame; required")
+        .field("SpecialEffect", static_cast<AssetRef<Template> Self::*>(&GrowAnnouncer::SpecialEffect))
+        .doc("second effect created there; required");
   }
   void onStart() override;
 
@@ -76,10 +99,12 @@ class SoundingGrowAnnouncer : public GrowAnnouncer<Self, Manager, true> {
   Ref<AudioSource> randomShoot;
   std::vector<AssetRef<AudioClip>> audioSources;
 
-  static void describe(Describer<Self>& d) {
+  static void describeSound(Describer<Self>& d) {
     d.field("randomShoot", static_cast<Ref<AudioSource> Self::*>(&SoundingGrowAnnouncer::randomShoot))
+        .doc("the audio source that plays the growth sound; required")
         .field("audioSources",
-               static_cast<std::vector<AssetRef<AudioClip>> Self::*>(&SoundingGrowAnnouncer::audioSources));
+               static_cast<std::vector<AssetRef<AudioClip>> Self::*>(&SoundingGrowAnnouncer::audioSources))
+        .doc("the growth sounds, one drawn uniformly; when empty nothing plays");
     SoundingGrowAnnouncer::describeEffects(d);
   }
 
@@ -89,19 +114,28 @@ class SoundingGrowAnnouncer : public GrowAnnouncer<Self, Manager, true> {
 
 class KOVA_GrowObject : public SoundingGrowAnnouncer<KOVA_GrowObject, SpawningManager> {
   FERNWAY_COMPONENT(KOVA_GrowObject)
+
+ public:
+  static void describe(Describer<KOVA_GrowObject>& d);
 };
 class KOVA_GrowObject_Large : public SoundingGrowAnnouncer<KOVA_GrowObject_Large, KOVA_LimitLarge> {
   FERNWAY_COMPONENT(KOVA_GrowObject_Large)
+
+ public:
+  static void describe(Describer<KOVA_GrowObject_Large>& d);
 };
 class KOVA_GrowObject_Medium : public SoundingGrowAnnouncer<KOVA_GrowObject_Medium, KOVA_LimitMedium> {
   FERNWAY_COMPONENT(KOVA_GrowObject_Medium)
+
+ public:
+  static void describe(Describer<KOVA_GrowObject_Medium>& d);
 };
 // Small plants are silent.
 class KOVA_GrowObject_Small : public GrowAnnouncer<KOVA_GrowObject_Small, KOVA_LimitSmall, false> {
   FERNWAY_COMPONENT(KOVA_GrowObject_Small)
 
  public:
-  static void describe(Describer<KOVA_GrowObject_Small>& d) { describeEffects(d); }
+  static void describe(Describer<KOVA_GrowObject_Small>& d);
 };
 
 // Registers its object with Manager's instance on its first frame, and nothing else.
@@ -113,15 +147,27 @@ class ObjectCounter : public Component {
 
 class KOVA_ObjectCountLarge : public ObjectCounter<KOVA_LimitLarge> {
   FERNWAY_COMPONENT(KOVA_ObjectCountLarge)
+
+ public:
+  static void describe(Describer<KOVA_ObjectCountLarge>& d);
 };
 class KOVA_ObjectCountMedium : public ObjectCounter<KOVA_LimitMedium> {
   FERNWAY_COMPONENT(KOVA_ObjectCountMedium)
+
+ public:
+  static void describe(Describer<KOVA_ObjectCountMedium>& d);
 };
 class KOVA_ObjectCountSmall : public ObjectCounter<KOVA_LimitSmall> {
   FERNWAY_COMPONENT(KOVA_ObjectCountSmall)
+
+ public:
+  static void describe(Describer<KOVA_ObjectCountSmall>& d);
 };
 class KOVA_ObjectCountSpecial : public ObjectCounter<KOVA_LimitSpecial> {
   FERNWAY_COMPONENT(KOVA_ObjectCountSpecial)
+
+ public:
+  static void describe(Describer<KOVA_ObjectCountSpecial>& d);
 };
 
 // Plays one of its growth clips, chosen uniformly, on the object's clip player as the object is

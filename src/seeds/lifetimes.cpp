@@ -21,19 +21,28 @@ template class Countdown<KillTimer>;
 template class Countdown<KillTimerPlusEffect>;
 
 void KillTimerPlusEffect::describe(Describer<KillTimerPlusEffect>& d) {
-  d.field("DestroyEffect", &KillTimerPlusEffect::DestroyEffect);
+  d.summary("Destroys its object killDelay seconds after its first frame, leaving a copy of DestroyEffect there")
+      .field("DestroyEffect", &KillTimerPlusEffect::DestroyEffect)
+      .doc("effect created, world-aligned, where the object ends; required");
   describeDelay(d);
 }
 
 void KillTimerPlusEffect::beforeEnd() { spawnEffect(engine(), DestroyEffect, transform().position()); }
+
+void KOVA_ObjectDestroy::describe(Describer<KOVA_ObjectDestroy>& d) {
+  d.summary("Destroys its object when it collides with a solid collider tagged \"Killzone\"; triggers do not count");
+}
 
 void KOVA_ObjectDestroy::onCollisionEnter(const Collision& collision) {
   if (collision.object().compareTag("Killzone")) engine().destroy(object());
 }
 
 void KOVA_PlanetDestroy::describe(Describer<KOVA_PlanetDestroy>& d) {
-  d.field("EffectOnDestroyZone", &KOVA_PlanetDestroy::EffectOnDestroyZone)
-      .field("EffectOnDestroyZoneBurst", &KOVA_PlanetDestroy::EffectOnDestroyZoneBurst);
+  d.summary("Destroys its object when it enters a trigger tagged \"PlanetDestroyzone\", leaving two effects there")
+      .field("EffectOnDestroyZone", &KOVA_PlanetDestroy::EffectOnDestroyZone)
+      .doc("first effect created, world-aligned, where the object ends; required")
+      .field("EffectOnDestroyZoneBurst", &KOVA_PlanetDestroy::EffectOnDestroyZoneBurst)
+      .doc("second effect created there; required");
 }
 
 void KOVA_PlanetDestroy::onTriggerEnter(Collider& other) {

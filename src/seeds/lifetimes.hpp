@@ -14,7 +14,10 @@ class Countdown : public Component {
   float killDelay = 10.0f;
 
   static void describeDelay(Describer<Self>& d) {
-    d.field("killDelay", static_cast<float Self::*>(&Countdown::killDelay));
+    d.field("killDelay", static_cast<float Self::*>(&Countdown::killDelay))
+        .doc(
+            "seconds of frame time (following the time scale) from the object's first frame to its end; 0 or less "
+            "ends it on its first frame");
   }
   float timeLeft() const { return killTimer; }
 
@@ -32,14 +35,18 @@ class KOVA_KillTimer : public Countdown<KOVA_KillTimer> {
   FERNWAY_COMPONENT(KOVA_KillTimer)
 
  public:
-  static void describe(Describer<KOVA_KillTimer>& d) { describeDelay(d); }
+  static void describe(Describer<KOVA_KillTimer>& d) {
+    describeDelay(d.summary("Destroys its object killDelay seconds after its first frame"));
+  }
 };
 
 class KillTimer : public Countdown<KillTimer> {
   FERNWAY_COMPONENT(KillTimer)
 
  public:
-  static void describe(Describer<KillTimer>& d) { describeDelay(d); }
+  static void describe(Describer<KillTimer>& d) {
+    describeDelay(d.summary("Destroys its object killDelay seconds after its first frame, as KOVA_KillTimer does"));
+  }
 };
 
 // A lifetime that leaves a copy of `DestroyEffect` where the object ends.
@@ -60,6 +67,7 @@ class KOVA_ObjectDestroy : public Component {
   FERNWAY_COMPONENT(KOVA_ObjectDestroy)
 
  public:
+  static void describe(Describer<KOVA_ObjectDestroy>& d);
   void onCollisionEnter(const Collision& collision) override;
 };
 

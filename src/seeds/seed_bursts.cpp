@@ -29,7 +29,13 @@ Vec3 scatterOffset(Engine& engine) {
 }
 
 void KOVA_SeedCountFlower::describe(Describer<KOVA_SeedCountFlower>& d) {
-  d.field("ExplodeEffect", &KOVA_SeedCountFlower::ExplodeEffect).field("SeedsSpawn", &KOVA_SeedCountFlower::SeedsSpawn);
+  d.summary(
+       "A seed that bursts 0.5 s after its first frame: an effect, then 9 seeds scattered up to 3 m around and 1 to "
+       "4 m above")
+      .field("ExplodeEffect", &KOVA_SeedCountFlower::ExplodeEffect)
+      .doc("burst effect, created world-aligned where the seed bursts; required")
+      .field("SeedsSpawn", &KOVA_SeedCountFlower::SeedsSpawn)
+      .doc("the seed scattered 9 times, each copy world-aligned at its own random offset; required");
 }
 
 void KOVA_SeedCountFlower::onStart() { startSequence(GrenadeStart()); }
@@ -43,11 +49,19 @@ Sequence KOVA_SeedCountFlower::GrenadeStart() {
 }
 
 void KOVA_SeedCountFruit::describe(Describer<KOVA_SeedCountFruit>& d) {
-  d.field("ExplodeEffect", &KOVA_SeedCountFruit::ExplodeEffect)
+  d.summary(
+       "A seed that bursts 0.5 s after its first frame: an effect, then its four seeds twice each, scattered up to "
+       "3 m around and 1 to 4 m above")
+      .field("ExplodeEffect", &KOVA_SeedCountFruit::ExplodeEffect)
+      .doc("burst effect, created world-aligned where the seed bursts; required")
       .field("SeedsSpawnA", &KOVA_SeedCountFruit::SeedsSpawnA)
+      .doc("first of the four seeds scattered, twice; required")
       .field("SeedsSpawnB", &KOVA_SeedCountFruit::SeedsSpawnB)
+      .doc("second of the four seeds scattered, twice; required")
       .field("SeedsSpawnC", &KOVA_SeedCountFruit::SeedsSpawnC)
-      .field("SeedsSpawnD", &KOVA_SeedCountFruit::SeedsSpawnD);
+      .doc("third of the four seeds scattered, twice; required")
+      .field("SeedsSpawnD", &KOVA_SeedCountFruit::SeedsSpawnD)
+      .doc("fourth of the four seeds scattered, twice; required");
 }
 
 void KOVA_SeedCountFruit::onStart() { startSequence(GrenadeStart()); }
@@ -65,7 +79,11 @@ Sequence KOVA_SeedCountFruit::GrenadeStart() {
 }
 
 void KOVA_SeedCountShort::describe(Describer<KOVA_SeedCountShort>& d) {
-  d.field("SpawnObject", &KOVA_SeedCountShort::SpawnObject).field("ExplodeEffect", &KOVA_SeedCountShort::ExplodeEffect);
+  d.summary("A seed that bursts 0.4 s after its first frame into an effect and one of three objects, world-aligned")
+      .field("SpawnObject", &KOVA_SeedCountShort::SpawnObject)
+      .doc("what the burst creates; one of the first three is drawn, so it needs at least three")
+      .field("ExplodeEffect", &KOVA_SeedCountShort::ExplodeEffect)
+      .doc("burst effect, created world-aligned where the seed bursts; required");
 }
 
 void KOVA_SeedCountShort::onStart() { startSequence(SpawnStart()); }
@@ -79,8 +97,13 @@ Sequence KOVA_SeedCountShort::SpawnStart() {
 }
 
 void KOVA_SeedCountSimple::describe(Describer<KOVA_SeedCountSimple>& d) {
-  d.field("SpawnObject", &KOVA_SeedCountSimple::SpawnObject)
-      .field("ExplodeEffect", &KOVA_SeedCountSimple::ExplodeEffect);
+  d.summary(
+       "A seed that bursts 0.8 to 2.0 s (drawn) after its first frame into an effect and one of three objects, "
+       "turned to a random heading")
+      .field("SpawnObject", &KOVA_SeedCountSimple::SpawnObject)
+      .doc("what the burst creates; one of the first three is drawn, so it needs at least three")
+      .field("ExplodeEffect", &KOVA_SeedCountSimple::ExplodeEffect)
+      .doc("burst effect, created world-aligned where the seed bursts; required");
 }
 
 void KOVA_SeedCountSimple::onStart() { startSequence(SpawnStart()); }
@@ -95,9 +118,15 @@ Sequence KOVA_SeedCountSimple::SpawnStart() {
 }
 
 void KOVA_SeedCountStar::describe(Describer<KOVA_SeedCountStar>& d) {
-  d.field("SpawnObject", &KOVA_SeedCountStar::SpawnObject)
+  d.summary(
+       "A seed that bursts 2.5 s after its first frame into an effect, one of three extra effects and one of six "
+       "objects, all world-aligned")
+      .field("SpawnObject", &KOVA_SeedCountStar::SpawnObject)
+      .doc("what the burst creates; one of the first six is drawn, so it needs at least six")
       .field("SpawnEffect", &KOVA_SeedCountStar::SpawnEffect)
-      .field("ExplodeEffect", &KOVA_SeedCountStar::ExplodeEffect);
+      .doc("the extra effects; one of the first three is drawn, so it needs at least three")
+      .field("ExplodeEffect", &KOVA_SeedCountStar::ExplodeEffect)
+      .doc("burst effect, created world-aligned where the seed bursts; required");
 }
 
 void KOVA_SeedCountStar::onStart() { startSequence(SpawnStart()); }
@@ -127,6 +156,18 @@ Sequence WorldChangeSeed<Self>::seedCountDown() {
 
 template class WorldChangeSeed<KOVA_SeedCountTimeOfDay>;
 template class WorldChangeSeed<KOVA_SeedCountWeather>;
+
+void KOVA_SeedCountTimeOfDay::describe(Describer<KOVA_SeedCountTimeOfDay>& d) {
+  describeSwitch(d.summary(
+      "A seed that bursts 0.6 s after its first frame and flips day and night once, through the object tagged "
+      "\"scriptHolder\""));
+}
+
+void KOVA_SeedCountWeather::describe(Describer<KOVA_SeedCountWeather>& d) {
+  describeSwitch(
+      d.summary("A seed that bursts 0.6 s after its first frame and flips the weather once, through the object tagged "
+                "\"scriptHolder\""));
+}
 
 namespace {
 

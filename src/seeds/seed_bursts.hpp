@@ -99,9 +99,13 @@ class WorldChangeSeed : public Component {
   AssetRef<Template> explodeEffect;
   Ref<SceneObject> scriptHolder;
 
-  static void describe(Describer<Self>& d) {
+  static void describeSwitch(Describer<Self>& d) {
     d.field("explodeEffect", static_cast<AssetRef<Template> Self::*>(&WorldChangeSeed::explodeEffect))
-        .field("scriptHolder", static_cast<Ref<SceneObject> Self::*>(&WorldChangeSeed::scriptHolder));
+        .doc("burst effect, created world-aligned where the seed bursts; required")
+        .field("scriptHolder", static_cast<Ref<SceneObject> Self::*>(&WorldChangeSeed::scriptHolder))
+        .doc(
+            "holder of the day-and-night and weather switches; replaced on the first frame by the object tagged "
+            "\"scriptHolder\", so a value set here is not used");
   }
   void onStart() override;
 
@@ -115,12 +119,18 @@ class WorldChangeSeed : public Component {
 class KOVA_SeedCountTimeOfDay : public WorldChangeSeed<KOVA_SeedCountTimeOfDay> {
   FERNWAY_COMPONENT(KOVA_SeedCountTimeOfDay)
 
+ public:
+  static void describe(Describer<KOVA_SeedCountTimeOfDay>& d);
+
  protected:
   void flip(SceneObject& holder) override;
 };
 
 class KOVA_SeedCountWeather : public WorldChangeSeed<KOVA_SeedCountWeather> {
   FERNWAY_COMPONENT(KOVA_SeedCountWeather)
+
+ public:
+  static void describe(Describer<KOVA_SeedCountWeather>& d);
 
  protected:
   void flip(SceneObject& holder) override;

@@ -46,6 +46,24 @@ void SeedSelector<Self>::onFrame() {
 template class SeedSelector<KOVAGO_SelectSeed>;
 template class SeedSelector<KOVAGO_SelectSeedIcon>;
 
+void KOVAGO_SelectSeed::describe(Describer<KOVAGO_SelectSeed>& d) {
+  d.summary("Keeps one seed launcher of its list active and moves on to the next on a click low on the touchpad");
+  describeSelector(d,
+                   "one launcher object per seed kind, element 0 set active; a click at a summed height of -0.2 or "
+                   "lower deactivates the current one and activates the next, after the last the first");
+}
+
+void KOVAGO_SelectSeedIcon::describe(Describer<KOVAGO_SelectSeedIcon>& d) {
+  d.summary("Keeps the icon of the chosen seed kind shown, moving on with each click low on the touchpad");
+  describeSelector(d,
+                   "one icon object per seed kind, in the order of KOVAGO_SelectSeed's list, element 0 set active; "
+                   "each click low on the touchpad moves on to the next");
+}
+
+void KOVA_DisableIcon::describe(Describer<KOVA_DisableIcon>& d) {
+  d.summary("Hides its object one second after each time it is shown");
+}
+
 void KOVA_DisableIcon::onEnable() { startSequence(iconOff()); }
 
 Sequence KOVA_DisableIcon::iconOff() {
@@ -54,10 +72,17 @@ Sequence KOVA_DisableIcon::iconOff() {
 }
 
 void KOVA_GO_FireSeed::describe(Describer<KOVA_GO_FireSeed>& d) {
-  d.field("controllerR", &KOVA_GO_FireSeed::controllerR)
+  d.summary("A seed kind's launcher: a click high on the touchpad fires one copy of its seed from the launch point")
+      .field("controllerR", &KOVA_GO_FireSeed::controllerR)
+      .doc(
+          "the controller read as the right one; the touchpad heights of both add up and a click at +0.2 or higher "
+          "on either fires")
       .field("controllerL", &KOVA_GO_FireSeed::controllerL)
+      .doc("the controller read as the left one")
       .field("prefabBall", &KOVA_GO_FireSeed::prefabBall)
+      .doc("the seed it fires; it must carry a Rigidbody, pushed by a force of 1000 for one physics step")
       .field("spawn", &KOVA_GO_FireSeed::spawn)
+      .doc("the launch point: the seed leaves from its position, in its rotation, along its forward axis")
       .method("btnFireSeed", &KOVA_GO_FireSeed::btnFireSeed);
 }
 
@@ -88,7 +113,11 @@ void playRandomClip(Engine& engine, AudioSource& source, const std::vector<Asset
 }
 
 void KOVA_AudioSeedFire::describe(Describer<KOVA_AudioSeedFire>& d) {
-  d.field("randomShoot", &KOVA_AudioSeedFire::randomShoot).field("audioSources", &KOVA_AudioSeedFire::audioSources);
+  d.summary("On a seed: plays one of its launch sounds, drawn at random, on the seed's first frame")
+      .field("randomShoot", &KOVA_AudioSeedFire::randomShoot)
+      .doc("the audio source that plays the launch sound; required")
+      .field("audioSources", &KOVA_AudioSeedFire::audioSources)
+      .doc("the launch sounds, one drawn uniformly; when empty nothing plays");
 }
 
 void KOVA_AudioSeedFire::onStart() { playRandomClip(engine(), *randomShoot, audioSources); }

@@ -28,10 +28,13 @@ class SeedSelector : public Component {
   Controller controllerL = Controller::LeftPad;
   std::vector<Ref<SceneObject>> objList;
 
-  static void describe(Describer<Self>& d) {
+  static void describeSelector(Describer<Self>& d, const char* listMeaning) {
     d.field("controllerR", static_cast<Controller Self::*>(&SeedSelector::controllerR))
+        .doc("the controller read as the right one; the touchpad heights of both add up and a click on either counts")
         .field("controllerL", static_cast<Controller Self::*>(&SeedSelector::controllerL))
+        .doc("the controller read as the left one")
         .field("objList", static_cast<std::vector<Ref<SceneObject>> Self::*>(&SeedSelector::objList))
+        .doc(listMeaning)
         .method("btnClick", static_cast<void (Self::*)()>(&SeedSelector::btnClick));
   }
 
@@ -45,10 +48,16 @@ class SeedSelector : public Component {
 
 class KOVAGO_SelectSeed : public SeedSelector<KOVAGO_SelectSeed> {
   FERNWAY_COMPONENT(KOVAGO_SelectSeed)
+
+ public:
+  static void describe(Describer<KOVAGO_SelectSeed>& d);
 };
 
 class KOVAGO_SelectSeedIcon : public SeedSelector<KOVAGO_SelectSeedIcon> {
   FERNWAY_COMPONENT(KOVAGO_SelectSeedIcon)
+
+ public:
+  static void describe(Describer<KOVAGO_SelectSeedIcon>& d);
 };
 
 // Hides its object one second after each time it is shown.
@@ -56,6 +65,7 @@ class KOVA_DisableIcon : public Component {
   FERNWAY_COMPONENT(KOVA_DisableIcon)
 
  public:
+  static void describe(Describer<KOVA_DisableIcon>& d);
   void onEnable() override;
 
  private:

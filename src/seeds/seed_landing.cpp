@@ -12,6 +12,9 @@ namespace {
 
 constexpr const char* kGrowTag = "growcol";
 constexpr const char* kLostTag = "Destroyzone";
+constexpr const char* kDelayedGrowth =
+    "A seed that grows one of three plants, turned to a random heading, where it touches ground tagged \"growcol\"; "
+    "it goes a frame later";
 
 }  // namespace
 
@@ -36,8 +39,13 @@ SceneObject& spawnEffect(Engine& engine, const AssetRef<Template>& effect, const
 float randomHeading(Engine& engine) { return static_cast<float>(engine.random().range(0, 360)); }
 
 void KOVA_SeedSpawn::describe(Describer<KOVA_SeedSpawn>& d) {
-  d.field("SpawnObject", &KOVA_SeedSpawn::SpawnObject)
-      .field("EffectOnDestroyZone", &KOVA_SeedSpawn::EffectOnDestroyZone);
+  d.summary(
+       "A seed that grows one of three plants where it touches ground tagged \"growcol\", or leaves an effect in a "
+       "\"Destroyzone\"; it goes a frame later")
+      .field("SpawnObject", &KOVA_SeedSpawn::SpawnObject)
+      .doc("plant templates; one of the first three is drawn, so it needs at least three")
+      .field("EffectOnDestroyZone", &KOVA_SeedSpawn::EffectOnDestroyZone)
+      .doc("effect left, world-aligned, where the seed is lost in a \"Destroyzone\"; required");
 }
 
 void KOVA_SeedSpawn::onTriggerEnter(Collider& other) {
@@ -78,8 +86,16 @@ Sequence DelayedGrowSeed<Self>::WaitForSpawn() {
 template class DelayedGrowSeed<KOVA_VisSeed>;
 template class DelayedGrowSeed<KOVA_VisDropSeed>;
 
+void KOVA_VisSeed::describe(Describer<KOVA_VisSeed>& d) { describeGrowth(d.summary(kDelayedGrowth)); }
+
+void KOVA_VisDropSeed::describe(Describer<KOVA_VisDropSeed>& d) { describeGrowth(d.summary(kDelayedGrowth)); }
+
 void KOVA_DropSeed::describe(Describer<KOVA_DropSeed>& d) {
-  d.field("SpawnGrowObject", &KOVA_DropSeed::SpawnGrowObject);
+  d.summary(
+       "A seed that grows one of three plants, turned to a random heading, where it touches ground tagged "
+       "\"growcol\"; it goes at once")
+      .field("SpawnGrowObject", &KOVA_DropSeed::SpawnGrowObject)
+      .doc("plant templates; one of the first three is drawn, so it needs at least three");
 }
 
 void KOVA_DropSeed::onTriggerEnter(Collider& other) {
@@ -90,7 +106,11 @@ void KOVA_DropSeed::onTriggerEnter(Collider& other) {
 }
 
 void KOVA_DropSeedFruit::describe(Describer<KOVA_DropSeedFruit>& d) {
-  d.field("SpawnGrowObject", &KOVA_DropSeedFruit::SpawnGrowObject);
+  d.summary(
+       "A seed that grows one of four plants, turned to a random heading and tilted 0 to 44 degrees about X and Z, "
+       "where it touches ground tagged \"growcol\"; it goes at once")
+      .field("SpawnGrowObject", &KOVA_DropSeedFruit::SpawnGrowObject)
+      .doc("plant templates; one of the first four is drawn, so it needs at least four");
 }
 
 void KOVA_DropSeedFruit::onTriggerEnter(Collider& other) {

@@ -44,8 +44,9 @@ class DelayedGrowSeed : public Component {
  public:
   std::vector<AssetRef<Template>> SpawnGrowObject;
 
-  static void describe(Describer<Self>& d) {
-    d.field("SpawnGrowObject", static_cast<std::vector<AssetRef<Template>> Self::*>(&DelayedGrowSeed::SpawnGrowObject));
+  static void describeGrowth(Describer<Self>& d) {
+    d.field("SpawnGrowObject", static_cast<std::vector<AssetRef<Template>> Self::*>(&DelayedGrowSeed::SpawnGrowObject))
+        .doc("plant templates; one of the first three is drawn, so it needs at least three");
   }
   void onTriggerEnter(Collider& other) override;
 
@@ -55,10 +56,16 @@ class DelayedGrowSeed : public Component {
 
 class KOVA_VisSeed : public DelayedGrowSeed<KOVA_VisSeed> {
   FERNWAY_COMPONENT(KOVA_VisSeed)
+
+ public:
+  static void describe(Describer<KOVA_VisSeed>& d);
 };
 
 class KOVA_VisDropSeed : public DelayedGrowSeed<KOVA_VisDropSeed> {
   FERNWAY_COMPONENT(KOVA_VisDropSeed)
+
+ public:
+  static void describe(Describer<KOVA_VisDropSeed>& d);
 };
 
 // Grows one of the first three plants of `SpawnGrowObject` and goes in the same step.

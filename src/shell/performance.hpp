@@ -25,7 +25,9 @@ class FrameRateLimiter : public Component {
 
  public:
   static constexpr int kCap = 60;
-  static void describe(Describer<FrameRateLimiter>&) {}
+  static void describe(Describer<FrameRateLimiter>& d) {
+    d.summary("Caps the target frame rate at 60 frames per second when the scene starts; a slower rate chosen stays");
+  }
   void onStart() override;
 };
 
