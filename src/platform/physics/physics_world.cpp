@@ -45,7 +45,7 @@ btTransform shapeTransform(const btCollisionObject& object, int child) {
 // and mask test), triggers optional, colliders that contain the origin skipped, back faces of
 // meshes skipped.
 struct RayQuery : btCollisionWorld::RayResultCallback {
-  btVector3 from;
+  Vec3 from;
   LayerMask mask;
   bool hitTriggers;
   bool collectAll;
@@ -55,14 +55,46 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
   bool accepted = false;
   std::vector<std::pair<float, RaycastHit>> all;  // fraction, hit (one per collider)
 
-  RayQuery(const btVector3& origin, LayerMask layers, bool triggers, bool every)
+  RayQuery(const Vec3& origin, LayerMask layers, bool triggers, bool every)
       : from(origin), mask(layers), hitTriggers(triggers), collectAll(every) {
-    // GJK keeps rays that start near a large box exact; the default sub-simplex cast misses them.
-    m_flags = btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
   }
 
+  // Bullet asks this of each object before it casts against it, and reads the flags after.
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return hitTriggers || (proxy->m_collisionFilterGroup & bt::kTrigger) == 0;
+    if (!hitTriggers && (proxy->m_collisionFilterGroup & bt::kTrigger) != 0) return false;
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const Shapes shapes = look(*object->getCollisionShape());
+    if (!shapes.onMaskedLayer) return false;  // nothing it could report passes the mask
+    // GJK keeps rays that start near a large box (or any flat-faced shape) exact, where the
+    // default sub-simplex cast misses them; on spheres and capsules it is exact too and twice as
+    // fast.
+    auto& flags = const_cast<RayQuery*>(this)->m_flags;
+    if (shapes.flatFaces) {
+      flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    } else {
+      flags &= ~static_cast<unsigned>(btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest);
+    }
+    return true;
+  }
+
+  struct Shapes {
+    bool onMaskedLayer = false;  // a collider of the shape is on a layer of the mask
+    bool flatFaces = false;      // a box, a hull or such among them
+  };
+  Shapes look(const btCollisionShape& shape) const {
+    if (!shape.isCompound()) {
+      const auto* collider = static_cast<const Collider*>(shape.getUserPointer());
+      return {!collider || mask.contains(collider->object().layer()), shape.isPolyhedral()};
+    }
+    Shapes out;
+    const auto& compound = static_cast<const btCompoundShape&>(shape);
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+      const Shapes child = look(*compound.getChildShape(i));
+      out.onMaskedLayer |= child.onMaskedLayer;
+      out.flatFaces |= child.flatFaces;
+    }
+    return out;
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -98,7 +130,7 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
   bool startsInside(const Collider& collider, const btCollisionObject& object, int child) const {
     // Meshes have no inside; back faces are filtered instead.
     if (child < 0 && object.getCollisionShape()->isConcave()) return false;
-    return collider.containsLocal(bt::toVec3(shapeTransform(object, child).invXform(from)));
+    return collider.containsLocal(bt::toVec3(shapeTransform(object, child).invXform(bt::toBt(from))));
   }
 };
 
@@ -570,11 +602,15 @@ struct TriggerQuery : btCollisionWorld::ContactResultCallback {
       : self(trigger), selfHasBody(hasBody), found(out) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    // Static colliders (a terrain, say) can only count for a trigger on a body: skip their
-    // narrow phase otherwise.
-    if (!selfHasBody && (proxy->m_collisionFilterGroup & bt::kStatic)) return false;
     const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return other != self && collidesWith(*self, *other);
+    if (other == self || !collidesWith(*self, *other)) return false;
+    // A trigger contact needs a body or a character controller on one side: a pair that can
+    // never report (a trigger terrain under a trigger zone) skips the narrow phase. A trigger's
+    // own object stands for the trigger collider, which may count as part of a body.
+    if (selfHasBody || (proxy->m_collisionFilterGroup & (bt::kBody | bt::kCharacter))) return true;
+    if (!(proxy->m_collisionFilterGroup & bt::kTrigger)) return false;
+    const auto* trigger = static_cast<const Collider*>(other->getUserPointer());
+    return trigger && trigger->attachedRigidbody();
   }
 
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
@@ -595,8 +631,6 @@ void PhysicsWorld::findTriggerContacts(std::vector<Pair>& out) {
     bullet_->triggers.test(*trigger->object_, query);
     for (Collider* other : found) {
       if (!other || other == trigger) continue;
-      // A trigger contact needs a body or a character controller on one side.
-      if (!trigger->body_ && !other->body_ && !other->character_) continue;
       out.push_back(makePair(trigger, other));
     }
   }
@@ -845,13 +879,35 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
   if (!(length2 > 0.0f) || !std::isfinite(length2) || !(maxDistance > 0.0f)) return std::nullopt;
   const Vec3 dir = direction / std::sqrt(length2);
   const float length = std::min(maxDistance, kMaxRayLength);
-  const btVector3 from = bt::toBt(origin);
-  const btVector3 to = bt::toBt(origin + dir * length);
+  float fraction = 0.0f;
+  Vec3 normal(0.0f);
+  Collider* nearest = nearestOnSegment(origin, origin + dir * length, mask, triggers, fraction, normal);
+  if (!nearest) return std::nullopt;
+  const float distance = fraction * length;
+  return RaycastHit{origin + dir * distance, normal, distance, nearest};
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycastSegment(const Vec3& from, const Vec3& to, LayerMask mask,
+                                                       QueryTriggers triggers) const {
+  const Vec3 along = to - from;
+  const float length2 = glm::dot(along, along);
+  if (!(length2 > 0.0f) || !std::isfinite(length2) || !bt::finite(from)) return std::nullopt;
+  if (length2 > kMaxRayLength * kMaxRayLength) return raycast(from, along, kMaxRayLength, mask, triggers);
+  float fraction = 0.0f;
+  Vec3 normal(0.0f);
+  Collider* nearest = nearestOnSegment(from, to, mask, triggers, fraction, normal);
+  if (!nearest) return std::nullopt;
+  return RaycastHit{from + along * fraction, normal, fraction * std::sqrt(length2), nearest};
+}
+
+Collider* PhysicsWorld::nearestOnSegment(const Vec3& from, const Vec3& to, LayerMask mask, QueryTriggers triggers,
+                                         float& fraction, Vec3& normal) const {
   RayQuery query(from, mask, triggers == QueryTriggers::Collide, false);
-  world_->rayTest(from, to, query);
-  if (!query.nearest) return std::nullopt;
-  const float distance = query.m_closestHitFraction * length;
-  return RaycastHit{origin + dir * distance, bt::toVec3(query.nearestNormal.normalized()), distance, query.nearest};
+  world_->rayTest(bt::toBt(from), bt::toBt(to), query);
+  if (!query.nearest) return nullptr;
+  fraction = query.m_closestHitFraction;
+  normal = bt::toVec3(query.nearestNormal.normalized());
+  return query.nearest;
 }
 
 std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
@@ -861,9 +917,8 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
   if (!(length2 > 0.0f) || !std::isfinite(length2) || !(maxDistance > 0.0f)) return hits;
   const Vec3 dir = direction / std::sqrt(length2);
   const float length = std::min(maxDistance, kMaxRayLength);
-  const btVector3 from = bt::toBt(origin);
-  RayQuery query(from, mask, triggers == QueryTriggers::Collide, true);
-  world_->rayTest(from, bt::toBt(origin + dir * length), query);
+  RayQuery query(origin, mask, triggers == QueryTriggers::Collide, true);
+  world_->rayTest(bt::toBt(origin), bt::toBt(origin + dir * length), query);
   std::sort(query.all.begin(), query.all.end(), [](const auto& x, const auto& y) {
     return x.first != y.first ? x.first < y.first : x.second.collider->serial_ < y.second.collider->serial_;
   });

@@ -93,6 +93,10 @@ class PhysicsWorld : public EngineSystem {
                                     float maxDistance = std::numeric_limits<float>::infinity(),
                                     LayerMask mask = kDefaultRaycastLayers,
                                     QueryTriggers triggers = QueryTriggers::Collide) const;
+  // The nearest collider hit on the segment from `from` to `to`: a ray from `from` towards `to`
+  // that ends there, without normalising a direction the caller made from the two points.
+  std::optional<RaycastHit> raycastSegment(const Vec3& from, const Vec3& to, LayerMask mask = kDefaultRaycastLayers,
+                                           QueryTriggers triggers = QueryTriggers::Collide) const;
   // Every collider hit along the ray (the nearest point of each), nearest first.
   std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction,
                                      float maxDistance = std::numeric_limits<float>::infinity(),
@@ -188,6 +192,9 @@ class PhysicsWorld : public EngineSystem {
   Collision describeContact(const Touch* first, const Touch* end) const;
   void deliver(Engine& engine);
   btCollisionObject* objectOf(const Collider& collider) const;
+  // The nearest collider on the segment, with the fraction of the way to it; null when none.
+  Collider* nearestOnSegment(const Vec3& from, const Vec3& to, LayerMask mask, QueryTriggers triggers, float& fraction,
+                             Vec3& normal) const;
 
   std::unique_ptr<Bullet> bullet_;
   std::shared_ptr<BodyPool> bodyPool_ = std::make_shared<BodyPool>();
