@@ -136,12 +136,25 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
 
 }  // namespace
 
+// Bullet's world, with its list of moving bodies in reach: each removal searches that list from
+// the front, so a scene's bodies leaving one by one cost the square of their number.
+struct BulletWorld : btDiscreteDynamicsWorld {
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void forgetMovingBodies() { m_nonStaticRigidBodies.clear(); }
+  // A body still in the world after its list was forgotten moves again.
+  void keepMoving(btRigidBody& body) {
+    if (!body.isStaticObject() && m_nonStaticRigidBodies.findLinearSearch(&body) == m_nonStaticRigidBodies.size()) {
+      m_nonStaticRigidBodies.push_back(&body);
+    }
+  }
+};
+
 struct PhysicsWorld::Bullet {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  BulletWorld world{&dispatcher, &broadphase, &solver, &config};
   TriggerContacts triggers{config, broadphase, world.getDispatchInfo()};
 };
 
@@ -168,17 +181,79 @@ PhysicsWorld::PhysicsWorld() : bullet_(std::make_unique<Bullet>()), world_(&bull
 PhysicsWorld::~PhysicsWorld() {
   // Components outlive the world only when torn down out of order; cut them loose.
   for (ConfigurableJoint* j : std::vector(joints_)) forget(*j);
-  for (Rigidbody* b : std::vector(bodies_)) forget(*b);
-  for (Collider* c : std::vector(statics_)) forget(*c);
-  for (Collider* c : std::vector(triggers_)) forget(*c);
+  for (Rigidbody* b : std::vector(bodies_)) {
+    if (b) forget(*b);
+  }
+  for (auto* list : {&statics_, &triggers_}) {
+    for (Collider* c : std::vector(*list)) {
+      if (c) forget(*c);
+    }
+  }
   for (CharacterController* c : std::vector(controllers_)) forget(*c);
+}
+
+void PhysicsWorld::sceneUnloading(Engine&, Scene&) {
+  dropAllPairs();
+  bullet_->world.forgetMovingBodies();
+  unloading_ = true;
+  unloadingBodies_ = bodies_.size();
+  for (std::size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->listSlot_ = i;
+  for (auto* list : {&statics_, &triggers_}) {
+    for (std::size_t i = 0; i < list->size(); ++i) (*list)[i]->listSlot_ = i;
+  }
+}
+
+void PhysicsWorld::sceneLoaded(Engine&, Scene&) {
+  if (!unloading_) return;
+  unloading_ = false;
+  for (std::size_t i = 0; i < unloadingBodies_; ++i) {
+    if (bodies_[i] && bodies_[i]->inWorld_) bullet_->world.keepMoving(*bodies_[i]->body_);
+  }
+  std::erase(bodies_, nullptr);
+  std::erase(statics_, nullptr);
+  std::erase(triggers_, nullptr);
+}
+
+template <class T>
+void PhysicsWorld::leaveList(std::vector<T*>& list, T& item) {
+  if (unloading_ && item.listSlot_ < list.size() && list[item.listSlot_] == &item) {
+    list[item.listSlot_] = nullptr;
+    return;
+  }
+  std::erase(list, &item);
+}
+
+void PhysicsWorld::dropAllPairs() {
+  triggerPairs_.clear();
+  events_.clear();
+  contacts_.clear();
+  freeContacts_.clear();
+  contactOrder_.clear();
+  newContacts_.clear();
+  for (const Pair& p : ignored_) {
+    btCollisionObject* a = objectOf(*p.a);
+    btCollisionObject* b = objectOf(*p.b);
+    if (a && b) {
+      a->setIgnoreCollisionCheck(b, false);
+      b->setIgnoreCollisionCheck(a, false);
+    }
+  }
+  ignored_.clear();
+  for (Collider* c : moved_) c->moved_ = false;
+  moved_.clear();
+  // From the end, each in constant time: a removal moves the last pair into the hole.
+  btOverlappingPairCache& cache = *bullet_->broadphase.getOverlappingPairCache();
+  for (int n = cache.getNumOverlappingPairs(); n > 0; n = cache.getNumOverlappingPairs()) {
+    const btBroadphasePair& last = cache.getOverlappingPairArray()[n - 1];
+    cache.removeOverlappingPair(last.m_pProxy0, last.m_pProxy1, &bullet_->dispatcher);
+  }
 }
 
 void PhysicsWorld::setGravity(const Vec3& gravity) {
   gravity_ = gravity;
   world_->setGravity(bt::toBt(gravity));
   for (Rigidbody* b : bodies_) {
-    if (b->inWorld_ && b->useGravity) b->body_->setGravity(bt::toBt(gravity));
+    if (b && b->inWorld_ && b->useGravity) b->body_->setGravity(bt::toBt(gravity));
   }
 }
 
@@ -236,6 +311,11 @@ void PhysicsWorld::addCollider(Collider& c) {
 
 void PhysicsWorld::removeCollider(Collider& c) {
   if (c.world_ != this) return;
+  if (unloading_) {
+    // Its body goes with the scene too: no shape is rebuilt for it.
+    forget(c);
+    return;
+  }
   dropPairsOf(c);
   if (c.object_) {
     removeStandalone(c);
@@ -306,8 +386,8 @@ void PhysicsWorld::removeStandalone(Collider& c) {
   world_->removeCollisionObject(c.object_.get());
   c.object_.reset();
   // Both lists: isTrigger may have changed since the collider registered.
-  std::erase(statics_, &c);
-  std::erase(triggers_, &c);
+  leaveList(statics_, c);
+  leaveList(triggers_, c);
 }
 
 void PhysicsWorld::transformMoved(Collider& c) {
@@ -385,9 +465,14 @@ void PhysicsWorld::addBody(Rigidbody& body) {
 
 void PhysicsWorld::removeBody(Rigidbody& body) {
   if (body.world_ != this) return;
+  if (unloading_) {
+    // Its colliders go with the scene too: none falls back to being static.
+    forget(body);
+    return;
+  }
   dropJointsOf(body);
   body.removeFromWorld();
-  std::erase(bodies_, &body);
+  leaveList(bodies_, body);
   body.world_ = nullptr;
   std::vector<Collider*> orphans;
   orphans.swap(body.colliders_);
@@ -407,7 +492,7 @@ std::vector<Collider*> PhysicsWorld::detachStandalones(const Rigidbody& body) {
   std::vector<Collider*> detached;
   for (auto* list : {&statics_, &triggers_}) {
     for (Collider* c : *list) {
-      if (c->body_ != &body) continue;
+      if (!c || c->body_ != &body) continue;
       c->body_ = nullptr;
       detached.push_back(c);
     }
@@ -419,7 +504,7 @@ void PhysicsWorld::forget(Rigidbody& body) {
   if (body.world_ != this) return;
   dropJointsOf(body);
   body.removeFromWorld();
-  std::erase(bodies_, &body);
+  leaveList(bodies_, body);
   body.world_ = nullptr;
   for (Collider* c : body.colliders_) {
     dropPairsOf(*c);
@@ -428,7 +513,8 @@ void PhysicsWorld::forget(Rigidbody& body) {
     c->world_ = nullptr;
   }
   body.colliders_.clear();
-  detachStandalones(body);
+  // While a scene unloads, what rides on the body goes with it.
+  if (!unloading_) detachStandalones(body);
 }
 
 void PhysicsWorld::addController(CharacterController& controller) {
