@@ -20,7 +20,8 @@ trap 'rm -f "$log"' EXIT
 failed=0
 for program in "${programs[@]}"; do
   start=$SECONDS
-  # A hundredth of a second each; benchmarks with a fixed iteration count run those.
+  # A hundredth of a second each; benchmarks with a fixed iteration count or minimum time of
+  # their own run those (the GL and worlds programs take minutes).
   LP_NUM_THREADS=${LP_NUM_THREADS:-4} "$program" --benchmark_min_time=0.01 >"$log" 2>&1
   status=$?
   errors=$(grep -c 'ERROR OCCURRED' "$log")
@@ -29,7 +30,7 @@ for program in "${programs[@]}"; do
     grep -E 'ERROR OCCURRED|error|Error' "$log" | head -20
     failed=$((failed + 1))
   else
-    echo "ok   $program ($(grep -c '^BM_' "$log") benchmarks, $((SECONDS - start)) s)"
+    echo "ok   $program ($((SECONDS - start)) s)"
   fi
 done
 echo "bench-smoke: ${#programs[@]} programs, $failed failed, $SECONDS s"
