@@ -31,12 +31,14 @@ struct FlockScene {
   std::vector<LandingSpot*> spots;
   int frame = 0;
 
-  FlockScene() {
+  // The home area grows with the count when `sameDensity`, so that each bird has as many
+  // neighbours in every size of flock.
+  explicit FlockScene(int birds = kBirds, bool sameDensity = false) {
     Scene& scene = engine.scene();
     SceneObject& home = scene.createObject("Flock");
     flock = &home.addComponent<BirdFlock>();
-    flock->count = kBirds;
-    flock->homeRadius = 20.0f;
+    flock->count = birds;
+    flock->homeRadius = 20.0f * (sameDensity ? std::sqrt(static_cast<float>(birds) / kBirds) : 1.0f);
     branch = &scene.createObject("Branch");
     branch->transform().setPosition(Vec3(0.0f, 1.4f, 3.0f));
     for (int i = 0; i < kSpots; ++i) {
@@ -77,6 +79,21 @@ void BM_FlockFrame(benchmark::State& state) {
 
 // Whole cycles, so every run sees the same mix of calls, landings and releases.
 BENCHMARK(BM_FlockFrame)->Iterations(kCycle * 10)->Unit(benchmark::kMicrosecond);
+
+// Flocks of four sizes, in the same home area (more neighbours each as they grow) and at the
+// same density (a home area that grows with them): the time of a frame and per bird.
+void BM_FlockSizes(benchmark::State& state) {
+  const auto birds = static_cast<int>(state.range(0));
+  FlockScene scene(birds, state.range(1) != 0);
+  for (auto _ : state) scene.runFrame();
+  // Seconds of a frame per bird.
+  state.counters["per_bird"] =
+      benchmark::Counter(birds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FlockSizes)
+    ->ArgsProduct({{625, 1250, 2500, 5000}, {0, 1}})
+    ->Iterations(kCycle)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace fernway

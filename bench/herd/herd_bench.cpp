@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,9 @@
 #include "platform/core/scene_object.hpp"
 #include "platform/herd/herd.hpp"
 #include "platform/herd/herd_agent.hpp"
+#include "platform/nav/nav_mesh.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/physics_world.hpp"
 #include "seeds/grabbable_seeds.hpp"
 #include "support/allocation_counter.hpp"
 
@@ -115,6 +119,50 @@ BENCHMARK(BM_SheepWanderingBesideTheBudgets)
 
 void BM_SheepFollowingMovingFood(benchmark::State& state) { runHerd(state, true); }
 BENCHMARK(BM_SheepFollowingMovingFood)->Args({30, 1})->Args({30, 0})->Unit(benchmark::kMicrosecond);
+
+// Herds of four sizes wandering a flat field that grows with them (one animal per 25 m²), with
+// food appearing for a fifth of them: the frame's time per animal, which should stay flat.
+void BM_HerdSizes(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  Engine engine{5};
+  engine.install<PhysicsWorld>();
+  NavMesh& nav = engine.install<NavMesh>();
+  engine.install<Herd>();
+  const float side = 5.0f * std::sqrt(static_cast<float>(count));
+  auto& ground = engine.scene().createObject("Ground").addComponent<BoxCollider>();
+  ground.transform().setPosition(Vec3(0.0f, -0.5f, 0.0f));
+  ground.size = Vec3(side + 4.0f, 1.0f, side + 4.0f);
+  ground.refresh();
+  if (!nav.build(engine.scene())) {
+    state.SkipWithError("the field's mesh did not build");
+    return;
+  }
+  std::vector<HerdAgent*> herd;
+  for (int i = 0; i < count; ++i) {
+    const Vec2 at = (Vec2(engine.random().value(), engine.random().value()) - 0.5f) * side;
+    SceneObject& sheep = engine.scene().createObject("Sheep");
+    sheep.transform().setPosition(Vec3(at.x, 0.0f, at.y));
+    herd.push_back(&sheep.addComponent<HerdAgent>());
+    herd.back()->grazeTime = Vec2(0.5f, 2.0f);
+  }
+  for (int i = 0; i < count / 5; ++i) {
+    SceneObject& food = engine.scene().createObject("Food");
+    food.transform().setPosition(herd[static_cast<std::size_t>(i)]->transform().position() + Vec3(4.0f, 0.0f, 0.0f));
+    herd[static_cast<std::size_t>(i)]->foodTarget = food.transform();
+  }
+  for (int i = 0; i < 72 * 3; ++i) engine.runFrame(kDt);
+  double walking = 0.0;
+  for (auto _ : state) {
+    engine.runFrame(kDt);
+    state.PauseTiming();
+    for (const HerdAgent* agent : herd) walking += agent->walking() ? 1.0 : 0.0;
+    state.ResumeTiming();
+  }
+  state.counters["in the crowd"] = walking / static_cast<double>(state.iterations());
+  state.counters["per_animal"] =
+      benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HerdSizes)->Arg(75)->Arg(150)->Arg(300)->Arg(600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace fernway

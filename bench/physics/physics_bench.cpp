@@ -432,6 +432,46 @@ void BM_RaysPaired(benchmark::State& state) {
 }
 BENCHMARK(BM_RaysPaired)->Unit(benchmark::kMicrosecond);
 
+// A whole scene torn down (the engine loads an empty one): N balls at rest on a ground, each with
+// its contact and Bullet's pair with the ground, and as many static posts beside them. The time
+// of the teardown alone, per collider.
+void BM_SceneTeardown(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto made = std::make_unique<Engine>(1);
+    Engine& engine = *made;
+    engine.install<PhysicsWorld>();
+    engine.time().fixedDeltaTime = kStep;
+    Scene& scene = engine.scene();
+    auto& ground = scene.createObject("Ground").addComponent<BoxCollider>();
+    ground.transform().setPosition(Vec3(0.0f, -0.5f, 0.0f));
+    ground.size = Vec3(1000.0f, 1.0f, 1000.0f);
+    ground.refresh();
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
+    for (int k = 0; k < count; ++k) {
+      const float x = static_cast<float>(k % side) - side / 2.0f, z = static_cast<float>(k / side) - side / 2.0f;
+      SceneObject& ball = scene.createObject("Ball");
+      ball.transform().setPosition(Vec3(x, kSphereRadius * 0.5f, z));
+      ball.addComponent<SphereCollider>().radius = kSphereRadius * 0.5f;
+      ball.addComponent<Rigidbody>();
+      SceneObject& post = scene.createObject("Post");
+      post.transform().setPosition(Vec3(x + 0.5f, 1.0f, z + 0.5f));
+      post.addComponent<CapsuleCollider>().radius = 0.1f;
+    }
+    for (int i = 0; i < 3; ++i) engine.runFrame(kStep);
+    state.ResumeTiming();
+    engine.resetScene("Empty");
+    state.PauseTiming();
+    made.reset();
+    state.ResumeTiming();
+  }
+  state.counters["colliders"] = 2.0 * count + 1;
+  state.counters["per_collider"] =
+      benchmark::Counter(2.0 * count + 1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SceneTeardown)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace fernway
 

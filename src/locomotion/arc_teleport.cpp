@@ -114,8 +114,7 @@ void VROculusTeleport::CastArc(const Ref<Transform>& start) {
   arcPoints_.push_back(p);
   std::optional<RaycastHit> hit;
   while (true) {
-    const float length = glm::length(v);
-    if (length > 0.0f) hit = physics.raycast(p, v / length, length, myLayers);
+    hit = physics.raycastSegment(p, p + v, myLayers);
     if (hit) {
       arcPoints_.push_back(hit->point);
       break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ class Component {
   const Lifetime& lifetime() const { return lifetime_; }
 
   bool enabled() const { return enabled_; }
+  // Destroyed this frame, still here until the frame's end.
+  bool destroyPending() const { return destroyPending_; }
+  // Rises with each component made: the order of the scene's component list.
+  std::uint64_t creationOrder() const { return creationOrder_; }
   void setEnabled(bool enabled);
   bool isActiveAndEnabled() const;
 
@@ -83,6 +88,7 @@ class Component {
 
   SceneObject* object_ = nullptr;
   Lifetime lifetime_;
+  std::uint64_t creationOrder_ = 0;
   bool enabled_ = true;
   bool created_ = false;        // onCreate has run
   bool enabledHooked_ = false;  // onEnable ran last, not onDisable

@@ -391,7 +391,7 @@ SceneObject& Engine::instantiate(const SceneObject& original, const Vec3& positi
 // ---- Components ----
 
 void Engine::componentAttached(Component& component) {
-  ++componentsAttached_;
+  component.creationOrder_ = ++componentsAttached_;
   if (component.object().scene().awakening()) awaken(component);
 }
 

@@ -146,18 +146,22 @@ void BirdFlock::releaseBird(LandingSpot& spot) {
   bird.stateTime = 0.0f;
 }
 
-Vec3 BirdFlock::flockSteering(std::size_t index) const {
+Vec3 BirdFlock::flockSteering(std::size_t index) {
   const Bird& self = birds_[index];
   Vec3 separation(0.0f), meanVelocity(0.0f), meanPosition(0.0f);
   int neighbours = 0;
   const float r2 = neighbourRadius * neighbourRadius;
   const float s2 = separationDistance * separationDistance;
-  for (std::size_t j = 0; j < birds_.size(); ++j) {
+  near_.clear();
+  grid_.forEachWithin(self.position, r2, [&](std::size_t j) {
+    if (j != index) near_.push_back(j);
+  });
+  // In the birds' order, so that the sums are the same to the last bit whatever the cells.
+  std::sort(near_.begin(), near_.end());
+  for (const std::size_t j : near_) {
     const Bird& other = birds_[j];
-    if (j == index || other.state != State::Flying) continue;
     const Vec3 offset = self.position - other.position;
     const float d2 = glm::dot(offset, offset);
-    if (d2 > r2) continue;
     ++neighbours;
     meanVelocity += other.velocity;
     meanPosition += other.position;
@@ -180,6 +184,8 @@ Vec3 BirdFlock::flockSteering(std::size_t index) const {
 
 void BirdFlock::step(float dt) {
   if (dt <= 0.0f || !std::isfinite(dt)) return;
+  grid_.reset(neighbourRadius, birds_.size());
+  for (std::size_t i = 0; i < birds_.size(); ++i) grid_.place(i, birds_[i].position, birds_[i].state == State::Flying);
   for (std::size_t i = 0; i < birds_.size(); ++i) {
     Bird& bird = birds_[i];
     bird.stateTime += dt;
@@ -214,6 +220,8 @@ void BirdFlock::step(float dt) {
       }
       case State::Sitting: bird.position = bird.spot->transform().position(); break;
     }
+    // The birds after this one steer by where it is now.
+    grid_.place(i, bird.position, bird.state == State::Flying);
     pose(bird, dt);
   }
 }

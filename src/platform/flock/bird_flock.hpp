@@ -7,6 +7,7 @@
 #include "platform/core/random.hpp"
 #include "platform/core/ref.hpp"
 #include "platform/core/transform.hpp"
+#include "platform/flock/neighbour_grid.hpp"
 #include "platform/math/math.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/mesh.hpp"
@@ -89,10 +90,12 @@ class BirdFlock : public Component {
   };
 
   void makeBird(std::size_t index);
-  Vec3 flockSteering(std::size_t index) const;
+  Vec3 flockSteering(std::size_t index);
   void pose(Bird& bird, float dt);
 
   std::vector<Bird> birds_;
+  NeighbourGrid grid_;             // where the birds are, for finding each one's neighbours
+  std::vector<std::size_t> near_;  // one bird's neighbours, kept from bird to bird
   Random random_;
 };
 

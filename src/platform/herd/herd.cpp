@@ -5,7 +5,9 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <iterator>
 
 #include "platform/herd/herd_agent.hpp"
 #include "platform/nav/nav_mesh.hpp"
@@ -24,6 +26,7 @@ bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && 
 
 struct Herd::Crowd {
   dtCrowd* crowd = nullptr;
+  dtNavMesh* mesh = nullptr;
   std::uint64_t generation = 0;
   ~Crowd() { dtFreeCrowd(crowd); }
 
@@ -46,24 +49,58 @@ void registerHerdComponents(ComponentRegistry& registry) { registry.add<HerdAgen
 std::size_t Herd::agentCount() const { return agents_.size(); }
 
 bool Herd::ensureCrowd(Engine& engine) {
-  const NavMesh* nav = engine.findSystem<NavMesh>();
+  NavMesh* nav = engine.findSystem<NavMesh>();
   dtNavMesh* mesh = nav ? nav->detourMesh() : nullptr;
   if (crowd_ && mesh && crowd_->generation == nav->generation()) return true;
   // The mesh is gone or was rebuilt: the old crowd steers on freed polygons.
   crowd_.reset();
+  placed_ = 0;
   for (HerdAgent* agent : agents_) agent->slot_ = -1;
   if (!mesh) return false;
-  auto crowd = std::make_unique<Crowd>();
-  crowd->crowd = dtAllocCrowd();
-  if (!crowd->crowd || !crowd->crowd->init(kMaxAgents, kMaxAgentRadius, mesh)) return false;
-  crowd->generation = nav->generation();
-  crowd_ = std::move(crowd);
+  // Room for every herd agent of the scene (looked for once, as the crowd is made).
+  const auto inScene = engine.scene().findAll<HerdAgent>().size();
+  capacity_ = static_cast<int>(std::bit_ceil(std::max({inScene, agents_.size(), std::size_t{kFewestAgents}})));
+  crowd_ = std::make_unique<Crowd>();
+  crowd_->mesh = mesh;
+  crowd_->generation = nav->generation();
+  crowd_->crowd = dtAllocCrowd();
+  if (!crowd_->crowd || !crowd_->crowd->init(capacity_, kMaxAgentRadius, mesh)) {
+    crowd_.reset();
+    return false;
+  }
   for (HerdAgent* agent : agents_) place(*agent);
   return true;
 }
 
-bool Herd::place(HerdAgent& agent) {
-  const Vec3 at = agent.transform().position();
+bool Herd::grow() {
+  auto bigger = std::make_unique<Crowd>();
+  bigger->mesh = crowd_->mesh;
+  bigger->generation = crowd_->generation;
+  bigger->crowd = dtAllocCrowd();
+  if (!bigger->crowd || !bigger->crowd->init(capacity_ * 2, kMaxAgentRadius, bigger->mesh)) return false;
+  std::swap(crowd_, bigger);
+  capacity_ *= 2;
+  placed_ = 0;
+  for (HerdAgent* agent : agents_) {
+    const int old = agent->slot_;
+    agent->slot_ = -1;
+    if (old < 0) continue;
+    // Where the old crowd had it, going where it was going at the speed it had.
+    const dtCrowdAgent& was = *bigger->crowd->getAgent(old);
+    if (!place(*agent, Vec3(was.npos[0], was.npos[1], was.npos[2]))) continue;
+    if (was.targetState != DT_CROWDAGENT_TARGET_NONE && was.targetState != DT_CROWDAGENT_TARGET_FAILED) {
+      crowd_->crowd->requestMoveTarget(agent->slot_, was.targetRef, was.targetPos);
+    }
+    dtCrowdAgent& now = *crowd_->crowd->getEditableAgent(agent->slot_);
+    std::copy(std::begin(was.vel), std::end(was.vel), std::begin(now.vel));
+  }
+  return true;
+}
+
+bool Herd::place(HerdAgent& agent) { return place(agent, agent.transform().position()); }
+
+bool Herd::place(HerdAgent& agent, const Vec3& at) {
+  if (placed_ == capacity_ && !grow()) return false;
   dtPolyRef ref = 0;
   float onMesh[3];
   if (!finite(at) || !crowd_->nearest(at, std::max(agent.radius, 1.0f), ref, onMesh)) return false;
@@ -81,20 +118,22 @@ bool Herd::place(HerdAgent& agent) {
   params.queryFilterType = 0;
   params.userData = &agent;
   agent.slot_ = crowd_->crowd->addAgent(onMesh, &params);
-  return agent.slot_ >= 0;
+  if (agent.slot_ < 0) return false;
+  ++placed_;
+  return true;
 }
 
 bool Herd::add(HerdAgent& agent) {
-  if (std::find(agents_.begin(), agents_.end(), &agent) == agents_.end()) {
-    if (agents_.capacity() == 0) agents_.reserve(kMaxAgents);
-    agents_.push_back(&agent);
-  }
+  if (std::find(agents_.begin(), agents_.end(), &agent) == agents_.end()) agents_.push_back(&agent);
   if (!ensureCrowd(agent.engine())) return false;
   return agent.slot_ >= 0 || place(agent);
 }
 
 void Herd::remove(HerdAgent& agent) {
-  if (crowd_ && agent.slot_ >= 0) crowd_->crowd->removeAgent(agent.slot_);
+  if (crowd_ && agent.slot_ >= 0) {
+    crowd_->crowd->removeAgent(agent.slot_);
+    --placed_;
+  }
   agent.slot_ = -1;
   std::erase(agents_, &agent);
 }
@@ -140,6 +179,7 @@ void Herd::update(Engine& engine) {
 
 void Herd::sceneUnloading(Engine&, Scene&) {
   crowd_.reset();
+  placed_ = 0;
   for (HerdAgent* agent : agents_) agent->slot_ = -1;
 }
 

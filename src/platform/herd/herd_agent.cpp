@@ -64,6 +64,7 @@ void HerdAgent::onEnable() {
 
 void HerdAgent::onDisable() {
   if (Herd* herd = engine().findSystem<Herd>()) herd->remove(*this);
+  askedToJoin_ = false;
   chasing_ = nullptr;
 }
 
@@ -97,17 +98,25 @@ void HerdAgent::wander() {
   state_ = State::Wandering;
 }
 
+bool HerdAgent::join(Herd& herd) {
+  // Asked again only once moved: the herd itself places those it knows when the mesh changes.
+  const Vec3 at = transform().position();
+  if (askedToJoin_ && at == askedAt_) return false;
+  askedToJoin_ = true;
+  askedAt_ = at;
+  if (herd.add(*this)) return true;
+  if (!warned_) {
+    engine().log().info(
+        fmt::format("HerdAgent on '{}': no navigation mesh under it; it stands still", object().path()));
+    warned_ = true;
+  }
+  return false;
+}
+
 void HerdAgent::onFrame() {
   Herd* herd = engine().findSystem<Herd>();
   if (!herd) return;
-  if (slot_ < 0 && !herd->add(*this)) {
-    if (!warned_) {
-      engine().log().info(fmt::format(
-          "HerdAgent on '{}': no navigation mesh under it, or the herd is full; it stands still", object().path()));
-      warned_ = true;
-    }
-    return;
-  }
+  if (slot_ < 0 && !join(*herd)) return;
   const float dt = engine().time().deltaTime;
   Transform* food = foodTarget.get();
   if (food && !food->object().activeInHierarchy()) food = nullptr;

@@ -44,6 +44,8 @@ class HerdAgent : public Component {
  private:
   friend class Herd;
 
+  // Asks the herd for a place in its crowd; false while there is none for it.
+  bool join(Herd& herd);
   void startGrazing();
   void wander();
   // Called by the crowd after it moved the agent.
@@ -62,6 +64,8 @@ class HerdAgent : public Component {
   float wanderFrom_ = 0.0f;  // how far from home the current wander began
   float stuck_ = 0.0f;
   bool joined_ = false;
+  bool askedToJoin_ = false;  // since enabled, at askedAt_
+  Vec3 askedAt_{0.0f};
   bool warned_ = false;
   std::vector<Quat> legRest_;
   Quat headRest_{1.0f, 0.0f, 0.0f, 0.0f};

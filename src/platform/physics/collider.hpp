@@ -72,6 +72,7 @@ class Collider : public Component {
   btCollisionShape* shape_ = nullptr;
   std::unique_ptr<btCollisionObject> object_;  // static and trigger colliders, character controllers
   std::uint64_t serial_ = 0;                   // registration order: sorts events deterministically
+  std::size_t listSlot_ = 0;                   // its place in the world's list while a scene unloads
   bool character_ = false;
   // Standalone colliders: the pose last given to object_, and whether the transform has changed
   // since (its watcher says so).

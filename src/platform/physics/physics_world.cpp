@@ -45,7 +45,7 @@ btTransform shapeTransform(const btCollisionObject& object, int child) {
 // and mask test), triggers optional, colliders that contain the origin skipped, back faces of
 // meshes skipped.
 struct RayQuery : btCollisionWorld::RayResultCallback {
-  btVector3 from;
+  Vec3 from;
   LayerMask mask;
   bool hitTriggers;
   bool collectAll;
@@ -55,20 +55,46 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
   bool accepted = false;
   std::vector<std::pair<float, RaycastHit>> all;  // fraction, hit (one per collider)
 
-  RayQuery(const btVector3& origin, LayerMask layers, bool triggers, bool every)
+  RayQuery(const Vec3& origin, LayerMask layers, bool triggers, bool every)
       : from(origin), mask(layers), hitTriggers(triggers), collectAll(every) {
-    // GJK keeps rays that start near a large box exact; the default sub-simplex cast misses them.
-    m_flags = btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
   }
 
+  // Bullet asks this of each object before it casts against it, and reads the flags after.
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (!hitTriggers && (proxy->m_collisionFilterGroup & bt::kTrigger) != 0) return false;
-    // A collider on a layer the ray ignores is passed over before the narrow phase (a compound's
-    // children may lie on other layers: they are judged one by one).
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (!object || object->getCollisionShape()->isCompound()) return true;
-    const Collider* collider = PhysicsWorld::colliderOf(*object, -1);
-    return !collider || mask.contains(collider->object().layer());
+    const Shapes shapes = look(*object->getCollisionShape());
+    if (!shapes.onMaskedLayer) return false;  // nothing it could report passes the mask
+    // GJK keeps rays that start near a large box (or any flat-faced shape) exact, where the
+    // default sub-simplex cast misses them; on spheres and capsules it is exact too and twice as
+    // fast.
+    auto& flags = const_cast<RayQuery*>(this)->m_flags;
+    if (shapes.flatFaces) {
+      flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    } else {
+      flags &= ~static_cast<unsigned>(btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest);
+    }
+    return true;
+  }
+
+  struct Shapes {
+    bool onMaskedLayer = false;  // a collider of the shape is on a layer of the mask
+    bool flatFaces = false;      // a box, a hull or such among them
+  };
+  Shapes look(const btCollisionShape& shape) const {
+    if (!shape.isCompound()) {
+      const auto* collider = static_cast<const Collider*>(shape.getUserPointer());
+      return {!collider || mask.contains(collider->object().layer()), shape.isPolyhedral()};
+    }
+    Shapes out;
+    const auto& compound = static_cast<const btCompoundShape&>(shape);
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+      const Shapes child = look(*compound.getChildShape(i));
+      out.onMaskedLayer |= child.onMaskedLayer;
+      out.flatFaces |= child.flatFaces;
+    }
+    return out;
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -104,18 +130,31 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
   bool startsInside(const Collider& collider, const btCollisionObject& object, int child) const {
     // Meshes have no inside; back faces are filtered instead.
     if (child < 0 && object.getCollisionShape()->isConcave()) return false;
-    return collider.containsLocal(bt::toVec3(shapeTransform(object, child).invXform(from)));
+    return collider.containsLocal(bt::toVec3(shapeTransform(object, child).invXform(bt::toBt(from))));
   }
 };
 
 }  // namespace
+
+// Bullet's world, with its list of moving bodies in reach: each removal searches that list from
+// the front, so a scene's bodies leaving one by one cost the square of their number.
+struct BulletWorld : btDiscreteDynamicsWorld {
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void forgetMovingBodies() { m_nonStaticRigidBodies.clear(); }
+  // A body still in the world after its list was forgotten moves again.
+  void keepMoving(btRigidBody& body) {
+    if (!body.isStaticObject() && m_nonStaticRigidBodies.findLinearSearch(&body) == m_nonStaticRigidBodies.size()) {
+      m_nonStaticRigidBodies.push_back(&body);
+    }
+  }
+};
 
 struct PhysicsWorld::Bullet {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  BulletWorld world{&dispatcher, &broadphase, &solver, &config};
   TriggerContacts triggers{config, broadphase, world.getDispatchInfo()};
 };
 
@@ -142,17 +181,79 @@ PhysicsWorld::PhysicsWorld() : bullet_(std::make_unique<Bullet>()), world_(&bull
 PhysicsWorld::~PhysicsWorld() {
   // Components outlive the world only when torn down out of order; cut them loose.
   for (ConfigurableJoint* j : std::vector(joints_)) forget(*j);
-  for (Rigidbody* b : std::vector(bodies_)) forget(*b);
-  for (Collider* c : std::vector(statics_)) forget(*c);
-  for (Collider* c : std::vector(triggers_)) forget(*c);
+  for (Rigidbody* b : std::vector(bodies_)) {
+    if (b) forget(*b);
+  }
+  for (auto* list : {&statics_, &triggers_}) {
+    for (Collider* c : std::vector(*list)) {
+      if (c) forget(*c);
+    }
+  }
   for (CharacterController* c : std::vector(controllers_)) forget(*c);
+}
+
+void PhysicsWorld::sceneUnloading(Engine&, Scene&) {
+  dropAllPairs();
+  bullet_->world.forgetMovingBodies();
+  unloading_ = true;
+  unloadingBodies_ = bodies_.size();
+  for (std::size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->listSlot_ = i;
+  for (auto* list : {&statics_, &triggers_}) {
+    for (std::size_t i = 0; i < list->size(); ++i) (*list)[i]->listSlot_ = i;
+  }
+}
+
+void PhysicsWorld::sceneLoaded(Engine&, Scene&) {
+  if (!unloading_) return;
+  unloading_ = false;
+  for (std::size_t i = 0; i < unloadingBodies_; ++i) {
+    if (bodies_[i] && bodies_[i]->inWorld_) bullet_->world.keepMoving(*bodies_[i]->body_);
+  }
+  std::erase(bodies_, nullptr);
+  std::erase(statics_, nullptr);
+  std::erase(triggers_, nullptr);
+}
+
+template <class T>
+void PhysicsWorld::leaveList(std::vector<T*>& list, T& item) {
+  if (unloading_ && item.listSlot_ < list.size() && list[item.listSlot_] == &item) {
+    list[item.listSlot_] = nullptr;
+    return;
+  }
+  std::erase(list, &item);
+}
+
+void PhysicsWorld::dropAllPairs() {
+  triggerPairs_.clear();
+  events_.clear();
+  contacts_.clear();
+  freeContacts_.clear();
+  contactOrder_.clear();
+  newContacts_.clear();
+  for (const Pair& p : ignored_) {
+    btCollisionObject* a = objectOf(*p.a);
+    btCollisionObject* b = objectOf(*p.b);
+    if (a && b) {
+      a->setIgnoreCollisionCheck(b, false);
+      b->setIgnoreCollisionCheck(a, false);
+    }
+  }
+  ignored_.clear();
+  for (Collider* c : moved_) c->moved_ = false;
+  moved_.clear();
+  // From the end, each in constant time: a removal moves the last pair into the hole.
+  btOverlappingPairCache& cache = *bullet_->broadphase.getOverlappingPairCache();
+  for (int n = cache.getNumOverlappingPairs(); n > 0; n = cache.getNumOverlappingPairs()) {
+    const btBroadphasePair& last = cache.getOverlappingPairArray()[n - 1];
+    cache.removeOverlappingPair(last.m_pProxy0, last.m_pProxy1, &bullet_->dispatcher);
+  }
 }
 
 void PhysicsWorld::setGravity(const Vec3& gravity) {
   gravity_ = gravity;
   world_->setGravity(bt::toBt(gravity));
   for (Rigidbody* b : bodies_) {
-    if (b->inWorld_ && b->useGravity) b->body_->setGravity(bt::toBt(gravity));
+    if (b && b->inWorld_ && b->useGravity) b->body_->setGravity(bt::toBt(gravity));
   }
 }
 
@@ -210,6 +311,11 @@ void PhysicsWorld::addCollider(Collider& c) {
 
 void PhysicsWorld::removeCollider(Collider& c) {
   if (c.world_ != this) return;
+  if (unloading_) {
+    // Its body goes with the scene too: no shape is rebuilt for it.
+    forget(c);
+    return;
+  }
   dropPairsOf(c);
   if (c.object_) {
     removeStandalone(c);
@@ -280,8 +386,8 @@ void PhysicsWorld::removeStandalone(Collider& c) {
   world_->removeCollisionObject(c.object_.get());
   c.object_.reset();
   // Both lists: isTrigger may have changed since the collider registered.
-  std::erase(statics_, &c);
-  std::erase(triggers_, &c);
+  leaveList(statics_, c);
+  leaveList(triggers_, c);
 }
 
 void PhysicsWorld::transformMoved(Collider& c) {
@@ -359,9 +465,14 @@ void PhysicsWorld::addBody(Rigidbody& body) {
 
 void PhysicsWorld::removeBody(Rigidbody& body) {
   if (body.world_ != this) return;
+  if (unloading_) {
+    // Its colliders go with the scene too: none falls back to being static.
+    forget(body);
+    return;
+  }
   dropJointsOf(body);
   body.removeFromWorld();
-  std::erase(bodies_, &body);
+  leaveList(bodies_, body);
   body.world_ = nullptr;
   std::vector<Collider*> orphans;
   orphans.swap(body.colliders_);
@@ -381,7 +492,7 @@ std::vector<Collider*> PhysicsWorld::detachStandalones(const Rigidbody& body) {
   std::vector<Collider*> detached;
   for (auto* list : {&statics_, &triggers_}) {
     for (Collider* c : *list) {
-      if (c->body_ != &body) continue;
+      if (!c || c->body_ != &body) continue;
       c->body_ = nullptr;
       detached.push_back(c);
     }
@@ -393,7 +504,7 @@ void PhysicsWorld::forget(Rigidbody& body) {
   if (body.world_ != this) return;
   dropJointsOf(body);
   body.removeFromWorld();
-  std::erase(bodies_, &body);
+  leaveList(bodies_, body);
   body.world_ = nullptr;
   for (Collider* c : body.colliders_) {
     dropPairsOf(*c);
@@ -402,7 +513,8 @@ void PhysicsWorld::forget(Rigidbody& body) {
     c->world_ = nullptr;
   }
   body.colliders_.clear();
-  detachStandalones(body);
+  // While a scene unloads, what rides on the body goes with it.
+  if (!unloading_) detachStandalones(body);
 }
 
 void PhysicsWorld::addController(CharacterController& controller) {
@@ -592,11 +704,15 @@ struct TriggerQuery : btCollisionWorld::ContactResultCallback {
       : self(trigger), selfHasBody(hasBody), found(out) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    // Static colliders (a terrain, say) can only count for a trigger on a body: skip their
-    // narrow phase otherwise.
-    if (!selfHasBody && (proxy->m_collisionFilterGroup & bt::kStatic)) return false;
     const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return other != self && collidesWith(*self, *other);
+    if (other == self || !collidesWith(*self, *other)) return false;
+    // A trigger contact needs a body or a character controller on one side: a pair that can
+    // never report (a trigger terrain under a trigger zone) skips the narrow phase. A trigger's
+    // own object stands for the trigger collider, which may count as part of a body.
+    if (selfHasBody || (proxy->m_collisionFilterGroup & (bt::kBody | bt::kCharacter))) return true;
+    if (!(proxy->m_collisionFilterGroup & bt::kTrigger)) return false;
+    const auto* trigger = static_cast<const Collider*>(other->getUserPointer());
+    return trigger && trigger->attachedRigidbody();
   }
 
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
@@ -617,8 +733,6 @@ void PhysicsWorld::findTriggerContacts(std::vector<Pair>& out) {
     bullet_->triggers.test(*trigger->object_, query);
     for (Collider* other : found) {
       if (!other || other == trigger) continue;
-      // A trigger contact needs a body or a character controller on one side.
-      if (!trigger->body_ && !other->body_ && !other->character_) continue;
       out.push_back(makePair(trigger, other));
     }
   }
@@ -867,13 +981,35 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
   if (!(length2 > 0.0f) || !std::isfinite(length2) || !(maxDistance > 0.0f)) return std::nullopt;
   const Vec3 dir = direction / std::sqrt(length2);
   const float length = std::min(maxDistance, kMaxRayLength);
-  const btVector3 from = bt::toBt(origin);
-  const btVector3 to = bt::toBt(origin + dir * length);
+  float fraction = 0.0f;
+  Vec3 normal(0.0f);
+  Collider* nearest = nearestOnSegment(origin, origin + dir * length, mask, triggers, fraction, normal);
+  if (!nearest) return std::nullopt;
+  const float distance = fraction * length;
+  return RaycastHit{origin + dir * distance, normal, distance, nearest};
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycastSegment(const Vec3& from, const Vec3& to, LayerMask mask,
+                                                       QueryTriggers triggers) const {
+  const Vec3 along = to - from;
+  const float length2 = glm::dot(along, along);
+  if (!(length2 > 0.0f) || !std::isfinite(length2) || !bt::finite(from)) return std::nullopt;
+  if (length2 > kMaxRayLength * kMaxRayLength) return raycast(from, along, kMaxRayLength, mask, triggers);
+  float fraction = 0.0f;
+  Vec3 normal(0.0f);
+  Collider* nearest = nearestOnSegment(from, to, mask, triggers, fraction, normal);
+  if (!nearest) return std::nullopt;
+  return RaycastHit{from + along * fraction, normal, fraction * std::sqrt(length2), nearest};
+}
+
+Collider* PhysicsWorld::nearestOnSegment(const Vec3& from, const Vec3& to, LayerMask mask, QueryTriggers triggers,
+                                         float& fraction, Vec3& normal) const {
   RayQuery query(from, mask, triggers == QueryTriggers::Collide, false);
-  world_->rayTest(from, to, query);
-  if (!query.nearest) return std::nullopt;
-  const float distance = query.m_closestHitFraction * length;
-  return RaycastHit{origin + dir * distance, bt::toVec3(query.nearestNormal.normalized()), distance, query.nearest};
+  world_->rayTest(bt::toBt(from), bt::toBt(to), query);
+  if (!query.nearest) return nullptr;
+  fraction = query.m_closestHitFraction;
+  normal = bt::toVec3(query.nearestNormal.normalized());
+  return query.nearest;
 }
 
 std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
@@ -883,9 +1019,8 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
   if (!(length2 > 0.0f) || !std::isfinite(length2) || !(maxDistance > 0.0f)) return hits;
   const Vec3 dir = direction / std::sqrt(length2);
   const float length = std::min(maxDistance, kMaxRayLength);
-  const btVector3 from = bt::toBt(origin);
-  RayQuery query(from, mask, triggers == QueryTriggers::Collide, true);
-  world_->rayTest(from, bt::toBt(origin + dir * length), query);
+  RayQuery query(origin, mask, triggers == QueryTriggers::Collide, true);
+  world_->rayTest(bt::toBt(origin), bt::toBt(origin + dir * length), query);
   std::sort(query.all.begin(), query.all.end(), [](const auto& x, const auto& y) {
     return x.first != y.first ? x.first < y.first : x.second.collider->serial_ < y.second.collider->serial_;
   });

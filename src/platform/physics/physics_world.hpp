@@ -84,6 +84,11 @@ class PhysicsWorld : public EngineSystem {
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
   void physicsStep(Engine& engine, float dt) override;
+  // The whole scene goes: its pairs, Bullet's included, are dropped at once, and what leaves
+  // until the next scene has loaded leaves a hole in its list instead of being searched for in
+  // every list and pair.
+  void sceneUnloading(Engine& engine, Scene& scene) override;
+  void sceneLoaded(Engine& engine, Scene& scene) override;
 
   Vec3 gravity() const { return gravity_; }
   void setGravity(const Vec3& gravity);
@@ -93,6 +98,10 @@ class PhysicsWorld : public EngineSystem {
                                     float maxDistance = std::numeric_limits<float>::infinity(),
                                     LayerMask mask = kDefaultRaycastLayers,
                                     QueryTriggers triggers = QueryTriggers::Collide) const;
+  // The nearest collider hit on the segment from `from` to `to`: a ray from `from` towards `to`
+  // that ends there, without normalising a direction the caller made from the two points.
+  std::optional<RaycastHit> raycastSegment(const Vec3& from, const Vec3& to, LayerMask mask = kDefaultRaycastLayers,
+                                           QueryTriggers triggers = QueryTriggers::Collide) const;
   // Every collider hit along the ray (the nearest point of each), nearest first.
   std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction,
                                      float maxDistance = std::numeric_limits<float>::infinity(),
@@ -174,6 +183,10 @@ class PhysicsWorld : public EngineSystem {
   void syncMoved();
   void applyIgnores(Collider& collider);
   void dropPairsOf(const Collider& collider);
+  void dropAllPairs();
+  // Takes the item out of the list: while a scene unloads, by leaving a hole at its slot.
+  template <class T>
+  void leaveList(std::vector<T*>& list, T& item);
   // Standalone colliders stop counting as part of a body that leaves; returns them.
   std::vector<Collider*> detachStandalones(const Rigidbody& body);
   void beforeStep();
@@ -191,6 +204,9 @@ class PhysicsWorld : public EngineSystem {
   Collision describeContact(const Touch* first, const Touch* end) const;
   void deliver(Engine& engine);
   btCollisionObject* objectOf(const Collider& collider) const;
+  // The nearest collider on the segment, with the fraction of the way to it; null when none.
+  Collider* nearestOnSegment(const Vec3& from, const Vec3& to, LayerMask mask, QueryTriggers triggers, float& fraction,
+                             Vec3& normal) const;
 
   std::unique_ptr<Bullet> bullet_;
   std::shared_ptr<BodyPool> bodyPool_ = std::make_shared<BodyPool>();
@@ -206,6 +222,8 @@ class PhysicsWorld : public EngineSystem {
   std::vector<CharacterController*> controllers_;
   std::vector<ConfigurableJoint*> joints_;
   std::vector<Pair> ignored_;
+  bool unloading_ = false;           // between a scene's unloading and the next one's load: lists have holes
+  std::size_t unloadingBodies_ = 0;  // the bodies of the scene that unloads, first in bodies_
 
   std::vector<Pair> triggerPairs_;  // touching after the last step, sorted
   std::vector<Pair> scratchPairs_;

@@ -89,6 +89,7 @@ class Rigidbody : public Component {
   std::unique_ptr<btCompoundShape> compound_;
   std::unique_ptr<btEmptyShape> empty_;
   std::vector<Collider*> colliders_;
+  std::size_t listSlot_ = 0;  // its place in the world's list while a scene unloads
   bool inWorld_ = false;
   bool needsRebuild_ = false;
   bool activeBefore_ = false;   // awake when the step began

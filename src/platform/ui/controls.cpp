@@ -9,6 +9,7 @@
 #include "platform/core/scene.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/world_button.hpp"
 
 namespace fernway {
 
@@ -27,6 +28,9 @@ UiControl::Hit UiControl::raycast(const Vec3& origin, const Vec3& direction, boo
   hit.distance = glm::length(hit.point - origin);
   return hit;
 }
+
+void UiControl::onEnable() { WorldPointer::join(*this); }
+void UiControl::onDisable() { WorldPointer::leave(*this); }
 
 void UiControl::pointerEnter() {
   hovered_ = true;

@@ -34,6 +34,9 @@ class UiControl : public Component {
   bool hovered() const { return hovered_; }
   bool pressed() const { return pressed_; }
 
+  void onEnable() override;
+  void onDisable() override;
+
   // From the pointer.
   void pointerEnter();
   void pointerExit();

@@ -18,6 +18,9 @@ void WorldButton::describe(Describer<WorldButton>& d) {
       .method("Click", &WorldButton::Click);
 }
 
+void WorldButton::onEnable() { WorldPointer::join(*this); }
+void WorldButton::onDisable() { WorldPointer::leave(*this); }
+
 void WorldButton::Click() {
   engine().log().info(fmt::format("World button '{}' clicked", object().path()));
   onClick.invoke();
@@ -48,6 +51,9 @@ void UiPointer::describe(Describer<UiPointer>& d) {
   d.field("hand", &UiPointer::hand).field("length", &UiPointer::length).field("color", &UiPointer::color);
 }
 
+void UiPointer::onEnable() { WorldPointer::join(*this); }
+void UiPointer::onDisable() { WorldPointer::leave(*this); }
+
 namespace {
 
 int slotOf(Controller hand) { return std::countr_zero(static_cast<std::uint32_t>(hand)); }
@@ -56,8 +62,8 @@ bool isLeft(Controller hand) { return hand == Controller::LeftTouch || hand == C
 
 // The hand's ray in the world: from the scene's camera rig when there is one, else in tracking
 // space, which is the world while no rig moves the player.
-void handRay(const Scene& scene, const Headset& headset, Controller hand, Vec3& origin, Vec3& direction) {
-  if (const CameraRig* rig = scene.findFirst<CameraRig>()) {
+void handRay(const Headset& headset, Controller hand, Vec3& origin, Vec3& direction) {
+  if (const CameraRig* rig = headset.firstRig()) {
     const Ref<Transform>& anchor = isLeft(hand) ? rig->leftHandAnchor : rig->rightHandAnchor;
     if (anchor) {
       origin = anchor->position();
@@ -75,16 +81,17 @@ void handRay(const Scene& scene, const Headset& headset, Controller hand, Vec3& 
 void WorldPointer::update(Engine& engine) {
   Headset* headset = engine.findSystem<Headset>();
   if (!headset) return;
-  engine.scene().findAll(pointers_);
-  engine.scene().findAll(controls_);
-  engine.scene().findAll(buttons_);
-  if (!pointers_.empty()) {
+  if (std::any_of(pointers_.begin(), pointers_.end(), [](const UiPointer* p) { return !p->destroyPending(); })) {
     // A side's touch controller, or the one-touchpad controller held in that hand.
     const auto sideHand = [&](bool left) {
       const Controller touch = left ? Controller::LeftTouch : Controller::RightTouch;
       return any(headset->connectedControllers(), touch) ? touch : (left ? Controller::LeftPad : Controller::RightPad);
     };
-    for (UiPointer* p : pointers_) {
+    // Index loop: a pointer's hook may enable or disable controls, never pointers, but stays safe.
+    for (std::size_t i = 0; i < pointers_.size(); ++i) {
+      UiPointer* p = pointers_[i];
+      if (p->destroyPending()) continue;
+      // The other hand's trigger takes the pointer over.
       const Controller otherHand = sideHand(!p->leftPointing());
       if (any(headset->connectedControllers(), otherHand) && headset->getDown(Button::PrimaryIndexTrigger, otherHand)) {
         HandState& was = hands_[static_cast<std::size_t>(slotOf(sideHand(p->leftPointing())))];
@@ -97,7 +104,7 @@ void WorldPointer::update(Engine& engine) {
       }
       const Controller hand = sideHand(p->leftPointing());
       if (!any(headset->connectedControllers(), hand)) continue;
-      handRay(engine.scene(), *headset, hand, p->origin, p->direction);
+      handRay(*headset, hand, p->origin, p->direction);
       point(engine, hand, p->origin, p->direction, p);
     }
     return;
@@ -105,7 +112,7 @@ void WorldPointer::update(Engine& engine) {
   for (Controller hand : {Controller::LeftTouch, Controller::RightTouch, Controller::LeftPad, Controller::RightPad}) {
     if (!any(headset->connectedControllers(), hand)) continue;
     Vec3 origin, direction;
-    handRay(engine.scene(), *headset, hand, origin, direction);
+    handRay(*headset, hand, origin, direction);
     point(engine, hand, origin, direction, nullptr);
   }
 }
@@ -117,11 +124,13 @@ void WorldPointer::point(Engine& engine, Controller hand, const Vec3& origin, co
   UiControl::Hit nearestHit;
   float best = kReach;
   for (UiControl* c : controls_) {
+    if (c->destroyPending()) continue;
     const UiControl::Hit h = c->raycast(origin, direction);
     if (h.distance >= 0.0f && h.distance <= best) best = h.distance, nearest = c, nearestHit = h;
   }
   WorldButton* button = nullptr;
   for (WorldButton* b : buttons_) {
+    if (b->destroyPending()) continue;
     const float d = b->hitDistance(origin, direction);
     if (d >= 0.0f && d <= best) best = d, button = b, nearest = nullptr;
   }

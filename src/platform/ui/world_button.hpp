@@ -3,6 +3,7 @@
 // hand's forward ray hovers the nearest control it meets; the index trigger presses, drags and
 // releases it, or clicks the nearest world button.
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ class WorldButton : public Component {
   void Click();
   // Distance along the ray to the button's box; negative when the ray misses it.
   float hitDistance(const Vec3& origin, const Vec3& direction) const;
+
+  void onEnable() override;
+  void onDisable() override;
 };
 
 // A shown pointer: while its object is active, the pointer works with one hand's ray (with none
@@ -54,17 +58,35 @@ class UiPointer : public Component {
     return pointingLeft_.value_or(hand == Controller::LeftTouch || hand == Controller::LeftPad);
   }
 
+  void onEnable() override;
+  void onDisable() override;
+
  private:
   friend class WorldPointer;
   std::optional<bool> pointingLeft_;
 };
 
+// Pointers, controls and world buttons join the pointer while enabled (nobody looks at every
+// component each frame to find them) and are worked in the order they were made.
 class WorldPointer : public EngineSystem {
  public:
   static constexpr ServiceId kService = ServiceId::Pointer;
 
   static constexpr float kReach = 30.0f;
   void update(Engine& engine) override;
+
+  template <class T>
+  static void join(T& component) {
+    if (WorldPointer* pointer = component.engine().template findSystem<WorldPointer>()) {
+      enlist(pointer->listOf(component), component);
+    }
+  }
+  template <class T>
+  static void leave(T& component) {
+    if (WorldPointer* pointer = component.engine().template findSystem<WorldPointer>()) {
+      withdraw(pointer->listOf(component), component);
+    }
+  }
 
  private:
   // Per controller slot: the control hovered and the one being pressed.
@@ -73,8 +95,23 @@ class WorldPointer : public EngineSystem {
     Ref<UiControl> pressed;
   };
   void point(Engine& engine, Controller hand, const Vec3& origin, const Vec3& direction, UiPointer* shown);
+  std::vector<UiPointer*>& listOf(UiPointer&) { return pointers_; }
+  std::vector<UiControl*>& listOf(UiControl&) { return controls_; }
+  std::vector<WorldButton*>& listOf(WorldButton&) { return buttons_; }
+  template <class T>
+  static void enlist(std::vector<T*>& list, T& component) {
+    const auto at = std::lower_bound(list.begin(), list.end(), &component, madeBefore);
+    if (at == list.end() || *at != &component) list.insert(at, &component);
+  }
+  template <class T>
+  static void withdraw(std::vector<T*>& list, T& component) {
+    const auto at = std::lower_bound(list.begin(), list.end(), &component, madeBefore);
+    if (at != list.end() && *at == &component) list.erase(at);
+  }
+  static bool madeBefore(const Component* a, const Component* b) { return a->creationOrder() < b->creationOrder(); }
+
   std::array<HandState, 6> hands_{};
-  // This frame's pointers, controls and buttons, kept so that steady frames allocate nothing.
+  // The enabled pointers, controls and buttons, in the order they were made.
   std::vector<UiPointer*> pointers_;
   std::vector<UiControl*> controls_;
   std::vector<WorldButton*> buttons_;

@@ -268,6 +268,15 @@ void Headset::removeRig(const CameraRig& rig) {
   std::erase_if(rigs_, [&](const Ref<CameraRig>& r) { return !r || r.get() == &rig; });
 }
 
+CameraRig* Headset::firstRig() const {
+  CameraRig* first = nullptr;
+  for (const Ref<CameraRig>& r : rigs_) {
+    CameraRig* rig = r.get();
+    if (rig && !rig->destroyPending() && (!first || rig->creationOrder() < first->creationOrder())) first = rig;
+  }
+  return first;
+}
+
 void Headset::poseRig(CameraRig& rig) const {
   const Quat undo = glm::inverse(recenterRotation_);
   auto place = [&](const Ref<Transform>& anchor, const Vec3& position, const Quat& rotation) {

@@ -192,6 +192,8 @@ class Headset : public EngineSystem {
   void addRig(CameraRig& rig);
   void removeRig(const CameraRig& rig);
   void poseRig(CameraRig& rig) const;
+  // The first enabled rig, or null.
+  CameraRig* firstRig() const;
 
   void input(Engine& engine) override;
   void afterRender(Engine& engine) override;

@@ -1,3 +1,7 @@
+#include <bit>
+#include <cstdint>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -142,6 +146,56 @@ TEST(FlockDeterminism, TheSameSeedFliesTheSameFlock) {
   EXPECT_EQ(run(5), run(5));
   EXPECT_NE(run(5), run(6));
 }
+
+// A dense flock flown for five seconds, its spots calling and releasing birds: the digest of
+// every bird's position, bit for bit, as the flock steered when each bird looked at every other.
+struct Flight {
+  const char* name;
+  float neighbourRadius;
+  std::uint64_t digest;
+};
+
+const Flight kFlights[] = {
+    {"Default", 2.0f, 15863318530524668383ull},
+    {"NoNeighbours", 0.0f, 7464510077115313163ull},
+    {"EveryoneANeighbour", 50.0f, 9930558133396430042ull},
+    {"SmallCells", 0.3f, 12313877420562573552ull},
+};
+
+void PrintTo(const Flight& flight, std::ostream* out) { *out << flight.name; }
+
+class FlockFlightTest : public ::testing::TestWithParam<Flight> {};
+
+TEST_P(FlockFlightTest, NeighboursSteerTheFlockAsWhenEachBirdLookedAtAllTheOthers) {
+  Engine engine(11);
+  engine.resetScene("Sky");
+  auto& flock = engine.scene().createObject("Flock").addComponent<BirdFlock>();
+  flock.count = 300;
+  flock.homeRadius = 4.0f;
+  flock.neighbourRadius = GetParam().neighbourRadius;
+  std::vector<LandingSpot*> spots;
+  for (int i = 0; i < 4; ++i) {
+    SceneObject& perch = engine.scene().createObject("Perch");
+    perch.transform().setPosition(Vec3(0.3f * static_cast<float>(i), 1.5f, 2.0f));
+    spots.push_back(&perch.addComponent<LandingSpot>());
+  }
+  std::uint64_t digest = 1469598103934665603ull;
+  for (int frame = 0; frame < 360; ++frame) {
+    for (LandingSpot* spot : spots) {
+      if (frame % 120 == 10) spot->CallBird();
+      if (frame % 120 == 100) spot->ReleaseBird();
+    }
+    engine.runFrame(1.0f / 72.0f);
+  }
+  for (std::size_t b = 0; b < flock.birdCount(); ++b) {
+    const Vec3 p = flock.position(b);
+    for (const float f : {p.x, p.y, p.z}) digest = (digest ^ std::bit_cast<std::uint32_t>(f)) * 1099511628211ull;
+  }
+  EXPECT_EQ(digest, GetParam().digest) << "the flock flew differently: digest " << digest;
+}
+
+INSTANTIATE_TEST_SUITE_P(Radii, FlockFlightTest, ::testing::ValuesIn(kFlights),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace fernway::testing

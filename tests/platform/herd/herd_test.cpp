@@ -1,6 +1,7 @@
 #include "platform/herd/herd.hpp"
 
 #include <memory>
+#include <vector>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -153,6 +154,40 @@ TEST_F(HerdTest, FoodThatMovesIsFollowed) {
   runFor(10.0);
   EXPECT_LT(flat(a.transform().position(), food.transform().position()), a.eatDistance + 0.1f);
   EXPECT_EQ(a.state(), HerdAgent::State::Eating);
+}
+
+TEST_F(HerdTest, AHerdThatOutgrowsItsCrowdKeepsEveryAnimalWalkingWhereItWent) {
+  // The crowd is made for the first ones; as many again join while they walk to their food.
+  const Vec3 foodAt(0.0f, 0.0f, 12.0f);
+  SceneObject& food = scene().createObject("Food");
+  food.transform().setPosition(foodAt);
+  std::vector<HerdAgent*> sheep;
+  const auto flockOf = [&](int count, float z) {
+    for (int i = 0; i < count; ++i) {
+      const Vec3 at(static_cast<float>(i % 10) * 2.5f - 11.0f, 0.0f, z - static_cast<float>(i / 10) * 2.5f);
+      sheep.push_back(&field.sheep(fmt::format("Sheep{}", sheep.size()), at));
+      sheep.back()->foodTarget = food.transform();
+    }
+  };
+  flockOf(Herd::kFewestAgents, -2.0f);
+  runFrames(2);
+  const int first = herd.capacity();
+  ASSERT_EQ(first, Herd::kFewestAgents);
+  std::vector<float> before;
+  runFor(1.0);
+  for (const HerdAgent* s : sheep) before.push_back(flat(s->transform().position(), foodAt));
+  flockOf(Herd::kFewestAgents, -8.0f);
+  runFrames(2);
+  EXPECT_EQ(herd.capacity(), 2 * first);
+  EXPECT_EQ(herd.agentCount(), sheep.size());
+  runFor(1.0);
+  for (std::size_t i = 0; i < sheep.size(); ++i) {
+    EXPECT_TRUE(sheep[i]->walking()) << sheep[i]->object().name();
+    // The first ones go on towards the food without stopping where the crowd was remade.
+    if (i < before.size()) {
+      EXPECT_LT(flat(sheep[i]->transform().position(), foodAt), before[i] - 0.5f) << i;
+    }
+  }
 }
 
 TEST(HerdDeterminism, TheSameSeedWalksTheSameWay) {

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "physics_fixture.hpp"
@@ -32,6 +34,42 @@ TEST_F(RaycastTest, ARayStartingJustAboveAWideBoxHitsIt) {
     ASSERT_TRUE(hit) << "from " << height << " m above";
     EXPECT_NEAR(hit->distance, height, 1e-4f);
   }
+}
+
+TEST_F(RaycastTest, ARayStartingJustAboveAWideBoxOnABodyBesideASphereHitsIt) {
+  // The body's shape is a compound of a wide box and a sphere: the box still needs the exact cast.
+  SceneObject& raft = object("Raft", Vec3(0.0f, -0.5f, 0.0f));
+  raft.addComponent<BoxCollider>().size = Vec3(400.0f, 1.0f, 400.0f);
+  SceneObject& buoy = engine.scene().createObject("Buoy", &raft.transform());
+  buoy.transform().setLocalPosition(Vec3(50.0f, 1.0f, 50.0f));
+  buoy.addComponent<SphereCollider>();
+  raft.addComponent<Rigidbody>().isKinematic = true;
+  for (const float height : {0.1f, 0.04f, 0.01f}) {
+    const std::optional<RaycastHit> hit = world.raycast(Vec3(0.2f, height, 1.9f), Vec3(0.0f, -1.0f, 0.0f), 1.0f);
+    ASSERT_TRUE(hit) << "from " << height << " m above";
+    EXPECT_EQ(hit->collider, raft.getComponent<BoxCollider>());
+    EXPECT_NEAR(hit->distance, height, 1e-4f);
+  }
+}
+
+TEST_F(RaycastTest, ASegmentHitsWhatTheRayAlongItHitsUpToItsEnd) {
+  staticBox("Wall", Vec3(0.0f, 0.0f, 5.0f), Vec3(2.0f));
+  SphereCollider& ball = object("Ball", Vec3(3.0f, 0.0f, 5.0f)).addComponent<SphereCollider>();
+  const Vec3 from(0.0f, 0.0f, 0.0f);
+  for (const Vec3& to : {Vec3(0.0f, 0.0f, 8.0f), Vec3(6.0f, 0.0f, 10.0f), Vec3(3.0f, 0.0f, 3.0f)}) {
+    const std::optional<RaycastHit> ray = world.raycast(from, to - from, glm::distance(from, to));
+    const std::optional<RaycastHit> segment = world.raycastSegment(from, to);
+    ASSERT_EQ(ray.has_value(), segment.has_value());
+    if (!ray) continue;
+    EXPECT_EQ(segment->collider, ray->collider);
+    EXPECT_NEAR(segment->distance, ray->distance, 1e-4f);
+    EXPECT_NEAR(glm::distance(segment->point, ray->point), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::distance(segment->normal, ray->normal), 0.0f, 1e-4f);
+  }
+  EXPECT_EQ(world.raycastSegment(from, Vec3(6.0f, 0.0f, 10.0f))->collider, &ball);
+  EXPECT_FALSE(world.raycastSegment(from, Vec3(0.0f, 0.0f, 3.9f))) << "ends before the wall";
+  EXPECT_FALSE(world.raycastSegment(from, from)) << "no length";
+  EXPECT_FALSE(world.raycastSegment(Vec3(std::nanf(""), 0.0f, 0.0f), Vec3(0.0f, 0.0f, 8.0f))) << "not finite";
 }
 
 TEST_F(RaycastTest, LayerMaskFiltersByTheCollidersObjectLayer) {

@@ -153,6 +153,78 @@ TEST_P(TriggerCrossingTest, EntersAndLeavesAtTheStepsTheyMeetAndPart) {
 INSTANTIATE_TEST_SUITE_P(Kinds, TriggerCrossingTest, ::testing::ValuesIn(kCrossings),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// ---- Who a trigger of no body meets: one side needs a body or a character controller ----
+
+enum class Visitor { StaticBox, TriggerBox, TriggerMesh, TriggerOnBody, SphereBody, Controller };
+
+struct Meeting {
+  const char* name;
+  Visitor visitor;
+  bool reported;
+};
+
+const Meeting kMeetings[] = {
+    {"StaticBoxIsNotReported", Visitor::StaticBox, false},
+    {"TriggerBoxIsNotReported", Visitor::TriggerBox, false},
+    {"TriggerMeshIsNotReported", Visitor::TriggerMesh, false},
+    {"TriggerOnABodyIsReported", Visitor::TriggerOnBody, true},
+    {"BodyIsReported", Visitor::SphereBody, true},
+    {"CharacterControllerIsReported", Visitor::Controller, true},
+};
+
+class TriggerMeetingTest : public TriggerTest, public ::testing::WithParamInterface<Meeting> {
+ protected:
+  SceneObject& makeVisitor(Visitor kind) {
+    if (kind == Visitor::Controller) return controller(Vec3(0.0f)).object();
+    SceneObject& o = object("Visitor", Vec3(0.3f, 0.0f, 0.0f));
+    if (kind == Visitor::TriggerMesh) {
+      // The ground of a world that only the teleport arc lands on, through the zone.
+      auto& relief = o.addComponent<MeshCollider>();
+      relief.vertices = {{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}};
+      relief.triangles = {0, 1, 2, 0, 2, 3};
+      relief.isTrigger = true;
+      relief.refresh();
+      return o;
+    }
+    if (kind == Visitor::SphereBody || kind == Visitor::TriggerOnBody) {
+      auto& sphere = o.addComponent<SphereCollider>();
+      sphere.radius = 0.3f;
+      sphere.isTrigger = kind == Visitor::TriggerOnBody;
+      sphere.refresh();
+      auto& body = o.addComponent<Rigidbody>();
+      body.isKinematic = true;
+      return o;
+    }
+    auto& box = o.addComponent<BoxCollider>();
+    box.size = Vec3(0.5f);
+    box.isTrigger = kind == Visitor::TriggerBox;
+    box.refresh();
+    return o;
+  }
+};
+
+TEST_P(TriggerMeetingTest, BothSidesAreToldOnlyWhenOneCanMove) {
+  const Meeting& m = GetParam();
+  BoxCollider& zone = staticBox("Zone", Vec3(0.0f), Vec3(2.0f));
+  zone.isTrigger = true;
+  zone.refresh();
+  TriggerLog& zoneLog = log(zone.object());
+  SceneObject& visitor = makeVisitor(m.visitor);
+  TriggerLog& visitorLog = log(visitor);
+  stepOnce();
+  stepOnce();
+  const std::string name = visitor.name();
+  const auto met = [&](const char* other) {
+    return m.reported ? std::vector<std::string>{at("enter", other, 1), at("stay", other, 2)}
+                      : std::vector<std::string>{};
+  };
+  EXPECT_EQ(zoneLog.events, met(name.c_str()));
+  EXPECT_EQ(visitorLog.events, met("Zone"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TriggerMeetingTest, ::testing::ValuesIn(kMeetings),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // ---- What happens to the colliders while they touch ----
 
 TEST_F(TriggerTest, ADestroyedBodyLeavesWithoutAnExitAndItsSuccessorEnters) {

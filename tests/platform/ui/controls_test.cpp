@@ -214,6 +214,27 @@ TEST_F(PointerTest, HiddenControlsAreNotReached) {
   EXPECT_TRUE(events.empty());
 }
 
+TEST_F(PointerTest, OfTwoControlsInOnePlaceTheLaterMadeIsReachedEvenAfterTheOtherIsShownAgain) {
+  UiButton& cover = control<UiButton>("Cover", Vec2(0.0f, 200.0f));
+  aim({0.0f, 200.0f});
+  EXPECT_TRUE(cover.hovered());
+  button.object().setActive(false);
+  runFrames(1);
+  button.object().setActive(true);
+  aim({0.0f, 210.0f});
+  EXPECT_TRUE(cover.hovered());
+  EXPECT_FALSE(button.hovered());
+}
+
+TEST_F(PointerTest, AControlDestroyedThisFrameIsNotReachedAndOneMadeLaterIs) {
+  engine.destroy(button.object());
+  aim({0.0f, 200.0f});
+  EXPECT_TRUE(events.empty());
+  UiButton& later = control<UiButton>("Later", Vec2(0.0f, 200.0f));
+  aim({0.0f, 210.0f});
+  EXPECT_TRUE(later.hovered());
+}
+
 TEST_F(PointerTest, AShownPointerWorksWithItsOwnHandOnlyAndMarksItsHit) {
   UiPointer& shown = scene().createObject("Pointer").addComponent<UiPointer>();
   shown.hand = Controller::LeftTouch;
