@@ -53,7 +53,7 @@ void VRGrabObject::describe(Describer<VRGrabObject>& d) {
       .field("uGrabEvent", &VRGrabObject::uGrabEvent)
       .doc("called on every pick-up")
       .field("uDropEvent", &VRGrabObject::uDropEvent)
-      .doc("called on every drop by a hand's release (not when taken from the hand)")
+      .doc("called on a normal drop (not when let go at once: taken by another hand, or a handle pulled too far)")
       .field("grabSound", &VRGrabObject::grabSound)
       .doc("played at the object on pick-up")
       .field("dropSound", &VRGrabObject::dropSound)

@@ -10,7 +10,7 @@ namespace fernway {
 // ---- Blink ----
 
 void VROculusBlink::describe(Describer<VROculusBlink>& d) {
-  d.summary("Moves the rig a short hop along a hand's pointing direction at a button press");
+  d.summary("Moves the rig a short hop where a hand points, at a button press or on its release after aiming");
   d.field("BlinkButton", &VROculusBlink::BlinkButton)
       .doc("the blink button, on the hands the VRMovementOculus reads")
       .field("canBlink", &VROculusBlink::canBlink)

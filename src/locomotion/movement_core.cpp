@@ -28,7 +28,7 @@ void VRMovementOculus::describe(Describer<VRMovementOculus>& d) {
       .doc("the hand or hands whose buttons drive it and the movement schemes on its object")
       .field("ForwardButton", &VRMovementOculus::ForwardButton)
       .doc(
-          "held: moves forward, as far as a trigger is pressed; also the button of drag, rubber-band and thruster "
+          "held: moves forward, a trigger as fast as it is pressed; also the button of drag, rubber-band and thruster "
           "movement")
       .field("BackwardButton", &VRMovementOculus::BackwardButton)
       .doc("held: moves backward; wins over ForwardButton")
@@ -45,7 +45,9 @@ void VRMovementOculus::describe(Describer<VRMovementOculus>& d) {
       .field("moveSpeed", &VRMovementOculus::moveSpeed)
       .doc("top speed, m/s; also scales the fall and the speeds of strafe, rubber-band and thruster movement")
       .field("PlayerGravity", &VRMovementOculus::PlayerGravity)
-      .doc("fall factor: an airborne rig falls at this times moveSpeed times the frame time, in m/s")
+      .doc(
+          "fall factor: an airborne rig falls at this times moveSpeed times the frame time, in m/s (about 3.5 m/s at "
+          "72 frames per second)")
       .field("basicAcceleration", &VRMovementOculus::basicAcceleration)
       .doc("acceleration, in moveSpeeds per second: 0.8 takes 1.25 s to top speed")
       .field("fadeTime", &VRMovementOculus::fadeTime)

@@ -159,8 +159,8 @@ void MovementSFX::describe(Describer<MovementSFX>& d) {
   d.summary("Makes its object bob up and down, and spin if asked");
   d.field("amount", &MovementSFX::amount)
       .doc(
-          "metres added to the height each physics step at the top of the swing; the swing is about this over "
-          "timeScale times the step's length")
+          "metres the height changes in one physics step at the swing's fastest; the bob reaches about this over "
+          "(timeScale times the step's length) either way")
       .field("timeScale", &MovementSFX::timeScale)
       .doc("speed of the bob, radians per second (5 is a swing about every 1.3 s)")
       .field("rotateSpeed", &MovementSFX::rotateSpeed)

@@ -10,8 +10,7 @@ namespace fernway {
 // ---- Rubber band ----
 
 void VROculusRubberBand::describe(Describer<VROculusRubberBand>& d) {
-  d.summary(
-      "Moves the rig towards where a hand is pulled from the spot the forward button went down, like a rubber band");
+  d.summary("Hold the forward button and pull the hand away: the rig moves that way, like a stretched rubber band");
   d.field("DragPointL", &VROculusRubberBand::DragPointL)
       .doc("the left hand's anchor, left where the forward button went down and shown while its band is on; required")
       .field("DragPointR", &VROculusRubberBand::DragPointR)

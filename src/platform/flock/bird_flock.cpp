@@ -266,7 +266,7 @@ void LandingSpot::describe(Describer<LandingSpot>& d) {
       .doc("the flock its birds come from; the scene's first BirdFlock when not set")
       .field("visitTime", &LandingSpot::visitTime)
       .range(0.0f, 600.0f)
-      .doc("a bird comes by itself after a wait in this range and stays as long; 0: only when called")
+      .doc("seconds: a bird comes by itself after a wait in this range and stays as long; 0: only when called")
       .method("CallBird", &LandingSpot::CallBird)
       .method("ReleaseBird", &LandingSpot::ReleaseBird);
 }

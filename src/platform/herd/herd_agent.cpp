@@ -37,7 +37,7 @@ void HerdAgent::describe(Describer<HerdAgent>& d) {
       .doc("metres: each wander goes to a random point at most this far from where it stands")
       .field("homeRadius", &HerdAgent::homeRadius)
       .range(0.0f, 100.0f)
-      .doc("wanders end within this distance of where the animal started; 0: anywhere")
+      .doc("metres: wanders end within this distance of where the animal started; 0: anywhere")
       .field("grazeTime", &HerdAgent::grazeTime)
       .range(0.0f, 60.0f)
       .doc("seconds of grazing between wanders (shortest, longest)")
