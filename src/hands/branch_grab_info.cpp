@@ -12,8 +12,11 @@ namespace fernway {
 void BranchGrabInfo::describe(Describer<BranchGrabInfo>& d) {
   d.summary("Calls birds to a grabbable branch's landing spots while it is held");
   d.field("myCue", &BranchGrabInfo::myCue)
+      .doc("played at the branch on its first pick-up")
       .field("turnOff", &BranchGrabInfo::turnOff)
+      .doc("objects switched off on its first pick-up (a hint, say)")
       .field("myLandingSpots", &BranchGrabInfo::myLandingSpots)
+      .doc("the perches on the branch: each calls a bird while the branch is held and lets it go on the drop")
       .method("TurnOff", &BranchGrabInfo::TurnOff);
 }
 

@@ -23,13 +23,19 @@ VRGrabObject* grabbableOf(const Collider& collider) { return collider.object().g
 void VRGrabThrowDispenser::describe(Describer<VRGrabThrowDispenser>& d) {
   d.summary("Keeps a copy of a grabbable waiting and makes the next after it is taken");
   d.field("dispensingObject", &VRGrabThrowDispenser::dispensingObject)
+      .doc("the template of the grabbable it dispenses; required")
       .field("respawnOnDeath", &VRGrabThrowDispenser::respawnOnDeath)
+      .doc("make the next copy only once the current one is gone, not after it is grabbed")
       .field("particleDelay", &VRGrabThrowDispenser::particleDelay)
       .range(0, 600)
+      .doc("seconds from a grab to the respawn effect")
       .field("respawnDelay", &VRGrabThrowDispenser::respawnDelay)
       .range(0, 600)
+      .doc("seconds from a grab to the next copy")
       .field("respawnEffect", &VRGrabThrowDispenser::respawnEffect)
+      .doc("optional effect template shown at the dispenser after a grab, for 2 s")
       .field("respawnSound", &VRGrabThrowDispenser::respawnSound)
+      .doc("played when a new copy is made (not for the first)")
       .method("JustSpawn", &VRGrabThrowDispenser::JustSpawn)
       .method("CreateAndParentObject", &VRGrabThrowDispenser::CreateAndParentObject)
       .method("ParticleEffectDelayed", &VRGrabThrowDispenser::ParticleEffectDelayed);
@@ -83,11 +89,17 @@ void VRGrabThrowDispenser::onDisable() {
 void VRGrabThrowPocket::describe(Describer<VRGrabThrowPocket>& d) {
   d.summary("Holds a tagged grabbable let go inside it; the correct one raises myEvent");
   d.field("searchTag", &VRGrabThrowPocket::searchTag)
+      .doc("the tag of the grabbables it takes")
       .field("correctObject", &VRGrabThrowPocket::correctObject)
+      .doc("the one grabbable (a key, say) whose placing calls myEvent")
       .field("myEvent", &VRGrabThrowPocket::myEvent)
+      .doc("called when the correct object is placed")
       .field("lockObject", &VRGrabThrowPocket::lockObject)
+      .doc("once placed, the correct object cannot be taken out again")
       .field("centerObject", &VRGrabThrowPocket::centerObject)
+      .doc("a placed object is moved to the pocket's middle")
       .field("scaleObject", &VRGrabThrowPocket::scaleObject)
+      .doc("a placed or removed object gets back the scale it was made with; the pocket's own scale must be 1")
       .method("GainObject", &VRGrabThrowPocket::GainObject)
       .method("LoseObject", &VRGrabThrowPocket::LoseObject);
 }
@@ -143,6 +155,7 @@ void VRGrabThrowPocket::onPhysicsStep() {
 void VRGrabChestScript::describe(Describer<VRGrabChestScript>& d) {
   d.summary("Locks the grabbables inside it while its lid's handle is closed");
   d.field("handle", &VRGrabChestScript::handle)
+      .doc("the grabbable handle of the lid; its collider reaches into the chest's volume when the lid is shut")
       .method("Shut", &VRGrabChestScript::Shut)
       .method("Open", &VRGrabChestScript::Open);
 }

@@ -23,24 +23,43 @@ Vec3 moveTowards(const Vec3& from, const Vec3& to, float maxDelta) {
 }  // namespace
 
 void VRGrabObject::describe(Describer<VRGrabObject>& d) {
+  d.summary("An object the hands can pick up, hold, throw, or pull as a handle");
   d.field("teleportToHand", &VRGrabObject::teleportToHand)
+      .doc("on pick-up it jumps to the hand (or the ray's grab point) instead of keeping its offset")
       .field("alwaysKinematic", &VRGrabObject::alwaysKinematic)
+      .doc("its body stays kinematic after a drop: it hangs where it was let go and is not thrown")
       .field("isSticky", &VRGrabObject::isSticky)
+      .doc("stays held when the grab button is released; the next press lets it go")
       .field("isLocked", &VRGrabObject::isLocked)
+      .doc("cannot be picked up")
       .field("isTool", &VRGrabObject::isTool)
+      .doc("grabbed in the hand (not at range, not a handle), it is held at positionOverride and rotationOverride")
       .field("rotationOverride", &VRGrabObject::rotationOverride)
+      .doc("a tool's grip rotation in the hand, degrees about x, y and z")
       .field("flipInLeftHand", &VRGrabObject::flipInLeftHand)
+      .doc("a tool turns 180 degrees about its y axis in the left Touch controller")
       .field("positionOverride", &VRGrabObject::positionOverride)
+      .doc("a tool's grip position, metres from the hand in its own axes")
       .field("isHandle", &VRGrabObject::isHandle)
+      .doc("a handle stays where it is and pulls the attachedTo body towards the hand")
       .field("breakDistance", &VRGrabObject::breakDistance)
+      .doc("metres: a held handle is let go when the hand gets this far from it")
       .field("attachedTo", &VRGrabObject::attachedTo)
+      .doc("the body a handle moves (a door, a lid); required for a handle")
       .field("canBeThrown", &VRGrabObject::canBeThrown)
+      .doc("a drop throws it with the hand's motion of the last physics steps")
       .field("throwForceMultiplier", &VRGrabObject::throwForceMultiplier)
+      .doc("throw gain on the hand's speed; 0 counts as 1")
       .field("uGrabEvent", &VRGrabObject::uGrabEvent)
+      .doc("called on every pick-up")
       .field("uDropEvent", &VRGrabObject::uDropEvent)
+      .doc("called on a normal drop (not when let go at once: taken by another hand, or a handle pulled too far)")
       .field("grabSound", &VRGrabObject::grabSound)
+      .doc("played at the object on pick-up")
       .field("dropSound", &VRGrabObject::dropSound)
+      .doc("played at the object when dropped")
       .field("noRange", &VRGrabObject::noRange)
+      .doc("a hand's selection ray passes it by: it is grabbed by touch only")
       .method("Drop", &VRGrabObject::Drop)
       .method("InstantDrop", &VRGrabObject::InstantDrop)
       .method("AdjustScale", &VRGrabObject::AdjustScale);
@@ -192,9 +211,13 @@ void VRGrabObject::DroppingAltFunction() {
 }
 
 void VRGrabHandPose::describe(Describer<VRGrabHandPose>& d) {
+  d.summary("The pose a hand takes while it holds this object");
   d.field("m_poseId", &VRGrabHandPose::m_poseId)
+      .doc("the hand's pose while it holds the object: Default, Generic, PingPongBall or Controller")
       .field("m_allowPointing", &VRGrabHandPose::m_allowPointing)
-      .field("m_allowThumbsUp", &VRGrabHandPose::m_allowThumbsUp);
+      .doc("the index finger may still point while it is held")
+      .field("m_allowThumbsUp", &VRGrabHandPose::m_allowThumbsUp)
+      .doc("the thumb may still lift while it is held");
 }
 
 }  // namespace fernway

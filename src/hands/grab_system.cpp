@@ -10,18 +10,33 @@
 namespace fernway {
 
 void VRSimpleGrabSystem::describe(Describer<VRSimpleGrabSystem>& d) {
+  d.summary("Put on a hand: picks up the grabbable it touches or points at while the grab button is held");
   d.field("hideInGrab", &VRSimpleGrabSystem::hideInGrab)
+      .doc("hide the renderers in objectsToHide while holding something")
       .field("objectsToHide", &VRSimpleGrabSystem::objectsToHide)
+      .doc("the hand model's renderers hidden while holding, with hideInGrab")
       .field("isLeft", &VRSimpleGrabSystem::isLeft)
+      .doc("this is the left hand: the grab pulse vibrates the left controller")
       .field("useRanged", &VRSimpleGrabSystem::useRanged)
+      .doc("also select and grab at a distance, with a ray along the hand")
       .field("alwaysTeleportToHand", &VRSimpleGrabSystem::alwaysTeleportToHand)
+      .doc("every grabbed object but a handle is moved to the hand")
       .field("rangedOnHandles", &VRSimpleGrabSystem::rangedOnHandles)
+      .doc("the ray may select handles too")
       .field("grabDistance", &VRSimpleGrabSystem::grabDistance)
+      .doc("metres the selection ray reaches; 0 selects nothing")
       .field("grabTrackingVisual", &VRSimpleGrabSystem::grabTrackingVisual)
+      .doc("optional guide shown while the ray has something selected")
       .field("pickVisual", &VRSimpleGrabSystem::pickVisual)
+      .doc("optional marker put where the ray meets the selected object")
       .field("charController", &VRSimpleGrabSystem::charController)
+      .doc("the rig's character controller: held objects take the rig's own motion out of their throw")
       .field("myController", &VRSimpleGrabSystem::myController)
+      .doc("the controller whose grab button it reads")
       .field("GrabButton", &VRSimpleGrabSystem::GrabButton)
+      .doc(
+          "held: holds what the hand touches or the ray selects; released: lets go (a sticky object needs a second "
+          "press)")
       .method("Grab", &VRSimpleGrabSystem::Grab)
       .method("Drop", &VRSimpleGrabSystem::Drop)
       .method("DropImmediate", &VRSimpleGrabSystem::DropImmediate)

@@ -13,9 +13,13 @@ namespace fernway {
 void VRHandAnimator::describe(Describer<VRHandAnimator>& d) {
   d.summary("Animates a hand model from its controller's triggers, touch sensors and held object");
   d.field("m_controller", &VRHandAnimator::m_controller)
+      .doc("the controller of this hand, whose triggers and touch sensors are read")
       .field("m_animator", &VRHandAnimator::m_animator)
+      .doc("the Animator of the hand model it poses")
       .field("m_defaultGrabPose", &VRHandAnimator::m_defaultGrabPose)
-      .field("m_grabber", &VRHandAnimator::m_grabber);
+      .doc("the pose used when nothing is held, or when the held object has no VRGrabHandPose")
+      .field("m_grabber", &VRHandAnimator::m_grabber)
+      .doc("the grab component of this hand, which says what it holds");
 }
 
 void VRHandAnimator::onStart() {

@@ -46,11 +46,14 @@ constexpr PoseShape kPoses[kPoseCount] = {
 void HandModel::describe(Describer<HandModel>& d) {
   d.summary("A jointed low-poly hand whose fingers its Animator poses");
   d.field("isLeft", &HandModel::isLeft)
+      .doc("a left hand: the hand is built mirrored")
       .field("size", &HandModel::size)
       .range(0.1, 5)
+      .doc("scale of the hand: 1 is a palm about 8.5 cm across")
       .field("boneMesh", &HandModel::boneMesh)
       .doc("a unit box: palm and finger pieces are scaled copies")
-      .field("skin", &HandModel::skin);
+      .field("skin", &HandModel::skin)
+      .doc("the material of the hand");
 }
 
 void HandModel::onCreate() {

@@ -14,20 +14,35 @@ namespace fernway {
 Ref<HapticHelper> HapticHelper::instance;
 
 void HapticHelper::describe(Describer<HapticHelper>& d) {
+  d.summary("Vibrates the hand controllers: feedback clips made from sounds and plain tones; one per world");
   d.field("GoodAudio", &HapticHelper::GoodAudio)
+      .doc("the sound the good-feedback vibration is made from")
       .field("BadAudio", &HapticHelper::BadAudio)
+      .doc("the sound the bad-feedback vibration is made from")
       .field("ExtraAudioClips", &HapticHelper::ExtraAudioClips)
+      .doc("further sounds to vibrate from, chosen by index")
       .field("AlwaysPreempt", &HapticHelper::AlwaysPreempt)
+      .doc("every vibration cuts off the one playing, instead of queueing after it")
       .field("TestMode", &HapticHelper::TestMode)
+      .doc("developer aid: the test buttons below play vibrations")
       .field("myController", &HapticHelper::myController)
+      .doc("test mode: the controller whose buttons are read and which vibrates (left Touch: left, any other: right)")
       .field("ClipButton", &HapticHelper::ClipButton)
+      .doc("test mode: plays ClipToTest")
       .field("ProceduralButton", &HapticHelper::ProceduralButton)
+      .doc("test mode: plays the test tone, on the left Touch controller only")
       .field("ClipToTest", &HapticHelper::ClipToTest)
+      .doc("test mode: the sound ClipButton vibrates from")
       .field("continuous", &HapticHelper::continuous)
+      .doc("test mode: the tone plays again every frame while ProceduralButton is held")
       .field("pIntensity", &HapticHelper::pIntensity)
+      .doc("test mode: tone strength, 0 to 255")
       .field("pLength", &HapticHelper::pLength)
+      .doc("test mode: tone length in samples of 1/320 s (25: about 0.08 s)")
       .field("useSin", &HapticHelper::useSin)
-      .field("SinSpeed", &HapticHelper::SinSpeed);
+      .doc("test mode, continuous: the strength follows a sine of time up to pIntensity")
+      .field("SinSpeed", &HapticHelper::SinSpeed)
+      .doc("radians per second of that sine");
 }
 
 void HapticHelper::onCreate() {
@@ -130,16 +145,27 @@ void HapticHelper::onFrame() {
 }
 
 void PlayHapticEvent::describe(Describer<PlayHapticEvent>& d) {
+  d.summary("Vibrates the hand that touches it (a collider tagged \"TouchL\" or \"TouchR\")");
   d.field("playGood", &PlayHapticEvent::playGood)
+      .doc("a hand touching it gets the good feedback (the left hand gets it twice)")
       .field("playBad", &PlayHapticEvent::playBad)
+      .doc("a hand touching it gets the bad feedback")
       .field("playIndex", &PlayHapticEvent::playIndex)
+      .doc("a hand touching it gets the extra feedback clip number index")
       .field("playProcedrual", &PlayHapticEvent::playProcedrual)
+      .doc("a hand touching it gets a tone: the left hand pIntensity and pLength, the right a full 25-sample tone")
       .field("playClip", &PlayHapticEvent::playClip)
+      .doc("a hand touching it gets a vibration made from aClip")
       .field("index", &PlayHapticEvent::index)
+      .doc("the HapticHelper's extra clip played by playIndex, counted from 0")
       .field("aClip", &PlayHapticEvent::aClip)
+      .doc("the sound playClip vibrates from")
       .field("continuous", &PlayHapticEvent::continuous)
+      .doc("the tone plays again every physics step while a hand stays")
       .field("pIntensity", &PlayHapticEvent::pIntensity)
-      .field("pLength", &PlayHapticEvent::pLength);
+      .doc("tone strength, 0 to 255")
+      .field("pLength", &PlayHapticEvent::pLength)
+      .doc("tone length in samples of 1/320 s (25: about 0.08 s)");
 }
 
 void PlayHapticEvent::onTriggerEnter(Collider& other) {

@@ -14,11 +14,16 @@ namespace fernway {
 void VRInputRay::describe(Describer<VRInputRay>& d) {
   d.summary("Points a controller's ray at world controls and uses them on a button");
   d.field("button", &VRInputRay::button)
+      .doc("pressed: uses the VRInputComponent the ray points at")
       .field("controller", &VRInputRay::controller)
+      .doc("the controller whose button is read")
       .field("canDoInput", &VRInputRay::canDoInput)
+      .doc("master switch; off also hides the pointer")
       .field("rayDistance", &VRInputRay::rayDistance)
       .range(0, 1000)
-      .field("pointer", &VRInputRay::pointer);
+      .doc("metres the ray reaches from its object, along the object's forward axis")
+      .field("pointer", &VRInputRay::pointer)
+      .doc("the marker shown where the ray meets something usable");
 }
 
 std::optional<RaycastHit> VRInputRay::cast() const {
@@ -82,10 +87,15 @@ void VRInputRay::HidePointer() {
 void VRInputComponent::describe(Describer<VRInputComponent>& d) {
   d.summary("Used by the input ray or by hand and tagged contacts: clicks, a message or an event");
   d.field("useEvent", &VRInputComponent::useEvent)
+      .doc("called on use, unless useCustomMessage is on")
       .field("useCustomMessage", &VRInputComponent::useCustomMessage)
+      .doc("on use, send message to the object's components instead of calling useEvent")
       .field("message", &VRInputComponent::message)
+      .doc("the name of the message sent on use")
       .field("usesTriggers", &VRInputComponent::usesTriggers)
+      .doc("also used when a collider tagged \"SearchTag\" enters its trigger")
       .field("useGrabNThrow", &VRInputComponent::useGrabNThrow)
+      .doc("also used when a hand (a VRSimpleGrabSystem) enters its trigger")
       .method("Use", &VRInputComponent::Use);
 }
 
@@ -112,19 +122,31 @@ void VRInputComponent::onTriggerEnter(Collider& other) {
 void VRMenuSystem::describe(Describer<VRMenuSystem>& d) {
   d.summary("Opens and moves an in-world menu in front of the hand whose menu button is pressed");
   d.field("menuButton", &VRMenuSystem::menuButton)
+      .doc("pressed on a hand: opens the menu there, closes it, or moves it to that hand")
       .field("targetLocationL", &VRMenuSystem::targetLocationL)
+      .doc("the left hand anchor; replaced at start by the camera rig's")
       .field("targetLocationR", &VRMenuSystem::targetLocationR)
+      .doc("the right hand anchor; replaced at start by the camera rig's")
       .field("vrUIGroup", &VRMenuSystem::vrUIGroup)
+      .doc("the menu, shown while open")
       .field("UIOn", &VRMenuSystem::UIOn)
+      .doc("state: the menu is open; it is closed at start")
       .field("Offset", &VRMenuSystem::Offset)
+      .doc("metres added to the anchor's position, in world axes, before distance")
       .field("distance", &VRMenuSystem::distance)
       .range(0, 100)
+      .doc("metres in front of the anchor the menu is put")
       .field("singlePoint", &VRMenuSystem::singlePoint)
+      .doc("one anchor only: menuButton on whichController opens and closes the menu at singleLocation")
       .field("whichController", &VRMenuSystem::whichController)
+      .doc("single anchor: the controller whose menuButton is read")
       .field("singleLocation", &VRMenuSystem::singleLocation)
+      .doc("single anchor: the anchor the menu is put in front of")
       .field("xOverRide", &VRMenuSystem::xOverRide)
+      .doc("give the menu the tilt xOverRideNum instead of the anchor's")
       .field("xOverRideNum", &VRMenuSystem::xOverRideNum)
       .range(-180, 180)
+      .doc("degrees of the menu's tilt about its x axis, with xOverRide")
       .method("OpenVRUI", &VRMenuSystem::OpenVRUI)
       .method("CloseVRUI", &VRMenuSystem::CloseVRUI)
       .method("ToggleVRUI", &VRMenuSystem::ToggleVRUI);

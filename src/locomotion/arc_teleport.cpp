@@ -9,23 +9,43 @@
 namespace fernway {
 
 void VROculusTeleport::describe(Describer<VROculusTeleport>& d) {
+  d.summary("Hold a button to aim a hand's arc or ray at a landing spot; release to teleport the rig there");
   d.field("TeleportButton", &VROculusTeleport::TeleportButton)
+      .doc("hold to aim with the hand that pressed it, release to teleport")
       .field("canTeleport", &VROculusTeleport::canTeleport)
+      .doc("master switch; off: it reads no button and checks nothing")
       .field("TeleportMode", &VROculusTeleport::TeleportMode)
+      .doc(
+          "which hit is a landing spot: AnyCollider any; TaggedPoint and Tag a collider tagged theTag; NavMesh the "
+          "navigation mesh's \"Walkable\" area")
       .field("useArcTeleporter", &VROculusTeleport::useArcTeleporter)
+      .doc("aim with a falling arc; off: with a straight ray")
       .field("myLayers", &VROculusTeleport::myLayers)
+      .doc("the layers the arc and the ray can hit; none: nothing is ever hit")
       .field("fadeTeleport", &VROculusTeleport::fadeTeleport)
+      .doc("teleport at once behind a flash of the screen fade; teleportTime is then not used")
       .field("TeleMinDstance", &VROculusTeleport::TeleMinDstance)
+      .doc("straight ray only: metres from the rig a hit must lie beyond")
       .field("TeleMaxDistance", &VROculusTeleport::TeleMaxDistance)
+      .doc("straight ray only: metres the ray reaches")
       .field("theTag", &VROculusTeleport::theTag)
+      .doc("the tag a hit collider needs in the TaggedPoint and Tag modes")
       .field("teleportTime", &VROculusTeleport::teleportTime)
+      .doc("seconds the rig glides to the spot when not fading; 0: at once")
       .field("forwardForce", &VROculusTeleport::forwardForce)
+      .doc("m/s the arc leaves the hand at: higher reaches farther")
       .field("gravityRatio", &VROculusTeleport::gravityRatio)
+      .doc("multiple of the world's gravity that bends the arc down (0: straight)")
       .field("lineResolution", &VROculusTeleport::lineResolution)
+      .doc("arc steps per second of flight: higher gives a finer arc and a shorter reach (at most 1000 steps)")
       .field("teleportLine", &VROculusTeleport::teleportLine)
+      .doc("the line that shows the arc or ray; required")
       .field("canTeleportColor", &VROculusTeleport::canTeleportColor)
+      .doc("line colour over a landing spot")
       .field("canNotTeleportColor", &VROculusTeleport::canNotTeleportColor)
+      .doc("line colour where it cannot land")
       .field("teleportPoint", &VROculusTeleport::teleportPoint)
+      .doc("the landing marker, shown only over a landing spot; required")
       .method("Teleport", &VROculusTeleport::Teleport)
       .method("BumpMe", &VROculusTeleport::BumpMe);
 }

@@ -10,17 +10,32 @@ namespace fernway {
 // ---- Blink ----
 
 void VROculusBlink::describe(Describer<VROculusBlink>& d) {
+  d.summary("Moves the rig a short hop where a hand points, at a button press or on its release after aiming");
   d.field("BlinkButton", &VROculusBlink::BlinkButton)
+      .doc("the blink button, on the hands the VRMovementOculus reads")
       .field("canBlink", &VROculusBlink::canBlink)
+      .doc("master switch")
       .field("BlinkMode", &VROculusBlink::BlinkMode)
+      .doc(
+          "Instant: a press blinks along the hand at once; HoldRelease: hold to aim with line and marker, release to "
+          "blink")
       .field("blinkDistance", &VROculusBlink::blinkDistance)
+      .doc("metres the blink ray reaches, and the length of a blink that hits nothing")
       .field("blinkMoveTime", &VROculusBlink::blinkMoveTime)
+      .doc("seconds the rig glides to the blink target")
       .field("blinkPoint", &VROculusBlink::blinkPoint)
+      .doc("HoldRelease: the aiming marker; required there")
       .field("myLine", &VROculusBlink::myLine)
+      .doc("HoldRelease: the aiming line; required there")
       .field("blinkLineColor", &VROculusBlink::blinkLineColor)
+      .doc("line colour over a target it can blink to (its alpha is not used)")
       .field("myMask", &VROculusBlink::myMask)
+      .doc("the layers the blink ray can hit; a hit stops the blink short of it by the rig's diameter")
       .field("blinkLineBad", &VROculusBlink::blinkLineBad)
+      .doc(
+          "line colour over a collider tagged \"Blocker\", which HoldRelease does not blink to (its alpha is not used)")
       .field("noBlinking", &VROculusBlink::noBlinking)
+      .doc("state, not for the designer: the aim is on a \"Blocker\"")
       .method("BumpMe", &VROculusBlink::BumpMe);
 }
 
@@ -103,7 +118,11 @@ void VROculusBlink::BumpMe() { refSystem->yourRig->move(Vec3(0.0f, 0.01f, 0.0f))
 // ---- Strafe ----
 
 void VROculusStrafe::describe(Describer<VROculusStrafe>& d) {
-  d.field("useController", &VROculusStrafe::useController);
+  d.summary("Moves the rig across the ground or through the air with the thumbsticks, at the core's moveSpeed");
+  d.field("useController", &VROculusStrafe::useController)
+      .doc(
+          "off: the stick moves relative to the head; on: relative to the hand (the right hand when ControlsOn is "
+          "Both)");
 }
 
 void VROculusStrafe::onStart() {
@@ -144,9 +163,15 @@ void VROculusStrafe::FPSMove(Controller controller) {
 // ---- Drag ----
 
 void VROculusDragMovement::describe(Describer<VROculusDragMovement>& d) {
+  d.summary("Pulls the rig through the world like a rope: hold the forward button and move the hand");
   d.field("DragVisual", &VROculusDragMovement::DragVisual)
+      .doc("optional marker shown where the drag started")
       .field("multipler", &VROculusDragMovement::multipler)
-      .field("invertControls", &VROculusDragMovement::invertControls);
+      .doc(
+          "drag gain: each frame the rig moves this times 100 times the frame time times the hand's movement (1 is "
+          "about 1.4 times at 72 frames per second)")
+      .field("invertControls", &VROculusDragMovement::invertControls)
+      .doc("move with the hand instead of against it");
 }
 
 void VROculusDragMovement::onStart() {

@@ -8,15 +8,27 @@
 namespace fernway {
 
 void LineArcSystem::describe(Describer<LineArcSystem>& d) {
+  d.summary("A curved line between two points, drawn for the teleport, blink and rubber-band aims");
   d.field("myLine", &LineArcSystem::myLine)
+      .doc("the line renderer it draws with; taken at start from its own object, replacing what is set here")
       .field("curveOffset", &LineArcSystem::curveOffset)
+      .doc("metres: only y is used, raising the middle of the curve above the straight line; x does nothing")
       .field("smoothness", &LineArcSystem::smoothness)
+      .doc("points per control point: the curve is drawn with three times this many points (at least 1)")
       .field("AppogeePoint", &LineArcSystem::AppogeePoint)
+      .doc("0 to 1: where the middle of the curve lies between the start (0) and the end (1)")
       .field("Alpha", &LineArcSystem::Alpha)
+      .doc(
+          "0 to 1: opacity of a line drawn between two points, replacing its colour's own (a teleport arc keeps its "
+          "colour's)")
       .field("TestMode", &LineArcSystem::TestMode)
+      .doc("developer aid: each physics step draws the line from LineStart to LineEnd in TestColor")
       .field("LineStart", &LineArcSystem::LineStart)
+      .doc("where the test line starts; needed with TestMode")
       .field("LineEnd", &LineArcSystem::LineEnd)
+      .doc("where the test line ends; needed with TestMode")
       .field("TestColor", &LineArcSystem::TestColor)
+      .doc("colour of the test line (its alpha is replaced by Alpha)")
       .method("HideLine", &LineArcSystem::HideLine);
 }
 

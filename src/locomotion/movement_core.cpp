@@ -13,28 +13,61 @@
 namespace fernway {
 
 void VRMovementOculus::describe(Describer<VRMovementOculus>& d) {
-  d.summary("Moves the player rig from the controllers: walking or flying where you look");
+  d.summary(
+      "Moves the player rig from the controllers, flying or walking where a hand points; the other movement schemes "
+      "build on it");
   d.field("oculusType", &VRMovementOculus::oculusType)
+      .doc(
+          "the headset kind: Rift reads two Touch controllers, Go one pad controller in either hand (and sets "
+          "ControlsOn to Both)")
       .field("defaultLeft", &VRMovementOculus::defaultLeft)
+      .doc("the controller read as the left hand; set at start from oculusType")
       .field("defaultRight", &VRMovementOculus::defaultRight)
+      .doc("the controller read as the right hand; set at start from oculusType")
       .field("ControlsOn", &VRMovementOculus::ControlsOn)
+      .doc("the hand or hands whose buttons drive it and the movement schemes on its object")
       .field("ForwardButton", &VRMovementOculus::ForwardButton)
+      .doc(
+          "held: moves forward, a trigger as fast as it is pressed; also the button of drag, rubber-band and thruster "
+          "movement")
       .field("BackwardButton", &VRMovementOculus::BackwardButton)
+      .doc("held: moves backward; wins over ForwardButton")
       .field("canMove", &VRMovementOculus::canMove)
+      .doc("master switch of its own movement, also read by the other schemes; set on at the end of start")
       .field("MovementMode", &VRMovementOculus::MovementMode)
+      .doc(
+          "Flight along the hand, Grounded walking with gravity, None, NoneWithGravity, or the developer modes Remote, "
+          "Controller and Keyboard")
       .field("gravityInDebug", &VRMovementOculus::gravityInDebug)
+      .doc("in the developer modes: move level only and fall under gravity")
       .field("headIsForward", &VRMovementOculus::headIsForward)
+      .doc("both hands are taken to be the head, so movement follows the gaze")
       .field("moveSpeed", &VRMovementOculus::moveSpeed)
+      .doc("top speed, m/s; also scales the fall and the speeds of strafe, rubber-band and thruster movement")
       .field("PlayerGravity", &VRMovementOculus::PlayerGravity)
+      .doc(
+          "fall factor: an airborne rig falls at this times moveSpeed times the frame time, in m/s (about 3.5 m/s at "
+          "72 frames per second)")
       .field("basicAcceleration", &VRMovementOculus::basicAcceleration)
+      .doc("acceleration, in moveSpeeds per second: 0.8 takes 1.25 s to top speed")
       .field("fadeTime", &VRMovementOculus::fadeTime)
+      .doc("seconds the screen fade takes to clear after a turn or teleport")
       .field("yourRig", &VRMovementOculus::yourRig)
+      .doc("the rig's character controller; every move goes through it; required")
       .field("AutoAssignTheRest", &VRMovementOculus::AutoAssignTheRest)
+      .doc("at start, take the head, the hands and the screen fade from the CameraRig on yourRig's object")
       .field("headRig", &VRMovementOculus::headRig)
+      .doc("the head (centre eye)")
       .field("leftController", &VRMovementOculus::leftController)
+      .doc("the left hand")
       .field("rightController", &VRMovementOculus::rightController)
+      .doc("the right hand")
       .field("myFade", &VRMovementOculus::myFade)
+      .doc("the screen fade on the head; one is added there when AutoAssignTheRest finds none")
       .field("mainMovementOverRide", &VRMovementOculus::mainMovementOverRide)
+      .doc(
+          "set by the drag, rubber-band, strafe and thruster schemes: its own movement stops but in the developer "
+          "modes; not for the designer")
       .method("MoveInputSystem", &VRMovementOculus::MoveInputSystem)
       .method("ApplyGravity", &VRMovementOculus::ApplyGravity)
       .method("RotateByDegrees", &VRMovementOculus::RotateByDegrees)

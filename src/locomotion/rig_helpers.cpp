@@ -22,9 +22,13 @@ void flip(const Ref<SceneObject>& holder) {
 // ---- Locomotion switch ----
 
 void KOVA_LocomotionSwitch::describe(Describer<KOVA_LocomotionSwitch>& d) {
+  d.summary("Swaps the rig between free movement and teleporting at the press of a button");
   d.field("toggleButton", &KOVA_LocomotionSwitch::toggleButton)
+      .doc("the switch button, read on the active controller as it comes up; None: never switches")
       .field("MovementFree", &KOVA_LocomotionSwitch::MovementFree)
+      .doc("the object with the free-movement VRMovementOculus and VROculusRotate")
       .field("MovementTeleport", &KOVA_LocomotionSwitch::MovementTeleport)
+      .doc("the object with the teleport VRMovementOculus, VROculusRotate and VROculusTeleport")
       .method("locomotionSwitch", &KOVA_LocomotionSwitch::locomotionSwitch);
 }
 
@@ -44,9 +48,13 @@ void KOVA_LocomotionSwitch::locomotionSwitch() {
 // ---- Teleport help ----
 
 void KOVA_TeleportCheckerMessage::describe(Describer<KOVA_TeleportCheckerMessage>& d) {
+  d.summary("Shows the teleport help and a pointer when the world starts with teleporting on");
   d.field("MovementTeleport", &KOVA_TeleportCheckerMessage::MovementTeleport)
+      .doc("the object whose VROculusTeleport is checked at start; required")
       .field("teleportHelp", &KOVA_TeleportCheckerMessage::teleportHelp)
+      .doc("the teleport help shown when teleporting is on at start; required")
       .field("pointer", &KOVA_TeleportCheckerMessage::pointer)
+      .doc("the pointer shown with the help; required")
       .method("TeleportMessage", &KOVA_TeleportCheckerMessage::TeleportMessage)
       .method("TeleportMessageOff", &KOVA_TeleportCheckerMessage::TeleportMessageOff);
 }
@@ -74,9 +82,15 @@ void KOVA_TeleportCheckerMessage::TeleportMessageOff() {
 // ---- Camera height ----
 
 void SetCorrectCameraHeight::describe(Describer<SetCorrectCameraHeight>& d) {
+  d.summary("Sets the tracking space and lifts the camera container to the eye height at start");
   d.field("m_TrackingSpace", &SetCorrectCameraHeight::m_TrackingSpace)
+      .doc(
+          "Stationary: the camera is lifted to a seated or standing height and recentred; RoomScale: the headset's own "
+          "floor height is used, if it allows it")
       .field("m_StationaryCameraYOffset", &SetCorrectCameraHeight::m_StationaryCameraYOffset)
+      .doc("metres the camera container is lifted above the rig in the stationary case, or when room scale is refused")
       .field("m_CameraFloorOffsetObject", &SetCorrectCameraHeight::m_CameraFloorOffsetObject)
+      .doc("the camera container that is lifted; its own object when not set")
       .method("SetCameraHeight", &SetCorrectCameraHeight::SetCameraHeight);
 }
 
@@ -108,6 +122,7 @@ void SetCorrectCameraHeight::SetCameraHeight() {
 // ---- Developer keys ----
 
 void EscapeAndRecenter::describe(Describer<EscapeAndRecenter>& d) {
+  d.summary("Developer keys: Escape quits, Space recentres the view, R loads the world again");
   d.method("MakeRecenter", &EscapeAndRecenter::MakeRecenter);
 }
 
@@ -123,7 +138,10 @@ void EscapeAndRecenter::onFrame() {
 // ---- Respawn ----
 
 void PlayerRespawnManager::describe(Describer<PlayerRespawnManager>& d) {
-  d.field("respawnArea", &PlayerRespawnManager::respawnArea).method("RespawnNow", &PlayerRespawnManager::RespawnNow);
+  d.summary("Put on the player rig: a kill zone puts the rig back where it started");
+  d.field("respawnArea", &PlayerRespawnManager::respawnArea)
+      .doc("the respawn position; set at start to where its object is, replacing what is set here")
+      .method("RespawnNow", &PlayerRespawnManager::RespawnNow);
 }
 
 void PlayerRespawnManager::onStart() { respawnArea = transform().position(); }
@@ -138,13 +156,23 @@ void PlayerKillZones::onTriggerEnter(Collider& other) {
 // ---- Bobbing ----
 
 void MovementSFX::describe(Describer<MovementSFX>& d) {
+  d.summary("Makes its object bob up and down, and spin if asked");
   d.field("amount", &MovementSFX::amount)
+      .doc(
+          "metres the height changes in one physics step at the swing's fastest; the bob reaches about this over "
+          "(timeScale times the step's length) either way")
       .field("timeScale", &MovementSFX::timeScale)
+      .doc("speed of the bob, radians per second (5 is a swing about every 1.3 s)")
       .field("rotateSpeed", &MovementSFX::rotateSpeed)
+      .doc("degrees turned each physics step, times rotationDirection")
       .field("ShouldRotate", &MovementSFX::ShouldRotate)
+      .doc("spin as well as bob")
       .field("RandomRotation", &MovementSFX::RandomRotation)
+      .doc("at start, a random spin axis replaces rotationDirection")
       .field("randomTimeScale", &MovementSFX::randomTimeScale)
-      .field("rotationDirection", &MovementSFX::rotationDirection);
+      .doc("at start, a random whole number from -2 to 1 is added to timeScale")
+      .field("rotationDirection", &MovementSFX::rotationDirection)
+      .doc("the spin axis and its weight per axis, in the object's own axes");
 }
 
 void MovementSFX::onStart() {

@@ -13,16 +13,30 @@ namespace fernway {
 void VROculusRotate::describe(Describer<VROculusRotate>& d) {
   d.summary("Turns the player rig from the controllers, in steps or smoothly");
   d.field("canRotate", &VROculusRotate::canRotate)
+      .doc("master switch")
       .field("RotateOnHand", &VROculusRotate::RotateOnHand)
+      .doc("the hand or hands read by the QuickStick, TouchPadSwipe and SlowStick modes")
       .field("copyHandFromMain", &VROculusRotate::copyHandFromMain)
+      .doc("each frame, take RotateOnHand from the ControlsOn of the VRMovementOculus on its object")
       .field("invertHand", &VROculusRotate::invertHand)
+      .doc("when copying, take the other hand: Left gives Right, Right and Both give Left")
       .field("RotationMode", &VROculusRotate::RotationMode)
+      .doc(
+          "how it turns: ButtonPointAndShoot faces where a hand points, QuickStick and TouchPadSwipe snap on a stick "
+          "flick, DoubleTapQuickStick on a second quick flick, SlowStick turns smoothly, ButtonRotateLR snaps on "
+          "RotateButton (left hand left, right hand right), TouchPadClick snaps on a pad click, None")
       .field("RotateButton", &VROculusRotate::RotateButton)
+      .doc("the button of ButtonPointAndShoot and ButtonRotateLR")
       .field("fadeRotate", &VROculusRotate::fadeRotate)
+      .doc("flash the screen fade on each turn")
       .field("rotateDegrees", &VROculusRotate::rotateDegrees)
+      .doc("degrees of one snap turn")
       .field("rotateTime", &VROculusRotate::rotateTime)
+      .doc("seconds each turn takes; 0: at once")
       .field("slowRotateSpeed", &VROculusRotate::slowRotateSpeed)
+      .doc("SlowStick: degrees turned per frame at full stick (not per second)")
       .field("doubleTapTime", &VROculusRotate::doubleTapTime)
+      .doc("DoubleTapQuickStick: seconds within which a second flick turns")
       .method("RotateByDegrees", &VROculusRotate::RotateByDegrees)
       .method("RotateByDegrees2", &VROculusRotate::RotateByDegrees2);
 }

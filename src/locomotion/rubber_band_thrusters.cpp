@@ -10,13 +10,21 @@ namespace fernway {
 // ---- Rubber band ----
 
 void VROculusRubberBand::describe(Describer<VROculusRubberBand>& d) {
+  d.summary("Hold the forward button and pull the hand away: the rig moves that way, like a stretched rubber band");
   d.field("DragPointL", &VROculusRubberBand::DragPointL)
+      .doc("the left hand's anchor, left where the forward button went down and shown while its band is on; required")
       .field("DragPointR", &VROculusRubberBand::DragPointR)
+      .doc("the right hand's anchor, as DragPointL; required")
       .field("RubberBandLineL", &VROculusRubberBand::RubberBandLineL)
+      .doc("the line drawn from the left anchor to the left hand")
       .field("RubberBandLineR", &VROculusRubberBand::RubberBandLineR)
+      .doc("the line drawn from the right anchor to the right hand")
       .field("maxRadius", &VROculusRubberBand::maxRadius)
+      .doc("metres: a pull of half this from the anchor gives full speed, half the core's moveSpeed")
       .field("showLines", &VROculusRubberBand::showLines)
-      .field("invertDirection", &VROculusRubberBand::invertDirection);
+      .doc("draw the band lines, in blue")
+      .field("invertDirection", &VROculusRubberBand::invertDirection)
+      .doc("move from the hand towards the anchor instead of from the anchor towards the hand");
 }
 
 float VROculusRubberBand::ConvertRange(float originalStart, float originalEnd, float newStart, float newEnd,
@@ -101,13 +109,21 @@ void VROculusRubberBand::onLateFrame() {
 // ---- Thrusters ----
 
 void VROculusThrusters::describe(Describer<VROculusThrusters>& d) {
+  d.summary("Flies the rig with momentum: the forward button thrusts along the hand, a brake button slows it");
   d.field("brakeButton", &VROculusThrusters::brakeButton)
+      .doc("held: slows the rig down at brakePower")
       .field("speedAdd", &VROculusThrusters::speedAdd)
+      .doc("m/s² of thrust along the hand while the forward button is held")
       .field("maxSpeedMulti", &VROculusThrusters::maxSpeedMulti)
+      .doc("top speed, as a multiple of the core's moveSpeed")
       .field("drag", &VROculusThrusters::drag)
+      .doc("slow-down always on, a fraction of the speed per second; 0: the rig glides on")
       .field("brakePower", &VROculusThrusters::brakePower)
+      .doc("slow-down while braking, a fraction of the speed per second")
       .field("inverted", &VROculusThrusters::inverted)
-      .field("reduceVelocityOnContact", &VROculusThrusters::reduceVelocityOnContact);
+      .doc("thrust backwards, against the hand's pointing direction")
+      .field("reduceVelocityOnContact", &VROculusThrusters::reduceVelocityOnContact)
+      .doc("slow down (0.95 of the speed per second) while touching something");
 }
 
 void VROculusThrusters::onStart() {

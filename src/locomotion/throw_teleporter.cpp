@@ -11,12 +11,19 @@ namespace fernway {
 // ---- The marker ----
 
 void TeleportThrower::describe(Describer<TeleportThrower>& d) {
+  d.summary("The marker a throw teleporter makes in the hand: thrown, it flies, and the player teleports to it");
   d.field("isSelected", &TeleportThrower::isSelected)
+      .doc("state: the marker is held and its motion sampled for the throw; set on at creation and off when let go")
       .field("addedThrowForce", &TeleportThrower::addedThrowForce)
+      .doc("throw gain, multiplying the hand's speed at release; 0 counts as 1")
       .field("stayKinematic", &TeleportThrower::stayKinematic)
+      .doc("the let-go marker stays where it was let go instead of flying")
       .field("TeleportOnContact", &TeleportThrower::TeleportOnContact)
+      .doc("teleport the player as soon as the thrown marker touches something, and remove it")
       .field("sticksToObjects", &TeleportThrower::sticksToObjects)
+      .doc("the marker sticks to what it touches and moves with it (not together with TeleportOnContact)")
       .field("myTeleporter", &TeleportThrower::myTeleporter)
+      .doc("the teleporter that made it; set by that teleporter")
       .method("PickUp", &TeleportThrower::PickUp)
       .method("Drop", &TeleportThrower::Drop)
       .method("UnlockObject", &TeleportThrower::UnlockObject)
@@ -109,11 +116,17 @@ void TeleportThrower::DoBehavior(Transform& touchedTransform) {
 // ---- The teleporter ----
 
 void VROculusThrowTeleporter::describe(Describer<VROculusThrowTeleporter>& d) {
+  d.summary("Throw a marker from a hand, then press again to teleport to where it lies");
   d.field("TeleportButton", &VROculusThrowTeleporter::TeleportButton)
+      .doc("press: a marker appears in that hand, or, if one is out, the player teleports to it; release: throws it")
       .field("CancelButton", &VROculusThrowTeleporter::CancelButton)
+      .doc("removes the marker of that hand")
       .field("fadeTeleport", &VROculusThrowTeleporter::fadeTeleport)
+      .doc("teleport at once behind a flash of the screen fade; teleportTime is then not used")
       .field("teleportTime", &VROculusThrowTeleporter::teleportTime)
+      .doc("seconds the rig glides to the marker when not fading; 0: at once")
       .field("TeleportThrower", &VROculusThrowTeleporter::TeleportThrower)
+      .doc("the marker's template, with a TeleportThrower and a Rigidbody; required")
       .method("BumpMe", &VROculusThrowTeleporter::BumpMe);
 }
 

@@ -23,30 +23,37 @@ float flatDistance(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x -
 }  // namespace
 
 void HerdAgent::describe(Describer<HerdAgent>& d) {
-  d.summary("A grazing herd animal: wanders on the navigation mesh, walks to its food target and eats.")
+  d.summary("A grazing herd animal: wanders on the navigation mesh, walks to its food target and eats")
       .field("foodTarget", &HerdAgent::foodTarget)
       .doc("where it walks to eat; set by food as it appears")
       .field("speed", &HerdAgent::speed)
       .range(0.0f, 10.0f)
+      .doc("top walking speed, m/s; the legs swing fully at this speed")
       .field("radius", &HerdAgent::radius)
       .range(0.05f, 2.0f)
+      .doc("metres: the room it takes among the herd, kept clear of the others")
       .field("wanderRadius", &HerdAgent::wanderRadius)
       .range(0.0f, 50.0f)
+      .doc("metres: each wander goes to a random point at most this far from where it stands")
       .field("homeRadius", &HerdAgent::homeRadius)
       .range(0.0f, 100.0f)
-      .doc("wanders end within this distance of where the animal started; 0: anywhere")
+      .doc("metres: wanders end within this distance of where the animal started; 0: anywhere")
       .field("grazeTime", &HerdAgent::grazeTime)
       .range(0.0f, 60.0f)
       .doc("seconds of grazing between wanders (shortest, longest)")
       .field("eatDistance", &HerdAgent::eatDistance)
       .range(0.0f, 10.0f)
+      .doc("metres across the ground from its food target at which it stops and eats")
       .field("stride", &HerdAgent::stride)
       .range(0.05f, 5.0f)
+      .doc("metres walked per full swing of the legs")
       .field("legSwing", &HerdAgent::legSwing)
       .range(0.0f, 90.0f)
+      .doc("degrees each leg swings forward and back at top speed")
       .field("legs", &HerdAgent::legs)
       .doc("the leg pivots, front left, front right, back left, back right")
-      .field("head", &HerdAgent::head);
+      .field("head", &HerdAgent::head)
+      .doc("the head pivot: lowered while grazing or eating, and chewing while eating");
 }
 
 void HerdAgent::onStart() {

@@ -58,12 +58,18 @@ void CharacterController::describe(Describer<CharacterController>& d) {
   d.summary("A capsule that walks: slides along walls, climbs steps, stays on the ground");
   d.field("height", &CharacterController::height)
       .above(0, kWorldLimit)
+      .doc("metres from the capsule's bottom to its top, the round ends included")
       .field("radius", &CharacterController::radius)
       .above(0, kWorldLimit)
+      .doc("metres: the capsule's radius")
       .field("center", &CharacterController::center)
+      .doc("metres: the capsule's middle, from the object's origin in its own axes")
       .field("skinWidth", &CharacterController::skinWidth)
+      .doc("metres: coming this close to a surface counts as touching it")
       .field("stepOffset", &CharacterController::stepOffset)
-      .field("slopeLimit", &CharacterController::slopeLimit);
+      .doc("metres: the highest step it climbs while walking")
+      .field("slopeLimit", &CharacterController::slopeLimit)
+      .doc("degrees: the steepest ground it stands and walks on; steeper is a wall");
 }
 
 void CharacterController::onEnable() { engine().system<PhysicsWorld>().addController(*this); }

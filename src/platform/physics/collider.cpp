@@ -55,7 +55,11 @@ BoxCollider::~BoxCollider() { leaveWorld(); }
 void BoxCollider::describe(Describer<BoxCollider>& d) {
   d.summary("A solid (or trigger) box for physics and ray casts");
   describeCollider(d);
-  d.field("center", &BoxCollider::center).field("size", &BoxCollider::size).above(0, kWorldLimit);
+  d.field("center", &BoxCollider::center)
+      .doc("metres: the box's middle, from the object's origin in its own axes")
+      .field("size", &BoxCollider::size)
+      .above(0, kWorldLimit)
+      .doc("metres: the box's width, height and depth, before the object's scale");
 }
 
 btCollisionShape& BoxCollider::buildShape(const Vec3& scale) {
@@ -78,7 +82,11 @@ SphereCollider::~SphereCollider() { leaveWorld(); }
 void SphereCollider::describe(Describer<SphereCollider>& d) {
   d.summary("A solid (or trigger) sphere for physics and ray casts");
   describeCollider(d);
-  d.field("center", &SphereCollider::center).field("radius", &SphereCollider::radius).above(0, kWorldLimit);
+  d.field("center", &SphereCollider::center)
+      .doc("metres: the sphere's middle, from the object's origin in its own axes")
+      .field("radius", &SphereCollider::radius)
+      .above(0, kWorldLimit)
+      .doc("metres, scaled by the object's largest scale");
 }
 
 btCollisionShape& SphereCollider::buildShape(const Vec3& scale) {
@@ -98,11 +106,15 @@ void CapsuleCollider::describe(Describer<CapsuleCollider>& d) {
   d.summary("A solid (or trigger) capsule for physics and ray casts");
   describeCollider(d);
   d.field("center", &CapsuleCollider::center)
+      .doc("metres: the capsule's middle, from the object's origin in its own axes")
       .field("radius", &CapsuleCollider::radius)
       .above(0, kWorldLimit)
+      .doc("metres: the radius of its round ends and of its body")
       .field("height", &CapsuleCollider::height)
       .above(0, kWorldLimit)
-      .field("direction", &CapsuleCollider::direction);
+      .doc("metres from end to end, the round ends included; at most twice the radius gives a sphere")
+      .field("direction", &CapsuleCollider::direction)
+      .doc("the object's axis the capsule's length lies along");
 }
 
 btCollisionShape& CapsuleCollider::buildShape(const Vec3& scale) {
@@ -138,8 +150,11 @@ void MeshCollider::describe(Describer<MeshCollider>& d) {
   d.summary("Static ground or walls from a mesh, for physics and ray casts");
   describeCollider(d);
   d.field("sharedMesh", &MeshCollider::sharedMesh)
+      .doc("the mesh whose triangles it is made of; when set, vertices and triangles are not used")
       .field("vertices", &MeshCollider::vertices)
-      .field("triangles", &MeshCollider::triangles);
+      .doc("without a mesh: the corner points, metres in the object's own axes")
+      .field("triangles", &MeshCollider::triangles)
+      .doc("without a mesh: three indices into vertices per triangle, counted from 0");
 }
 
 void MeshCollider::buildMesh() {

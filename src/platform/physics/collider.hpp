@@ -48,7 +48,8 @@ class Collider : public Component {
  protected:
   template <class C>
   static void describeCollider(Describer<C>& d) {
-    d.field("isTrigger", static_cast<bool C::*>(&C::isTrigger));
+    d.field("isTrigger", static_cast<bool C::*>(&C::isTrigger))
+        .doc("a trigger: nothing is blocked by it, it reports what enters, stays in and leaves it");
   }
   // The shape at this (positive) scale, centred on its own origin; owned by the collider.
   virtual btCollisionShape& buildShape(const Vec3& scale) = 0;

@@ -19,14 +19,25 @@ ConfigurableJoint::~ConfigurableJoint() {
 void ConfigurableJoint::describe(Describer<ConfigurableJoint>& d) {
   d.summary("Holds its body to another along one axis, within a linear limit");
   d.field("connectedBody", &ConfigurableJoint::connectedBody)
+      .doc("the body it is held to; not set: held to its place in the world")
       .field("anchor", &ConfigurableJoint::anchor)
+      .doc("metres: the joint's point, from the object's origin in its own axes")
       .field("xMotion", &ConfigurableJoint::xMotion)
+      .doc(
+          "along its object's own x axis: Locked holds it, Limited lets it move up to linearLimit either way, Free "
+          "lets it go")
       .field("yMotion", &ConfigurableJoint::yMotion)
+      .doc("along the y axis, as xMotion")
       .field("zMotion", &ConfigurableJoint::zMotion)
+      .doc("along the z axis, as xMotion")
       .field("angularXMotion", &ConfigurableJoint::angularXMotion)
+      .doc("turning about the x axis: Locked holds it, Free lets it turn")
       .field("angularYMotion", &ConfigurableJoint::angularYMotion)
+      .doc("turning about the y axis, as angularXMotion")
       .field("angularZMotion", &ConfigurableJoint::angularZMotion)
-      .field("linearLimit", &ConfigurableJoint::linearLimit);
+      .doc("turning about the z axis, as angularXMotion")
+      .field("linearLimit", &ConfigurableJoint::linearLimit)
+      .doc("metres either way from the start that a Limited axis may move");
 }
 
 void ConfigurableJoint::onEnable() {
