@@ -19,7 +19,7 @@ void FernwayPlayerManager::describe(Describer<FernwayPlayerManager>& d) {
       .field("StrafeModule", &FernwayPlayerManager::StrafeModule)
       .doc("the movement core that strafes, put on the other hand")
       .field("timeStart", &FernwayPlayerManager::timeStart)
-      .doc("seconds counted since the last time event; set to 0 when it starts, sent and reset at 15")
+      .doc("seconds counted since the last time event; set to 0 when it starts, sent and reset once it reaches 15")
       .field("timeStart2", &FernwayPlayerManager::timeStart2)
       .doc("seconds sent with the end-of-world event; nothing changes it, so the event carries what is set here")
       .field("renderScaleMax", &FernwayPlayerManager::renderScaleMax)

@@ -48,7 +48,7 @@ float WorldButton::hitDistance(const Vec3& origin, const Vec3& direction) const 
 }
 
 void UiPointer::describe(Describer<UiPointer>& d) {
-  d.summary("Shows a hand's ray and marker and works the controls with it while its object is active");
+  d.summary("While its object is active only its hand points at controls and world buttons, and its ray shows");
   d.field("hand", &UiPointer::hand)
       .doc(
           "the hand it points with first (LeftTouch or LeftPad: left; any other: right); a pull of the other "
