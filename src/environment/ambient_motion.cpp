@@ -19,9 +19,17 @@ Renderer& rendererOf(const Component& c) {
 }  // namespace
 
 void KOVA_Waves::describe(Describer<KOVA_Waves>& d) {
+  d.summary("Heaves its mesh's vertices into waves of noise that slide with the time since the scene loaded");
   d.field("perlinScale", &KOVA_Waves::perlinScale)
+      .doc("noise frequency across the mesh's local x and z: higher gives shorter, busier waves")
       .field("waveSpeed", &KOVA_Waves::waveSpeed)
-      .field("waveHeight", &KOVA_Waves::waveHeight);
+      .doc(
+          "how fast the waves slide: they travel towards -x and -z at waveSpeed / perlinScale local units a second; "
+          "0 holds them still")
+      .field("waveHeight", &KOVA_Waves::waveHeight)
+      .doc(
+          "peak-to-peak height of the waves in the mesh's local units, about its local origin; the mesh's own "
+          "heights are replaced");
 }
 
 void KOVA_Waves::onPhysicsStep() { AnimateMesh(); }
@@ -61,8 +69,13 @@ void KOVA_LeafWave::onFrame() {
 }
 
 void KOVA_Caustics_Anim::describe(Describer<KOVA_Caustics_Anim>& d) {
+  d.summary("Flips the material of the Projector beside it through a list of caustics textures, in a loop");
   d.field("fps", &KOVA_Caustics_Anim::fps)
+      .doc("frames shown a second; 0 or less is refused with an error and nothing flips")
       .field("frames", &KOVA_Caustics_Anim::frames)
+      .doc(
+          "the textures shown in turn as the projector's \"_MainTex\"; the material asset itself changes, so "
+          "every user of it flips together")
       .method("NextFrame", &KOVA_Caustics_Anim::NextFrame);
 }
 
@@ -85,7 +98,10 @@ void KOVA_Caustics_Anim::NextFrame() {
   frameIndex = (frameIndex + 1) % static_cast<int>(frames.size());
 }
 
-void KOVA_FadeObject::describe(Describer<KOVA_FadeObject>& d) { d.field("fadeSpeed", &KOVA_FadeObject::fadeSpeed); }
+void KOVA_FadeObject::describe(Describer<KOVA_FadeObject>& d) {
+  d.summary("Fades \"_TintColor\" of its material to transparent black, starting 4 s after it starts");
+  d.field("fadeSpeed", &KOVA_FadeObject::fadeSpeed).doc("seconds the fade takes once the 4 s are over: more is slower");
+}
 
 void KOVA_FadeObject::onStart() {
   Renderer& renderer = rendererOf(*this);
@@ -96,12 +112,19 @@ void KOVA_FadeObject::onStart() {
 }
 
 void Animate::describe(Describer<Animate>& d) {
+  d.summary("Scrolls six texture layers of its material with the time since the application started");
   d.field("texture1Speed", &Animate::texture1Speed)
+      .doc("scroll of \"_Texture1\" along x and y, in tenths of a texture a second")
       .field("texture2Speed", &Animate::texture2Speed)
+      .doc("scroll of \"_Texture2\" along x and y, in tenths of a texture a second")
       .field("bumpMap1Speed", &Animate::bumpMap1Speed)
+      .doc("scroll of \"_BumpMap1\" along x and y, in tenths of a texture a second")
       .field("bumpMap2Speed", &Animate::bumpMap2Speed)
+      .doc("scroll of \"_BumpMap2\" along x and y, in tenths of a texture a second")
       .field("distort1Speed", &Animate::distort1Speed)
-      .field("distort2Speed", &Animate::distort2Speed);
+      .doc("scroll of \"_DistortionMap1\" along x and y, in tenths of a texture a second")
+      .field("distort2Speed", &Animate::distort2Speed)
+      .doc("scroll of \"_DistortionMap2\" along x and y, in tenths of a texture a second");
 }
 
 void Animate::onStart() {
@@ -122,7 +145,9 @@ void Animate::onFrame() {
 }
 
 void Waterfall_Scroll_Quest::describe(Describer<Waterfall_Scroll_Quest>& d) {
-  d.field("scrollSpeed", &Waterfall_Scroll_Quest::scrollSpeed);
+  d.summary("Scrolls \"_MainTex\" of its material upwards with the time since the application started");
+  d.field("scrollSpeed", &Waterfall_Scroll_Quest::scrollSpeed)
+      .doc("texture heights a second the main texture scrolls; negative scrolls it the other way");
 }
 
 void Waterfall_Scroll_Quest::onStart() { renderer_ = &rendererOf(*this); }
@@ -133,7 +158,11 @@ void Waterfall_Scroll_Quest::onFrame() {
 }
 
 void StandardWater::describe(Describer<StandardWater>& d) {
-  d.field("currentSpeed", &StandardWater::currentSpeed).field("altCurrentSpeed", &StandardWater::altCurrentSpeed);
+  d.summary("Drifts its material's main and detail textures; a change of speed goes on from where they are");
+  d.field("currentSpeed", &StandardWater::currentSpeed)
+      .doc("drift of the main texture (\"_MainTex\") along x and y, in textures a second")
+      .field("altCurrentSpeed", &StandardWater::altCurrentSpeed)
+      .doc("drift of the detail texture (\"_DetailAlbedoMap\") along x and y, in textures a second");
 }
 
 void StandardWater::onStart() { renderer_ = &rendererOf(*this); }
@@ -148,6 +177,7 @@ void StandardWater::onFrame() {
 }
 
 void SetColorRandom::describe(Describer<SetColorRandom>& d) {
+  d.summary("Gives its material a random opaque colour each time a control calls its SetColor or Click");
   d.method("SetColor", &SetColorRandom::SetColor).method("Click", &SetColorRandom::Click);
 }
 

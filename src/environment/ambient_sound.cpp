@@ -16,10 +16,15 @@ const AssetRef<AudioClip>* pick(Engine& engine, const std::vector<AssetRef<Audio
 }  // namespace
 
 void KOVA_AnimalSoundRandom::describe(Describer<KOVA_AnimalSoundRandom>& d) {
+  d.summary("Plays a random creature call at random whole-second intervals, as long as it lives");
   d.field("randomSound", &KOVA_AnimalSoundRandom::randomSound)
+      .doc("the source that plays the calls; a new call cuts off one still sounding")
       .field("audioSources", &KOVA_AnimalSoundRandom::audioSources)
+      .doc("the calls, one picked at random each time; empty: silent")
       .field("mint", &KOVA_AnimalSoundRandom::mint)
-      .field("maxt", &KOVA_AnimalSoundRandom::maxt);
+      .doc("shortest wait in whole seconds from the start of one call to the next, included")
+      .field("maxt", &KOVA_AnimalSoundRandom::maxt)
+      .doc("the longest wait is maxt - 1 whole seconds (maxt itself never comes); equal to mint: always mint");
 }
 
 void KOVA_AnimalSoundRandom::onStart() { CallAudio(); }
@@ -39,7 +44,8 @@ void KOVA_AnimalSoundRandom::RandomSoundness() {
 }
 
 void KOVA_RandomAudio::describe(Describer<KOVA_RandomAudio>& d) {
-  d.field("RandomAudio", &KOVA_RandomAudio::RandomAudio);
+  d.summary("Plays one clip, picked at random, on the AudioSource of its object when it is created");
+  d.field("RandomAudio", &KOVA_RandomAudio::RandomAudio).doc("the clips to pick from; empty: nothing plays");
 }
 
 void KOVA_RandomAudio::onCreate() {
@@ -52,8 +58,11 @@ void KOVA_RandomAudio::onCreate() {
 }
 
 void KOVA_Event_Crow::describe(Describer<KOVA_Event_Crow>& d) {
+  d.summary("Plays a random creature call when its animalSoundEvent is called, from an event of its animation");
   d.field("animalSounds", &KOVA_Event_Crow::animalSounds)
+      .doc("the calls, one picked at random each time; empty: silent")
       .field("soundSource", &KOVA_Event_Crow::soundSource)
+      .doc("the source they play on, over whatever it is already playing")
       .method("animalSoundEvent", &KOVA_Event_Crow::animalSoundEvent);
 }
 

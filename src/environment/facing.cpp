@@ -28,9 +28,13 @@ void KOVA_CameraFacing::onFrame() {
 }
 
 void Facing::describe(Describer<Facing>& d) {
+  d.summary("While isFacing, turns its object towards a target, a new 2 s turn begun every frame");
   d.field("faceTo", &Facing::faceTo)
+      .doc("the object to turn towards; none: the object tagged \"MainCamera\"")
       .field("facePlayer", &Facing::facePlayer)
+      .doc("true: turns towards the object tagged \"MainCamera\", whatever faceTo says")
       .field("isFacing", &Facing::isFacing)
+      .doc("true: turning; false: it stays as it is")
       .method("FaceObject", &Facing::FaceObject);
 }
 
@@ -48,10 +52,17 @@ void Facing::FaceObject() {
 }
 
 void FacingAsset::describe(Describer<FacingAsset>& d) {
+  d.summary("Turns its object to face the main camera, once when it starts or on every physics step");
   d.field("alwaysFace", &FacingAsset::alwaysFace)
+      .doc("true: turns on every physics step")
       .field("limitX", &FacingAsset::limitX)
+      .doc(
+          "true: turns only about the vertical, smoothly, with its back (-z) to the camera; false: points its "
+          "forward axis straight at the camera at once")
       .field("target", &FacingAsset::target)
+      .doc("what it faces: the main camera, put here when it starts, so a value set in the scene has no effect")
       .field("onlyOnce", &FacingAsset::onlyOnce)
+      .doc("true: turns once when it starts")
       .method("FacePlayer", &FacingAsset::FacePlayer);
 }
 
@@ -83,8 +94,11 @@ void FacingAsset::FacePlayer(bool xOnly) {
 }
 
 void LookAtCamera::describe(Describer<LookAtCamera>& d) {
+  d.summary("Points its object's forward axis at a camera every frame, or once when it starts");
   d.field("lookAtCamera", &LookAtCamera::lookAtCamera)
+      .doc("the camera to face; none: the camera of the object tagged \"MainCamera\"")
       .field("lookOnlyOnAwake", &LookAtCamera::lookOnlyOnAwake)
+      .doc("true: faces it once when it starts, then stays; false: every frame")
       .method("LookCam", &LookAtCamera::LookCam);
 }
 
@@ -103,7 +117,12 @@ void LookAtCamera::onFrame() {
 void LookAtCamera::LookCam() { pointAt(transform(), lookAtCamera->transform().position()); }
 
 void KOVA_CullLayer::describe(Describer<KOVA_CullLayer>& d) {
-  d.field("cullLayer", &KOVA_CullLayer::cullLayer).field("cullDistance", &KOVA_CullLayer::cullDistance);
+  d.summary(
+      "Gives the Camera on its object a shorter draw distance for one layer; every other layer draws to the far plane");
+  d.field("cullLayer", &KOVA_CullLayer::cullLayer)
+      .doc("the layer, 0 to 31, drawn only up to cullDistance; another number is refused with an error")
+      .field("cullDistance", &KOVA_CullLayer::cullDistance)
+      .doc("metres from the camera beyond which objects on cullLayer are not drawn; 0: to the far plane");
 }
 
 void KOVA_CullLayer::onStart() {
@@ -120,9 +139,13 @@ void KOVA_CullLayer::onStart() {
 }
 
 void ToggleObjects::describe(Describer<ToggleObjects>& d) {
+  d.summary("A developer key that hides and shows a group of objects; the first press hides them");
   d.field("myKey", &ToggleObjects::myKey)
+      .doc("the keyboard key that hides or shows them")
       .field("ThingsToToggle", &ToggleObjects::ThingsToToggle)
+      .doc("the objects hidden and shown together")
       .field("isOn", &ToggleObjects::isOn)
+      .doc("true while they are counted as shown; set to true when it starts, whatever the scene says")
       .method("ToggleThings", &ToggleObjects::ToggleThings);
 }
 

@@ -21,46 +21,109 @@ const AssetRef<T>& required(const AssetRef<T>& asset, const char* field) {
 
 void KOVA_Toggle_TimeOfDay::describe(Describer<KOVA_Toggle_TimeOfDay>& d) {
   using T = KOVA_Toggle_TimeOfDay;
-  d.field("toggleDay", &T::toggleDay).field("toggleNight", &T::toggleNight).field("water", &T::water);
-  d.field("objectLUT", &T::objectLUT);
+  // What each of the 19 material fields does.
+  static constexpr const char* kEmissive =
+      "a shared material: its \"_EmisColor\" becomes colDay by day, colNight at night";
+  static constexpr const char* kLeaves =
+      "a shared leaf material: its \"_EmisColor\" becomes colAlt1 by day, colNight at night";
+  d.summary("Flips the whole world between its day and its night look each time timeOfDayChange is called");
+  d.field("toggleDay", &T::toggleDay)
+      .doc("shown by day, hidden at night")
+      .field("toggleNight", &T::toggleNight)
+      .doc("shown at night, hidden by day")
+      .field("water", &T::water)
+      .doc("the water surface: its own copy of its material takes the reflection texture (\"_Reflection\")")
+      .field("objectLUT", &T::objectLUT)
+      .doc("the object whose ColorGrading takes the lookup texture");
   d.field("matGrass", &T::matGrass)
+      .doc(kEmissive)
       .field("matGrassBackground", &T::matGrassBackground)
+      .doc(kEmissive)
       .field("matFlowers", &T::matFlowers)
+      .doc(kEmissive)
       .field("matGroundCover", &T::matGroundCover)
+      .doc(kEmissive)
       .field("matSpritesA", &T::matSpritesA)
+      .doc(kEmissive)
       .field("matSpritesB", &T::matSpritesB)
+      .doc(kEmissive)
       .field("matSpritesC", &T::matSpritesC)
+      .doc(kEmissive)
       .field("matTreeWallA", &T::matTreeWallA)
+      .doc(kEmissive)
       .field("matTreeWallB", &T::matTreeWallB)
+      .doc(kEmissive)
       .field("matTreeWallC", &T::matTreeWallC)
+      .doc(kEmissive)
       .field("matBackgroundA", &T::matBackgroundA)
+      .doc(kEmissive)
       .field("matBackgroundB", &T::matBackgroundB)
+      .doc(kEmissive)
       .field("matLeavesA", &T::matLeavesA)
+      .doc(kLeaves)
       .field("matLeavesB", &T::matLeavesB)
+      .doc(kLeaves)
       .field("matParticlesA", &T::matParticlesA)
+      .doc(kEmissive)
       .field("matParticlesB", &T::matParticlesB)
+      .doc(kEmissive)
       .field("matMiscA", &T::matMiscA)
+      .doc(kEmissive)
       .field("matMiscB", &T::matMiscB)
-      .field("matMiscC", &T::matMiscC);
-  d.field("colDay", &T::colDay).field("colNight", &T::colNight).field("colAlt1", &T::colAlt1);
-  d.field("TextureLUTday", &T::TextureLUTday).field("TextureLUTnight", &T::TextureLUTnight);
-  d.field("waterReflectionDay", &T::waterReflectionDay).field("waterReflectionNight", &T::waterReflectionNight);
-  d.field("sunLight", &T::sunLight).field("sunflare01", &T::sunflare01).field("sunflare02", &T::sunflare02);
+      .doc(kEmissive)
+      .field("matMiscC", &T::matMiscC)
+      .doc(kEmissive);
+  d.field("colDay", &T::colDay)
+      .doc("emission colour of the 17 materials other than the leaves by day")
+      .field("colNight", &T::colNight)
+      .doc("emission colour of all 19 materials, leaves included, at night")
+      .field("colAlt1", &T::colAlt1)
+      .doc("emission colour of matLeavesA and matLeavesB by day");
+  d.field("TextureLUTday", &T::TextureLUTday)
+      .doc("colour-grading lookup texture by day")
+      .field("TextureLUTnight", &T::TextureLUTnight)
+      .doc("colour-grading lookup texture at night");
+  d.field("waterReflectionDay", &T::waterReflectionDay)
+      .doc("the water's reflection texture by day")
+      .field("waterReflectionNight", &T::waterReflectionNight)
+      .doc("the water's reflection texture at night");
+  d.field("sunLight", &T::sunLight)
+      .doc("the world's sun, turned, dimmed and recoloured by the switch")
+      .field("sunflare01", &T::sunflare01)
+      .doc("the sun's lens flare by day")
+      .field("sunflare02", &T::sunflare02)
+      .doc("the sun's lens flare at night");
   d.field("Skybox01", &T::Skybox01)
+      .doc("the sky's material by day")
       .field("fogColor01", &T::fogColor01)
+      .doc("fog colour by day")
       .field("ambientcolor01", &T::ambientcolor01)
+      .doc("ambient light colour by day")
       .field("fogdensity01", &T::fogdensity01)
+      .doc("fog density by day, as the scene's fogDensity: visibility falls as e^(-density x distance in metres)")
       .field("sunDirection01", &T::sunDirection01)
+      .doc("the sun's rotation by day, as world Euler angles in degrees")
       .field("sunIntensity01", &T::sunIntensity01)
-      .field("sunColor01", &T::sunColor01);
+      .doc("the sun's brightness by day; 1 is full daylight")
+      .field("sunColor01", &T::sunColor01)
+      .doc("the sun's colour by day");
   d.field("Skybox02", &T::Skybox02)
+      .doc("the sky's material at night")
       .field("fogColor02", &T::fogColor02)
+      .doc("fog colour at night")
       .field("ambientcolor02", &T::ambientcolor02)
+      .doc("ambient light colour at night")
       .field("fogdensity02", &T::fogdensity02)
+      .doc("fog density at night, as the scene's fogDensity: visibility falls as e^(-density x distance in metres)")
       .field("sunDirection02", &T::sunDirection02)
+      .doc("the sun's rotation at night, as world Euler angles in degrees")
       .field("sunIntensity02", &T::sunIntensity02)
-      .field("sunColor02", &T::sunColor02);
-  d.field("pressed", &T::pressed).method("timeOfDayChange", &T::timeOfDayChange);
+      .doc("the sun's brightness at night; 1 is full daylight")
+      .field("sunColor02", &T::sunColor02)
+      .doc("the sun's colour at night");
+  d.field("pressed", &T::pressed)
+      .doc("true while night shows; must match the look the scene is authored in (false: day)")
+      .method("timeOfDayChange", &T::timeOfDayChange);
 }
 
 void KOVA_Toggle_TimeOfDay::timeOfDayChange() {
@@ -130,9 +193,13 @@ void KOVA_Toggle_TimeOfDay::apply(const Look& look, const Color& emission, const
 }
 
 void KOVA_Toggle_Weather::describe(Describer<KOVA_Toggle_Weather>& d) {
+  d.summary("Shows or hides the world's weather each time weatherChange is called");
   d.field("toggleObject", &KOVA_Toggle_Weather::toggleObject)
+      .doc("one of the two objects that make up the weather, shown and hidden with toggleStaticObject")
       .field("toggleStaticObject", &KOVA_Toggle_Weather::toggleStaticObject)
+      .doc("the other object of the weather, shown and hidden with toggleObject")
       .field("pressed", &KOVA_Toggle_Weather::pressed)
+      .doc("true while the weather shows; must match the scene as authored (false: no weather)")
       .method("weatherChange", &KOVA_Toggle_Weather::weatherChange);
 }
 
@@ -143,8 +210,11 @@ void KOVA_Toggle_Weather::weatherChange() {
 }
 
 void TimeLord::describe(Describer<TimeLord>& d) {
+  d.summary("Watches a timeline, raises an event at its end and gives controls its play, pause and jumps");
   d.field("myDirector", &TimeLord::myDirector)
+      .doc("the timeline it drives; a TimelinePlayer on its own object takes the place of this one")
       .field("endingEvent", &TimeLord::endingEvent)
+      .doc("raised on every physics step, not once, while the play head is within one step of the end or past it")
       .method("Pause", &TimeLord::Pause)
       .method("Play", &TimeLord::Play)
       .method("ChangeTimePause", &TimeLord::ChangeTimePause)

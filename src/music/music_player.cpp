@@ -15,15 +15,25 @@ const std::string kNone;
 }  // namespace
 
 void MusicPlayer::describe(Describer<MusicPlayer>& d) {
+  d.summary("Plays playlists through the AudioSource on its object, in order or shuffled, round and round");
   d.field("m_Playlists", &MusicPlayer::m_Playlists)
+      .doc("the playlists, in order (playlists of assets.yaml); the player plays its own copies of them")
       .field("m_PlayOnAwake", &MusicPlayer::m_PlayOnAwake)
+      .doc("true: starts playing the first playlist when it is created")
       .field("m_Volume", &MusicPlayer::m_Volume)
+      .doc("volume, 0 to 1, given to the audio source every frame")
       .field("OnPlay", &MusicPlayer::OnPlay)
+      .doc("raised with the player when a playlist starts")
       .field("OnStop", &MusicPlayer::OnStop)
+      .doc("raised with the player when it stops")
       .field("OnPause", &MusicPlayer::OnPause)
+      .doc("raised with the player when it pauses")
       .field("OnUnpause", &MusicPlayer::OnUnpause)
+      .doc("raised with the player when it resumes")
       .field("OnTrackChange", &MusicPlayer::OnTrackChange)
+      .doc("raised with the player each time a track starts: on a play, at the next or the previous track")
       .field("OnPlaylistChange", &MusicPlayer::OnPlaylistChange)
+      .doc("raised with the player when a playlist other than the last one starts")
       .method("Play", static_cast<void (MusicPlayer::*)()>(&MusicPlayer::Play))
       .method("PlayNamed", static_cast<void (MusicPlayer::*)(const std::string&)>(&MusicPlayer::Play))
       .method("Next", &MusicPlayer::Next)
@@ -236,7 +246,9 @@ void MusicPlayer::PauseOrResume() {
 }
 
 void MusicPlayerTrackForcer::describe(Describer<MusicPlayerTrackForcer>& d) {
-  d.field("startPlace", &MusicPlayerTrackForcer::startPlace);
+  d.summary("Starts the first playlist of the MusicPlayer beside it at a chosen track, before the first frame");
+  d.field("startPlace", &MusicPlayerTrackForcer::startPlace)
+      .doc("index of the first track to play, from 0, even in a shuffled playlist; -1: the player chooses");
 }
 
 void MusicPlayerTrackForcer::onStart() {

@@ -61,7 +61,12 @@ void MusicPlayerListener::stopListening() {
 }
 
 void PlaylistList::describe(Describer<PlaylistList>& d) {
-  d.field("musicPlayer", &PlaylistList::musicPlayer).field("playlist", &PlaylistList::playlist);
+  d.summary(
+      "A column of rows, one per playlist of a player, built once when it starts; a row's button plays its playlist");
+  d.field("musicPlayer", &PlaylistList::musicPlayer)
+      .doc("the player whose playlists are listed")
+      .field("playlist", &PlaylistList::playlist)
+      .doc("the template of one row: its first Text shows the playlist's name, its first UiButton plays it");
 }
 
 void PlaylistList::onStart() {
@@ -83,10 +88,17 @@ void PlaylistList::onStart() {
 }
 
 void TrackList::describe(Describer<TrackList>& d) {
+  d.summary("The playing playlist's title, shuffle toggle and a row per track, rebuilt whenever the playlist changes");
   d.field("title", &TrackList::title)
+      .doc("the Text that shows the playlist's name")
       .field("track", &TrackList::track)
+      .doc(
+          "the template of one row: its first Text shows the track's name, its first Toggle switches the track on "
+          "or off")
       .field("shuffle", &TrackList::shuffle)
-      .field("musicPlayer", &TrackList::musicPlayer);
+      .doc("the Toggle that shows and sets whether the shown playlist shuffles")
+      .field("musicPlayer", &TrackList::musicPlayer)
+      .doc("the player whose playlist changes rebuild the list");
 }
 
 void TrackList::onCreate() {
@@ -132,7 +144,10 @@ void TrackList::PlaylistChange(MusicPlayer& player) {
   setHeight(object(), -y);
 }
 
-void NowPlaying::describe(Describer<NowPlaying>& d) { d.field("musicPlayer", &NowPlaying::musicPlayer); }
+void NowPlaying::describe(Describer<NowPlaying>& d) {
+  d.summary("Shows on the Text of its object the playing track's name, or \"PAUSED\" or \"STOPPED\"");
+  d.field("musicPlayer", &NowPlaying::musicPlayer).doc("the player it follows");
+}
 
 void NowPlaying::onCreate() {
   m_Text = getComponent<Text>();
@@ -159,7 +174,10 @@ void NowPlaying::OnPause(MusicPlayer&) { m_Text->text = "PAUSED"; }
 void NowPlaying::OnStop(MusicPlayer&) { m_Text->text = "STOPPED"; }
 
 void Seek::describe(Describer<Seek>& d) {
-  d.field("musicPlayer", &Seek::musicPlayer).method("OnEndDrag", &Seek::OnEndDrag);
+  d.summary("Makes the Slider on its object follow the play position, and seeks to where the user lets go of it");
+  d.field("musicPlayer", &Seek::musicPlayer)
+      .doc("the player it follows and seeks")
+      .method("OnEndDrag", &Seek::OnEndDrag);
 }
 
 void Seek::onCreate() {
@@ -184,7 +202,10 @@ void Seek::OnEndDrag() {
   musicPlayer->setPlaytimeNormalized(slider->value);
 }
 
-void TrackLength::describe(Describer<TrackLength>& d) { d.field("musicPlayer", &TrackLength::musicPlayer); }
+void TrackLength::describe(Describer<TrackLength>& d) {
+  d.summary("Shows on the Text of its object the playing track's length as minutes and seconds");
+  d.field("musicPlayer", &TrackLength::musicPlayer).doc("the player whose tracks it shows");
+}
 
 void TrackLength::onCreate() {
   m_Text = getComponent<Text>();
@@ -201,7 +222,10 @@ void TrackLength::OnTrackChange(MusicPlayer& player) {
   m_Text->text = musicTimeText(t ? t->Length() : 0.0f);
 }
 
-void CurrentTime::describe(Describer<CurrentTime>& d) { d.field("musicPlayer", &CurrentTime::musicPlayer); }
+void CurrentTime::describe(Describer<CurrentTime>& d) {
+  d.summary("Shows on the Text of its object the play position as minutes and seconds, \"0:00\" when stopped");
+  d.field("musicPlayer", &CurrentTime::musicPlayer).doc("the player whose position it shows");
+}
 
 void CurrentTime::onCreate() { m_Text = getComponent<Text>(); }
 
@@ -211,8 +235,11 @@ void CurrentTime::onFrame() {
 }
 
 void MusicVolumeControl::describe(Describer<MusicVolumeControl>& d) {
+  d.summary("Sets the music volume on an audio mixer from a control bound to SetMusicVolume or SetMusicLevel");
   d.field("m_MasterMixer", &MusicVolumeControl::m_MasterMixer)
+      .doc("the mixer that holds the music's volume")
       .field("m_MusicVolumeParameter", &MusicVolumeControl::m_MusicVolumeParameter)
+      .doc("name of the mixer's exposed volume parameter, in decibels")
       .method("SetMusicVolume", &MusicVolumeControl::SetMusicVolume)
       .method("SetMusicLevel", &MusicVolumeControl::SetMusicLevel);
 }

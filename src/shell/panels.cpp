@@ -23,18 +23,32 @@ void onEachRelease(const Engine& engine, std::initializer_list<Button> buttons, 
 }  // namespace
 
 void KOVA_UI_Pause::describe(Describer<KOVA_UI_Pause>& d) {
+  d.summary(
+      "The world's pause menu: a pause button opens it in front of the head, with the pointer on and movement off");
   d.field("canvas", &KOVA_UI_Pause::canvas)
+      .doc("the root of the panel, shown while the menu is open")
       .field("pauseMenu", &KOVA_UI_Pause::pauseMenu)
+      .doc("the pause page, the one each opening starts on")
       .field("settingsMenu", &KOVA_UI_Pause::settingsMenu)
+      .doc("the settings page, opened by Settings(true)")
       .field("controlsMenu", &KOVA_UI_Pause::controlsMenu)
+      .doc("the controls page, opened by Controls(true)")
       .field("pointer", &KOVA_UI_Pause::pointer)
+      .doc("the UI pointer, shown while the menu is open")
       .field("playerMovement", &KOVA_UI_Pause::playerMovement)
+      .doc("the object of the player's movement, hidden while the menu is open")
       .field("pauseButton", &KOVA_UI_Pause::pauseButton)
+      .doc("a controller button whose release on the active controller opens or closes the menu; None: unused")
       .field("pauseButton2", &KOVA_UI_Pause::pauseButton2)
+      .doc("a second such button; one named twice toggles twice on a release, so the menu stays as it was")
       .field("pauseButton3", &KOVA_UI_Pause::pauseButton3)
+      .doc("a third such button")
       .field("playerCamera", &KOVA_UI_Pause::playerCamera)
+      .doc("the head the panel opens in front of; none: the object tagged \"MainCamera\", found at the first opening")
       .field("offset", &KOVA_UI_Pause::offset)
+      .doc("metres along the world axes added to the head's position before the panel is placed")
       .field("distance", &KOVA_UI_Pause::distance)
+      .doc("metres in front of the head, along its gaze, where the panel opens")
       .method("Pause", &KOVA_UI_Pause::Pause)
       .method("RepositionUI", &KOVA_UI_Pause::RepositionUI)
       .method("Settings", &KOVA_UI_Pause::Settings)
@@ -92,8 +106,11 @@ void KOVA_UI_Pause::Controls(bool Open) {
 }
 
 void KOVA_UI_Save::describe(Describer<KOVA_UI_Save>& d) {
+  d.summary("The pause page's way back to the menu: LoadMenu hides the panel, fades out and loads the menu 2 s later");
   d.field("SceneName", &KOVA_UI_Save::SceneName)
+      .doc("the name of the menu scene")
       .field("fadeObject", &KOVA_UI_Save::fadeObject)
+      .doc("the object whose ScreenFade fades the view out, 0.1 s after LoadMenu")
       .method("LoadMenu", &KOVA_UI_Save::LoadMenu);
 }
 
@@ -109,10 +126,15 @@ Sequence KOVA_UI_Save::ReturnToMenu() {
 }
 
 void KOVA_UI_MainMenuHelp::describe(Describer<KOVA_UI_MainMenuHelp>& d) {
+  d.summary("Shows and hides the menu's help panel on a release of any of its buttons");
   d.field("menuHelp", &KOVA_UI_MainMenuHelp::menuHelp)
+      .doc("the help panel")
       .field("pauseButton", &KOVA_UI_MainMenuHelp::pauseButton)
+      .doc("a controller button whose release on the active controller shows or hides the panel; None: unused")
       .field("pauseButton2", &KOVA_UI_MainMenuHelp::pauseButton2)
+      .doc("a second such button; one named twice toggles twice on a release, so the panel stays as it was")
       .field("pauseButton3", &KOVA_UI_MainMenuHelp::pauseButton3)
+      .doc("a third such button")
       .method("PauseMenu", &KOVA_UI_MainMenuHelp::PauseMenu);
 }
 
@@ -123,9 +145,14 @@ void KOVA_UI_MainMenuHelp::onFrame() {
 void KOVA_UI_MainMenuHelp::PauseMenu() { setShown(menuHelp, !shownInHierarchy(menuHelp)); }
 
 void KOVA_UI_SoundFX::describe(Describer<KOVA_UI_SoundFX>& d) {
+  d.summary(
+      "The hover and click sounds of the menu's controls: bind their pointer-enter to OnHover, clicks to OnClick");
   d.field("SoundsSourceUI", &KOVA_UI_SoundFX::SoundsSourceUI)
+      .doc("the source the sounds play on; they may overlap")
       .field("hover", &KOVA_UI_SoundFX::hover)
+      .doc("the clip OnHover plays")
       .field("click", &KOVA_UI_SoundFX::click)
+      .doc("the clip OnClick plays")
       .method("OnHover", &KOVA_UI_SoundFX::OnHover)
       .method("OnClick", &KOVA_UI_SoundFX::OnClick);
 }

@@ -10,13 +10,24 @@
 namespace fernway {
 
 void FernwayPlayerManager::describe(Describer<FernwayPlayerManager>& d) {
+  d.summary(
+      "One per world: puts teleport and strafe on the stored hands, recentres on a thumbstick click, reports time");
   d.field("myToggle", &FernwayPlayerManager::myToggle)
+      .doc("the settings panel's movement-hand Toggle, bound to ToggleMovement; on: teleport on the left controller")
       .field("TeleportController", &FernwayPlayerManager::TeleportController)
+      .doc("the movement core that teleports, put on the stored \"Movement\" hand")
       .field("StrafeModule", &FernwayPlayerManager::StrafeModule)
+      .doc("the movement core that strafes, put on the other hand")
       .field("timeStart", &FernwayPlayerManager::timeStart)
+      .doc("seconds counted since the last time event; set to 0 when it starts, sent and reset once it reaches 15")
       .field("timeStart2", &FernwayPlayerManager::timeStart2)
+      .doc("seconds sent with the end-of-world event; nothing changes it, so the event carries what is set here")
       .field("renderScaleMax", &FernwayPlayerManager::renderScaleMax)
+      .doc(
+          "eye-texture resolution scale handed to the headset at creation; the headset takes it only when its "
+          "session opens, before any world, so in a world it changes nothing")
       .field("myRenderscale", &FernwayPlayerManager::myRenderscale)
+      .doc("fixed-foveation level handed to the headset at creation; nothing draws with it yet")
       .method("LoadHand", &FernwayPlayerManager::LoadHand)
       .method("ToggleMovement", &FernwayPlayerManager::ToggleMovement)
       .method("ShootEvent", &FernwayPlayerManager::ShootEvent);

@@ -51,62 +51,14 @@ TEST_F(CatalogueTest, TheCheckedInCatalogueIsCurrent) {
          "  build/dev/src/app/fernway --components --markdown > docs/components.md";
 }
 
-// The components whose one-line description or field meanings are still to be written. The list
-// only shrinks: a component comes off it once described in full, and every other component must
-// say what it does and what each of its fields means (with its unit).
-const std::set<std::string> kStillToDescribe = {"Animate",
-                                                "CurrentTime",
-                                                "Facing",
-                                                "FacingAsset",
-                                                "FernwayPlayerManager",
-                                                "KOVA_AnimalSoundRandom",
-                                                "KOVA_Caustics_Anim",
-                                                "KOVA_CullLayer",
-                                                "KOVA_Event_Crow",
-                                                "KOVA_FadeObject",
-                                                "KOVA_RandomAudio",
-                                                "KOVA_Toggle_TimeOfDay",
-                                                "KOVA_Toggle_Weather",
-                                                "KOVA_UI_MainMenuHelp",
-                                                "KOVA_UI_Pause",
-                                                "KOVA_UI_Save",
-                                                "KOVA_UI_SoundFX",
-                                                "KOVA_Waves",
-                                                "LookAtCamera",
-                                                "MusicPlayer",
-                                                "MusicPlayerTrackForcer",
-                                                "MusicVolumeControl",
-                                                "NowPlaying",
-                                                "PlaylistList",
-                                                "PreformanceSettings",
-                                                "RectTransform",
-                                                "ScrollList",
-                                                "Seek",
-                                                "SetColorRandom",
-                                                "Slider",
-                                                "StandardWater",
-                                                "TimeLord",
-                                                "Toggle",
-                                                "ToggleAsset",
-                                                "ToggleGroup",
-                                                "ToggleObjects",
-                                                "TrackLength",
-                                                "TrackList",
-                                                "UiButton",
-                                                "UiPointer",
-                                                "Waterfall_Scroll_Quest",
-                                                "WorldButton"};
-
+// Every component says what it does and what each of its fields means (with its unit), so the
+// catalogue a designer reads has no blank line.
 TEST_F(CatalogueTest, EveryComponentSaysWhatItDoesAndEveryFieldWhatItMeans) {
   for (const std::string& name : engine.registry().names()) {
     const TypeInfo& info = *engine.registry().find(name);
     std::vector<std::string> undescribed;
     for (const FieldInfo& f : info.fields) {
       if (f.doc.empty()) undescribed.push_back(f.name);
-    }
-    if (kStillToDescribe.count(name)) {
-      EXPECT_FALSE(!info.summary.empty() && undescribed.empty()) << name << " is described now: take it off the list";
-      continue;
     }
     EXPECT_FALSE(info.summary.empty()) << name << " has no one-line description (Describer::summary)";
     EXPECT_THAT(undescribed, ::testing::IsEmpty()) << "fields of " << name << " without a meaning (Describer::doc)";

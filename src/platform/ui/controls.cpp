@@ -55,8 +55,10 @@ void Image::describe(Describer<Image>& d) {
 }
 
 void UiButton::describe(Describer<UiButton>& d) {
-  describeControl(d);
-  d.field("onClick", &UiButton::onClick).method("Click", &UiButton::Click);
+  d.summary("A button on a canvas, clicked by pulling and letting go of the index trigger while pointing at it");
+  describeControl(d, "the colour of its face: lighter while pointed at, darker while pressed",
+                  "false: drawn darker, and a press and release on it clicks nothing");
+  d.field("onClick", &UiButton::onClick).doc("raised on each click, and by Click").method("Click", &UiButton::Click);
 }
 
 void UiButton::Click() {
@@ -70,7 +72,11 @@ void UiButton::pointerUp(Vec2 local, bool over) {
   if (wasPressed && over && interactable) Click();
 }
 
-void ToggleGroup::describe(Describer<ToggleGroup>& d) { d.field("allowSwitchOff", &ToggleGroup::allowSwitchOff); }
+void ToggleGroup::describe(Describer<ToggleGroup>& d) {
+  d.summary("Makes the Toggles that name it exclusive: switching one on switches the others off");
+  d.field("allowSwitchOff", &ToggleGroup::allowSwitchOff)
+      .doc("true: a click on the toggle that is on switches it off, leaving none on; false: it stays on");
+}
 
 std::vector<Toggle*> ToggleGroup::toggles() const {
   std::vector<Toggle*> out;
@@ -81,11 +87,17 @@ std::vector<Toggle*> ToggleGroup::toggles() const {
 }
 
 void Toggle::describe(Describer<Toggle>& d) {
-  describeControl(d);
+  d.summary("A check box on a canvas that a pointer's click switches on and off");
+  describeControl(d, "the colour of its box: lighter while pointed at, darker while pressed",
+                  "false: drawn darker, and clicks do not switch it");
   d.field("isOn", &Toggle::isOn)
+      .doc("on: its box shows the check")
       .field("group", &Toggle::group)
+      .doc("the ToggleGroup it belongs to, in which one toggle at a time is on; none: it switches on its own")
       .field("label", &Toggle::label)
+      .doc("a name for it that nothing draws or reads: a Text beside it shows words")
       .field("onValueChanged", &Toggle::onValueChanged)
+      .doc("raised with the new state each time it changes: by a click, by its group or from code")
       .method("SetIsOn", &Toggle::SetIsOn);
 }
 
@@ -110,14 +122,24 @@ void Toggle::pointerUp(Vec2 local, bool over) {
 }
 
 void Slider::describe(Describer<Slider>& d) {
-  describeControl(d);
+  d.summary("A slider on a canvas: a pointer presses or drags along it to pick a value between its two ends");
+  describeControl(d,
+                  "the colour of its knob: lighter while pointed at, darker while pressed; the track is a darker shade",
+                  "false: drawn darker, and a pointer cannot move it");
   d.field("minValue", &Slider::minValue)
+      .doc("the value at its left end")
       .field("maxValue", &Slider::maxValue)
+      .doc("the value at its right end")
       .field("value", &Slider::value)
+      .doc("the value now, which the knob shows; the pointer and SetValue keep it between the ends")
       .field("wholeNumbers", &Slider::wholeNumbers)
+      .doc("true: the pointer and SetValue round the value to a whole number")
       .field("onValueChanged", &Slider::onValueChanged)
+      .doc("raised with the new value each time it changes: by the pointer or from code")
       .field("onDragBegin", &Slider::onDragBegin)
+      .doc("raised when a pointer presses it")
       .field("onDragEnd", &Slider::onDragEnd)
+      .doc("raised when that pointer lets go, the value staying where it was let go")
       .method("SetValue", &Slider::SetValue);
 }
 
@@ -163,8 +185,14 @@ void Slider::pointerUp(Vec2 local, bool over) {
 }
 
 void ScrollList::describe(Describer<ScrollList>& d) {
-  describeControl(d);
-  d.field("spacing", &ScrollList::spacing).field("scroll", &ScrollList::scroll);
+  d.summary(
+      "A vertical list on a canvas: its active children stacked from its top edge at its width, scrolled by a drag");
+  describeControl(d, "the colour of its background, drawn a shade darker",
+                  "not used: a list scrolls and looks the same either way");
+  d.field("spacing", &ScrollList::spacing)
+      .doc("the gap between two children, in the canvas's units")
+      .field("scroll", &ScrollList::scroll)
+      .doc("canvas units scrolled down from the top; kept between 0 and how far the children reach below its rect");
 }
 
 Vec2* rectSizeOf(SceneObject& object) {
@@ -175,10 +203,19 @@ Vec2* rectSizeOf(SceneObject& object) {
 }
 
 void RectTransform::describe(Describer<RectTransform>& d) {
+  d.summary("Places and sizes its object's rect within its parent's rect by anchors, again after every frame");
   d.field("anchorMin", &RectTransform::anchorMin)
+      .doc(
+          "lower left corner of the anchors, as fractions of the parent's rect: (0, 0) its lower left, (1, 1) its "
+          "upper right")
       .field("anchorMax", &RectTransform::anchorMax)
+      .doc(
+          "upper right corner of the anchors, as the same fractions; where it differs from anchorMin the rect "
+          "stretches with the parent")
       .field("anchoredPosition", &RectTransform::anchoredPosition)
-      .field("sizeDelta", &RectTransform::sizeDelta);
+      .doc("canvas units from the middle of the anchors to the rect's centre")
+      .field("sizeDelta", &RectTransform::sizeDelta)
+      .doc("canvas units added to the anchors' span: the rect's size along an axis where the two anchors are equal");
 }
 
 void RectTransform::apply() {

@@ -46,13 +46,19 @@ class UiControl : public Component {
   virtual void pointerUp(Vec2 local, bool over);
 
  protected:
+  // `colorDoc` and `interactableDoc`: what the colour paints and what interactable does on C.
   template <class C>
-  static void describeControl(Describer<C>& d) {
+  static void describeControl(Describer<C>& d, const char* colorDoc, const char* interactableDoc) {
     d.field("size", static_cast<Vec2 C::*>(&UiControl::size))
+        .doc("width and height of its rect in the canvas's units, centred on its object")
         .field("color", static_cast<Color C::*>(&UiControl::color))
+        .doc(colorDoc)
         .field("interactable", static_cast<bool C::*>(&UiControl::interactable))
+        .doc(interactableDoc)
         .field("onPointerEnter", static_cast<Event<> C::*>(&UiControl::onPointerEnter))
-        .field("onPointerExit", static_cast<Event<> C::*>(&UiControl::onPointerExit));
+        .doc("raised when a pointer's ray comes onto it")
+        .field("onPointerExit", static_cast<Event<> C::*>(&UiControl::onPointerExit))
+        .doc("raised when a pointer's ray leaves it, or that pointer passes to the other hand");
   }
 
  private:

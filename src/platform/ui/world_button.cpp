@@ -13,8 +13,11 @@ namespace fernway {
 void WorldButton::describe(Describer<WorldButton>& d) {
   d.summary("A box in the world that a hand controller clicks: point at it and pull the index trigger");
   d.field("size", &WorldButton::size)
+      .doc("width, height and depth of the clickable box, in its object's local units, centred on it")
       .field("label", &WorldButton::label)
+      .doc("a name for it that nothing draws or reads")
       .field("onClick", &WorldButton::onClick)
+      .doc("raised on each click: a pointer's trigger, a hand ray's use, or Click")
       .method("Click", &WorldButton::Click);
 }
 
@@ -48,7 +51,15 @@ float WorldButton::hitDistance(const Vec3& origin, const Vec3& direction) const 
 }
 
 void UiPointer::describe(Describer<UiPointer>& d) {
-  d.field("hand", &UiPointer::hand).field("length", &UiPointer::length).field("color", &UiPointer::color);
+  d.summary("While its object is active only its hand points at controls and world buttons, and its ray shows");
+  d.field("hand", &UiPointer::hand)
+      .doc(
+          "the hand it points with first (LeftTouch or LeftPad: left; any other: right); a pull of the other "
+          "hand's index trigger takes it over")
+      .field("length", &UiPointer::length)
+      .doc("metres of the ray drawn when it meets no control or world button")
+      .field("color", &UiPointer::color)
+      .doc("colour of the ray, fading along it, and of the marker where it meets a control");
 }
 
 void UiPointer::onEnable() { WorldPointer::join(*this); }
