@@ -9,6 +9,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libopenxr-dev libopenxr-loader1 openxr-layer-apidump
   xvfb xauth clang libclang-rt-14-dev clang-format-14 python3
+  # Monado, the OpenXR runtime the headset tests run on (scripts/build-monado.sh builds it)
+  libvulkan-dev glslang-tools libeigen3-dev mesa-vulkan-drivers libx11-xcb-dev libxcb-randr0-dev
+  libxrandr-dev libusb-1.0-0-dev libhidapi-dev libudev-dev libjpeg-dev
   time
 )
 missing=()
