@@ -53,8 +53,17 @@ function(fernway_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(test_${name} ${ARG_SOURCES})
   target_link_libraries(test_${name} PRIVATE fernway_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  include(GoogleTest)
   # Cases of a table are named by their generator (tests/testing/case_name.hpp), not by a dump of the value.
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED scratch_folders)
+  fernway_discover_tests(test_${name} TIMEOUT 300)
+endfunction()
+
+# Registers a GoogleTest executable's cases with CTest, each run (and listed) in the tests' own user
+# folders (FERNWAY_TEST_ENVIRONMENT) and under their scratch-folder check, with further test
+# properties. The environment goes in front of the program, as CTest's ENVIRONMENT property does
+# not survive the discovery's list of properties.
+function(fernway_discover_tests target)
+  include(GoogleTest)
+  set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${FERNWAY_TEST_ENVIRONMENT})
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+    PROPERTIES FIXTURES_REQUIRED scratch_folders ${ARGN})
 endfunction()

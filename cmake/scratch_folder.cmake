@@ -1,9 +1,9 @@
-# The tests' temporary folder (TMPDIR of the test presets, inside the build folder), made empty
+# The tests' temporary folder (their TMPDIR, inside the build folder), made empty
 # before the tests and checked after them: a test that leaves files there fails this check.
 #   cmake -DMODE=prepare|check -DFOLDER=<folder> -P scratch_folder.cmake
 if(NOT "$ENV{TMPDIR}" STREQUAL "${FOLDER}")
-  # A run outside the test presets uses another temporary folder, which other programs share.
-  message("scratch folder: skipped, TMPDIR is '$ENV{TMPDIR}', not the test presets' '${FOLDER}'")
+  # Run by hand outside CTest it sees another temporary folder, which other programs share.
+  message("scratch folder: skipped, TMPDIR is '$ENV{TMPDIR}', not the tests' '${FOLDER}'")
   return()
 endif()
 if(MODE STREQUAL "prepare")

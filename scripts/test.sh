@@ -21,7 +21,7 @@ elapsed() {
 }
 
 # The user's fernway files (preferences and analytics), as fernway finds them, with a checksum
-# each: the tests run as a user of their own (CMakePresets.json) and must leave these as they were.
+# each: the tests run as a user of their own (CMakeLists.txt) and must leave these as they were.
 userFolder() {
   local variable=$1 underHome=$2
   if [[ "${!variable:-}" == /* ]]; then echo "${!variable}/fernway"; else echo "${HOME:-/nonexistent}/$underHome/fernway"; fi
