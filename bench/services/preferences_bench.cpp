@@ -2,8 +2,6 @@
 // keys (a slider being dragged writes one key a frame), a frame that wrote nothing, and a
 // frame that wrote a key while another process holds the store's write lock.
 
-#include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include "platform/services/analytics.hpp"
 #include "platform/services/preferences.hpp"
 #include "support/allocation_counter.hpp"
+#include "testing/store_lock.hpp"
 
 namespace {
 
@@ -58,36 +57,14 @@ void BM_CommitWhileAnotherProcessHoldsTheLock(benchmark::State& state) {
     return;
   }
   fernway::Preferences prefs(std::move(store.value()));
-  int ready[2], release[2];
-  if (pipe(ready) != 0 || pipe(release) != 0) return state.SkipWithError("no pipe");
-  const pid_t holder = fork();
-  if (holder == 0) {
-    close(ready[0]);
-    close(release[1]);
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    const char verdict = sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO preferences VALUES ('other', 0, 1);", nullptr,
-                                      nullptr, nullptr) == SQLITE_OK
-                             ? 'y'
-                             : 'n';
-    if (write(ready[1], &verdict, 1) != 1) _exit(1);
-    char c;
-    while (read(release[0], &c, 1) > 0) {
-    }
-    _exit(0);
-  }
-  close(ready[1]);
-  close(release[0]);
-  char verdict = 'n';
-  if (read(ready[0], &verdict, 1) != 1 || verdict != 'y') state.SkipWithError("the other process took no lock");
+  const fernway::testing::StoreLockHolder holder(path,
+                                                 "BEGIN IMMEDIATE; INSERT INTO preferences VALUES ('other', 0, 1);");
+  if (!holder.held()) state.SkipWithError("the other process took no lock");
   float value = 0.0f;
   for (auto _ : state) {
     prefs.setFloat("music-volume", value += 0.001f);
     benchmark::DoNotOptimize(prefs.commit(&log));
   }
-  close(release[1]);
-  close(ready[0]);
-  waitpid(holder, nullptr, 0);
 }
 BENCHMARK(BM_CommitWhileAnotherProcessHoldsTheLock)->Unit(benchmark::kMicrosecond)->Iterations(20);
 

@@ -5,11 +5,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,6 +20,7 @@
 #include "platform/services/preferences.hpp"
 #include "testing/case_name.hpp"
 #include "testing/engine_fixture.hpp"
+#include "testing/store_lock.hpp"
 
 namespace fernway::testing {
 namespace {
@@ -62,34 +61,9 @@ void limitFileSize(Fault& fault, rlim_t bytes) {
 
 // Another process runs `sql` on the store and holds the lock it takes until the fault is lifted.
 void holdLock(Fault& fault, const fs::path& file, const char* sql) {
-  int ready[2], release[2];
-  if (pipe(ready) != 0 || pipe(release) != 0) {
-    fault.skip = "no pipe";
-    return;
-  }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(ready[0]);
-    close(release[1]);
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    const char verdict = rc == SQLITE_OK ? 'y' : 'n';
-    if (write(ready[1], &verdict, 1) != 1) _exit(1);
-    char c;
-    while (read(release[0], &c, 1) > 0) {
-    }
-    _exit(0);
-  }
-  close(ready[1]);
-  close(release[0]);
-  char verdict = 'n';
-  if (read(ready[0], &verdict, 1) != 1 || verdict != 'y') fault.skip = "the other process could not lock the store";
-  close(ready[0]);
-  fault.lift = [pid, out = release[1]] {
-    close(out);
-    waitpid(pid, nullptr, 0);
-  };
+  auto holder = std::make_shared<testing::StoreLockHolder>(file, sql);
+  if (!holder->held()) fault.skip = "the other process could not lock the store";
+  fault.lift = [holder] { holder->release(); };
 }
 
 // `path` cannot be written, for root too: a read-only bind mount where mounting is allowed,
