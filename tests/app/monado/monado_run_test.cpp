@@ -261,6 +261,14 @@ TEST_F(MonadoRun, AStonePickedUpAndSwungFliesOnWhenLetGo) {
   EXPECT_GT(std::stof(m[5].str()), 0.0f) << m[0];
 }
 
+// The headset guide's command on Monado: a short run whose --stats say what the headset saw.
+TEST_F(MonadoRun, TheGuidesCommandSaysWhatTheHeadsetSaw) {
+  const Outcome r = run({}, {"--seconds", "3", "--stats"}, kLoaded);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, ::testing::ContainsRegex("stats: headset: display period 50.0 ms, [0-9]+ of [0-9]+ frames late, "
+                                              "eye images [0-9]+x[0-9]+ drawn at [0-9.]+"));
+}
+
 TEST_F(MonadoRun, AnInterruptEndsTheSessionCleanly) {
   const Outcome r = run({}, {"--seconds", "30"}, kLoaded, nullptr, 2.0);
   EXPECT_EQ(r.status, 0) << r.err;
