@@ -44,6 +44,12 @@ struct Meadow {
     hand = core->rightController;
     return true;
   }
+  // Aims the teleport on a layer nothing is on and casts once: the worst case's points.
+  std::vector<Vec3> worstCaseArc() {
+    teleport->myLayers = LayerMask::of(4);
+    teleport->CastArc(hand);
+    return teleport->arcPoints();
+  }
 };
 
 // An arc on a layer nothing is on: every one of its 1000 segments is a ray test that misses.
@@ -78,10 +84,7 @@ int rawRayTests(btCollisionWorld& world, const std::vector<Vec3>& points) {
 void BM_RawBulletRayTests(benchmark::State& state) {
   Meadow meadow;
   if (!meadow.load(state)) return;
-  VROculusTeleport& teleport = *meadow.teleport;
-  teleport.myLayers = LayerMask::of(4);
-  teleport.CastArc(meadow.hand);
-  const std::vector<Vec3> points = teleport.arcPoints();
+  const std::vector<Vec3> points = meadow.worstCaseArc();
   btDiscreteDynamicsWorld& world = meadow.engine.system<PhysicsWorld>().bulletWorld();
   int hits = 0;
   for (auto _ : state) hits += rawRayTests(world, points);
@@ -96,10 +99,8 @@ void BM_WorstCaseArcPaired(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   Meadow meadow;
   if (!meadow.load(state)) return;
+  const std::vector<Vec3> points = meadow.worstCaseArc();
   VROculusTeleport& teleport = *meadow.teleport;
-  teleport.myLayers = LayerMask::of(4);
-  teleport.CastArc(meadow.hand);
-  const std::vector<Vec3> points = teleport.arcPoints();
   btDiscreteDynamicsWorld& world = meadow.engine.system<PhysicsWorld>().bulletWorld();
   double arc = 0.0, raw = 0.0;
   int hits = 0;
