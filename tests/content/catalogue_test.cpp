@@ -1,6 +1,5 @@
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 #include <vector>
 
