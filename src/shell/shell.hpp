@@ -12,6 +12,7 @@
 #include "shell/performance.hpp"
 #include "shell/player_manager.hpp"
 #include "shell/settings.hpp"
+#include "shell/settings_pages.hpp"
 #include "shell/world_loader.hpp"
 
 namespace fernway {
