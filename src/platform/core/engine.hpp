@@ -265,7 +265,7 @@ class Engine {
   void phaseAdvanceTime();
 
   template <class Hook>
-  void forEachRunning(const char* hookName, Hook hook);
+  void forEachRunning(FrameHook which, const char* hookName, Hook hook);
   template <class Call>
   void forEachSystem(const char* what, Call call);
   void awaken(Component& component);
