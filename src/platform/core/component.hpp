@@ -25,7 +25,7 @@ struct Collision;
  public:                                                                                      \
   static constexpr const char* kTypeName = #C;                                                \
   const ::fernway::TypeInfo& typeInfo() const override { return ::fernway::typeInfoOf<C>(); } \
-  std::uint8_t frameHooks() const override { return ::fernway::frameHooksOf<C>(); }          \
+  std::uint8_t frameHooks() const override { return ::fernway::frameHooksOf<C>(); }           \
                                                                                               \
  private:
 

@@ -149,8 +149,8 @@ TEST_F(LifecycleTest, EachHookReachesEveryTypeThatHasItAndKeepsCreationOrderAmon
   runFrames(1);
   journal.clear();
   runFrames(1);
-  EXPECT_THAT(journal, ElementsAre("r:physics", "f:frame", "b:frame", "r:frame", "g:frame", "b:late", "r:late",
-                                   "r:render"));
+  EXPECT_THAT(journal,
+              ElementsAre("r:physics", "f:frame", "b:frame", "r:frame", "g:frame", "b:late", "r:late", "r:render"));
 
   // A destroyed one leaves every list it was on; the others keep their order.
   engine.destroy(both);
