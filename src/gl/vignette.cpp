@@ -41,7 +41,7 @@ void main() {
   vec2 t = vView.xy / -vView.z;
   vec2 n = vec2(t.x >= 0.0 ? t.x / uTangents.y : t.x / -uTangents.x, t.y >= 0.0 ? t.y / uTangents.w : t.y / -uTangents.z);
   float r = length(n);
-  float radius = mix(1.6, uClear, uAmount);
+  float radius = mix(1.45, uClear, uAmount);  // open: just beyond the corners
   float edge = smoothstep(radius, radius + kFeather, r);
   if (edge <= 0.0) discard;
   vec3 c = uEdge;

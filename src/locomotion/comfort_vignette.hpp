@@ -23,10 +23,10 @@ class ComfortVignette : public Component {
   Ref<CharacterController> body;
   Ref<Vignette> view;
   float fullSpeed = 3.0f;        // metres per second at which the view is narrowest
-  float fullTurnRate = 90.0f;    // degrees per second likewise
+  float fullTurnRate = 60.0f;    // degrees per second likewise
   float easeTime = 0.3f;         // seconds from open to narrowest and back
-  float lowClearRadius = 0.75f;  // of the view's half, at full narrowing
-  float highClearRadius = 0.45f;
+  float lowClearRadius = 0.65f;  // of the view's half, at full narrowing
+  float highClearRadius = 0.4f;
 
   // A turn of more than this in one frame is a snap, which the fader covers.
   static constexpr float kSnapDegrees = 12.0f;
