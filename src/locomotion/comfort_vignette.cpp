@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/scene_object.hpp"
 #include "platform/core/transform.hpp"
 
 namespace fernway {
@@ -59,6 +63,13 @@ float ComfortVignette::heading() const {
 }
 
 void ComfortVignette::onStart() {
+  if (!body) {
+    engine().log().error(
+        fmt::format("ComfortVignette on '{}': body (the rig's character controller) is not set; it turns itself off",
+                    object().path()));
+    setEnabled(false);
+    return;
+  }
   lastHeading_ = stillHeading_ = heading();
   started_ = true;
 }

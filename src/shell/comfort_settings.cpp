@@ -91,14 +91,11 @@ float ComfortSettings::smoothSpeed() const { return rotation ? rotation->slowRot
 
 void ComfortSettings::onStart() {
   Preferences& p = prefs();
-  const bool sceneSmooth = rotation && !isSnapMode(rotation->RotationMode);
   if (rotation && isSnapMode(rotation->RotationMode)) snapMode_ = rotation->RotationMode;
 
   // A stored value replaces the scene's; without one the scene's own stays exactly as it is.
-  if (p.hasKey(TURN_MODE_PREF)) {
-    const std::string mode = p.getString(TURN_MODE_PREF, sceneSmooth ? "smooth" : "snap");
-    if (mode == "smooth" || mode == "snap") setSmooth(mode == "smooth");
-  }
+  const std::string mode = p.getString(TURN_MODE_PREF);
+  if (mode == "smooth" || mode == "snap") setSmooth(mode == "smooth");
   if (p.hasKey(SNAP_ANGLE_PREF)) setSnapAngle(p.getFloat(SNAP_ANGLE_PREF, rotation ? rotation->rotateDegrees : 45.0f));
   if (p.hasKey(SMOOTH_SPEED_PREF)) setSmoothSpeed(p.getFloat(SMOOTH_SPEED_PREF, smoothSpeed()));
   setStrength(strengthNamed(p.getString(VIGNETTE_PREF, "low")));

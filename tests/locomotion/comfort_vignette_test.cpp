@@ -110,5 +110,14 @@ TEST_F(ComfortVignetteTest, StrengthOffDrawsNothingAndHighClosesFurther) {
   EXPECT_LT(view.clearRadius, comfort.lowClearRadius);
 }
 
+TEST_F(ComfortVignetteTest, WithoutABodyItSaysSoOnceAndTurnsItselfOff) {
+  ExpectLog notSet(engine, LogLevel::Error, "body (the rig's character controller) is not set");
+  comfort.body = {};
+  runFrames(3);
+  EXPECT_FALSE(comfort.enabled());
+  EXPECT_EQ(notSet.matched(), 1u);
+  EXPECT_FLOAT_EQ(view.amount, 0.0f);
+}
+
 }  // namespace
 }  // namespace fernway::testing
