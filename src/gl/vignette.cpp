@@ -54,7 +54,7 @@ void main() {
     float fromMark = min(a, 1.0 - a) * kTwoPi / 12.0;
     float mark = (1.0 - smoothstep(0.006, 0.014, fromMark)) * (1.0 - smoothstep(0.03, 0.05, abs(d.y)));
     c = mix(c, uRing, max(band, mark));
-    c = mix(c, uEdge, smoothstep(radius + kFeather + 0.1, radius + kFeather + 0.7, r));
+    c = mix(c, uEdge, smoothstep(radius + kFeather + 0.05, radius + kFeather + 0.45, r));  // the dark rim
   }
   fragColor = vec4(c, edge);
 }
