@@ -62,6 +62,7 @@ enum class ServiceId : std::uint8_t {
   Preferences,
   Analytics,
   StoreNotice,
+  WorldMotion,
   Spare1,
   Spare2,
   Spare3,
