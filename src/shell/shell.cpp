@@ -22,6 +22,7 @@ void registerShellComponents(ComponentRegistry& registry) {
   registry.add<KOVA_UI_Settings>();
   registry.add<SettingsManager>();
   registry.add<SettingsPages>();
+  registry.add<SoundSettings>();
   registry.add<SliderData>();
   registry.add<SliderResult>();
   registry.add<KOVA_Mute>();
