@@ -387,6 +387,9 @@ std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name,
     ok = inRange(keys, where, "bpm", bpm, 20.0f, 200.0f) && inRange(keys, where, "root", root, 24, 96) &&
          inRange(keys, where, "mood", mood, 0, 2) && ok;
     known.insert(known.end(), {"bpm", "root", "mood"});
+  } else if (sound == "surf") {
+    ok = inRange(keys, where, "count", count, 1, 40) && ok;
+    known.push_back("count");
   } else if (sound == "croak" || sound == "cricket" || sound == "birdsong") {
     ok = inRange(keys, where, "frequency", frequency, 20.0f, 12000.0f) && inRange(keys, where, "count", count, 1, 40) &&
          ok;
@@ -401,11 +404,12 @@ std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name,
   } else if (sound == "melody") {
     ok = allOf({keys.require("notes", notes), inRange(keys, where, "bpm", bpm, 1.0f, 1000.0f)}) && ok;
     known.insert(known.end(), {"notes", "bpm"});
-  } else if (!sound.empty() && sound != "noise" && sound != "wind" && sound != "stream") {
+  } else if (!sound.empty() && sound != "noise" && sound != "wind" && sound != "stream" && sound != "falls") {
     where.field += ".sound";
-    where.fail(keys.get("sound"), fmt::format("unknown sound '{}'; {}", echo(sound),
-                                              suggest(sound, {"tone", "chirp", "noise", "melody", "wind", "stream",
-                                                              "music", "croak", "cricket", "birdsong"})));
+    where.fail(keys.get("sound"),
+               fmt::format("unknown sound '{}'; {}", echo(sound),
+                           suggest(sound, {"tone", "chirp", "noise", "melody", "wind", "stream", "falls", "surf",
+                                           "music", "croak", "cricket", "birdsong"})));
     return nullptr;
   }
   if (!keys.finish(known) || !ok) return nullptr;
@@ -415,6 +419,8 @@ std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name,
   if (sound == "noise") return makeNoiseBurst(name, seconds, amplitude, seed64);
   if (sound == "wind") return makeWind(name, seconds, amplitude, seed64);
   if (sound == "stream") return makeStream(name, seconds, amplitude, seed64);
+  if (sound == "falls") return makeFalls(name, seconds, amplitude, seed64);
+  if (sound == "surf") return makeSurf(name, seconds, count, amplitude, seed64);
   if (sound == "music") return makeMusic(name, seconds, bpm, root, mood, amplitude, seed64);
   if (sound == "croak") return makeCroak(name, frequency, count, amplitude);
   if (sound == "cricket") return makeCricket(name, frequency, seconds, amplitude);
