@@ -84,6 +84,8 @@ void SoundSettings::show(const Channel& c, float decibels) const {
 void SoundSettings::onStart() {
   Preferences& prefs = engine().system<Preferences>();
   AudioSystem& audio = engine().system<AudioSystem>();
+  if (!mixer)
+    engine().log().warning("SoundSettings on '" + object().path() + "' names no mixer: its volumes change nothing");
   applying_ = true;
   for (int i = 0; i < 4; ++i) {
     const Channel c = channel(i);

@@ -12,6 +12,7 @@
 #include "platform/audio/audio_reverb.hpp"
 #include "platform/audio/sound_cue.hpp"
 #include "platform/core/template.hpp"
+#include "platform/services/preferences.hpp"
 
 namespace fernway::testing {
 namespace {
@@ -84,6 +85,16 @@ TEST_F(WorldSoundTest, EachWorldHasItsOwnEchoAndItsOwnMusic) {
   }
   EXPECT_EQ(echoes.size(), std::size(kWorlds));
   EXPECT_EQ(echoes.count(Reverb::None), 0u);
+}
+
+// The stored volumes are in force from the menu on, before any world's sound page has started.
+TEST_F(WorldSoundTest, TheMenuAppliesTheStoredVolumes) {
+  engine.system<Preferences>().setFloat("master-volume", -20.0f);
+  ASSERT_TRUE(engine.loadSceneNow("Menu"));
+  runFrames(1);
+  float db = 0.0f;
+  ASSERT_TRUE(assets->get<AudioMixer>("MainMixer")->getFloat("MasterVolume", db));
+  EXPECT_FLOAT_EQ(db, -20.0f);
 }
 
 }  // namespace

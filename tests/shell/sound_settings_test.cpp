@@ -126,5 +126,15 @@ TEST_F(SoundSettingsTest, APageWithoutControlsStillAppliesWhatIsStored) {
   EXPECT_FLOAT_EQ(volume("EffectsVolume"), -6.0f);
 }
 
+TEST_F(SoundSettingsTest, APageWithoutAMixerSaysSoAndStillSwitchesHrtf) {
+  prefs.setInt("hrtf", 1);
+  SoundSettings& s = scene().createObject("Settings").addComponent<SoundSettings>();
+  runFrames(1);
+  EXPECT_EQ(engine.log().count(LogLevel::Warning), 1u);
+  EXPECT_TRUE(audio.spatial().hrtf);
+  s.OnChangeMasterVolume(0.5f);  // nothing to set, nothing breaks
+  EXPECT_NEAR(prefs.getFloat("master-volume", 0.0f), -12.04f, 0.01f);
+}
+
 }  // namespace
 }  // namespace fernway::testing
