@@ -128,9 +128,9 @@ TEST_F(SoundSettingsTest, APageWithoutControlsStillAppliesWhatIsStored) {
 
 TEST_F(SoundSettingsTest, APageWithoutAMixerSaysSoAndStillSwitchesHrtf) {
   prefs.setInt("hrtf", 1);
+  const ExpectLog said(engine.log(), LogLevel::Warning, "names no mixer");
   SoundSettings& s = scene().createObject("Settings").addComponent<SoundSettings>();
   runFrames(1);
-  EXPECT_EQ(engine.log().count(LogLevel::Warning), 1u);
   EXPECT_TRUE(audio.spatial().hrtf);
   s.OnChangeMasterVolume(0.5f);  // nothing to set, nothing breaks
   EXPECT_NEAR(prefs.getFloat("master-volume", 0.0f), -12.04f, 0.01f);
