@@ -66,6 +66,9 @@ struct OpenAlBackend::Effects {
   ALuint reverb = 0;
   ALuint slot = 0;
   ALuint air = 0;
+  // Each pooled source's high-frequency gain as last attached, by source id: a source's filter is
+  // set again only when it changes, since every change makes OpenAL work out the source anew.
+  std::vector<std::pair<ALuint, float>> attached;
 
   // Null when the device has no effects.
   static std::unique_ptr<Effects> open(ALCdevice* device) {
@@ -156,11 +159,24 @@ struct OpenAlBackend::Effects {
   }
 
   // Air takes the highs of a far sound: the high-frequency gain per metre of the effects'
-  // standard air (-0.05 dB a metre).
+  // standard air (-0.05 dB a metre). Within a few metres the loss is too small to hear, and those
+  // sources go unfiltered: a filter costs about 1.5 us of mixing per source and frame.
   void placeInAir(ALuint source, float metres) {
-    filterf(air, AL_LOWPASS_GAIN, 1.0f);
-    filterf(air, AL_LOWPASS_GAINHF, std::clamp(std::pow(AL_REVERB_DEFAULT_AIR_ABSORPTION_GAINHF, metres), 0.0f, 1.0f));
-    alSourcei(source, AL_DIRECT_FILTER, static_cast<ALint>(air));
+    constexpr float kHeardFrom = 0.94f;  // -0.5 dB of highs, about 10 m
+    float gainHf = std::clamp(std::pow(AL_REVERB_DEFAULT_AIR_ABSORPTION_GAINHF, metres), 0.0f, 1.0f);
+    if (!(gainHf < kHeardFrom)) gainHf = 1.0f;
+    const auto it = std::lower_bound(attached.begin(), attached.end(), std::pair{source, 0.0f},
+                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const bool known = it != attached.end() && it->first == source;
+    if (known && std::abs(it->second - gainHf) < 0.002f) return;  // about 0.02 dB
+    if (gainHf < 1.0f) {
+      filterf(air, AL_LOWPASS_GAIN, 1.0f);
+      filterf(air, AL_LOWPASS_GAINHF, gainHf);
+      alSourcei(source, AL_DIRECT_FILTER, static_cast<ALint>(air));
+    } else {
+      alSourcei(source, AL_DIRECT_FILTER, AL_FILTER_NULL);
+    }
+    if (known) it->second = gainHf;
   }
 };
 
@@ -215,9 +231,13 @@ OpenAlBackend::OpenAlBackend(std::unique_ptr<Device> device) : device_(std::move
     if (alGetError() != AL_NO_ERROR) break;
     alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
     alSourcef(s, AL_MAX_GAIN, decibelsToGain(AudioMixer::kMaxDb));
-    if (effects_) alSource3i(s, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(effects_->slot), 0, AL_FILTER_NULL);
+    if (effects_) {
+      alSource3i(s, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(effects_->slot), 0, AL_FILTER_NULL);
+      effects_->attached.emplace_back(s, 1.0f);
+    }
     freeSources_.push_back(s);
   }
+  if (effects_) std::sort(effects_->attached.begin(), effects_->attached.end());
   alGetError();
 }
 
