@@ -23,6 +23,7 @@ void registerShellComponents(ComponentRegistry& registry) {
   registry.add<SettingsManager>();
   registry.add<SettingsPages>();
   registry.add<ComfortSettings>();
+  registry.add<SoundSettings>();
   registry.add<SliderData>();
   registry.add<SliderResult>();
   registry.add<KOVA_Mute>();

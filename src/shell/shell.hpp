@@ -14,6 +14,7 @@
 #include "shell/player_manager.hpp"
 #include "shell/settings.hpp"
 #include "shell/settings_pages.hpp"
+#include "shell/sound_settings.hpp"
 #include "shell/world_loader.hpp"
 
 namespace fernway {
