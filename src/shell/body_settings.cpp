@@ -122,6 +122,8 @@ void BodySettings::Calibrate() {
 void BodySettings::OnOneController(bool on) {
   oneController_ = on;
   store(kOneControllerPref, on ? 1 : 0);
+  // Back to two: the cores go where the stored "Movement" puts them.
+  if (!on && !loading_ && playerManager) playerManager->LoadHand();
   ApplyLayout();
 }
 

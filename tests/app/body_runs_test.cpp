@@ -162,6 +162,18 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(r.prefs().getInt("one-controller", -1), 1);
                       EXPECT_NEAR(yaw(r.rig().rotation()), -45.0f, 0.5f) << "the one stick turned";
                     }},
+        // Back to two controllers: the cores return to the hands "Movement" names.
+        SettingCase{"TwoControllersAgain",
+                    1.6f,
+                    {"one-controller=1"},
+                    pull(2.6, 0, -105, 1.6f),
+                    3.2,
+                    [](BodyRun& r) {
+                      EXPECT_FALSE(r.toggle("OneControllerToggle").isOn);
+                      EXPECT_EQ(r.walking().ControlsOn, eControllerType::Right);
+                      EXPECT_EQ(r.turning().ControlsOn, eControllerType::Left);
+                    },
+                    [](BodyRun& r) { EXPECT_EQ(r.prefs().getInt("one-controller", -1), 0); }},
         // Left-handed: the left hand teleports and, once the menu has closed, points.
         SettingCase{"LeftHanded",
                     1.6f,
