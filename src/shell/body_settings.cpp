@@ -146,8 +146,15 @@ void BodySettings::applyLeadingHand() {
   playerManager->LoadHand();
 }
 
+Controller BodySettings::leadingController() const {
+  const VRMovementOculus* core = playerManager ? playerManager->TeleportController.get() : nullptr;
+  return handController(core ? core->oculusType : eHMD::Rift, !leftHanded_);
+}
+
 void BodySettings::ApplyLayout() {
   if (!oneController_ || !playerManager) return;
+  // The one-touchpad controller is one controller already, in whichever hand holds it.
+  if (playerManager->TeleportController && playerManager->TeleportController->oculusType == eHMD::Go) return;
   // One stick walks (forward / back) and turns (left / right); its buttons teleport, grab,
   // pause and point.
   const eControllerType held = leftHanded_ ? eControllerType::Left : eControllerType::Right;

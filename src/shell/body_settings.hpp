@@ -61,7 +61,7 @@ class BodySettings : public Component {
   // How far the tracking space is raised: seated, from the head's seated height to the standing one.
   float viewLift() const;
   // The controller held in one-controller mode, and the one that leads with two.
-  Controller leadingController() const { return leftHanded_ ? Controller::LeftTouch : Controller::RightTouch; }
+  Controller leadingController() const;
 
   void onStart() override;
   void onFrame() override;

@@ -194,6 +194,32 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     [](const ::testing::TestParamInfo<SettingCase>& param) { return std::string(param.param.name); });
 
+// The same page and strip in every world: Seated from the panel raises the view there too.
+TEST(BodyWorlds, EveryWorldHasTheBodyPageAndTheComfortStrip) {
+  for (const char* world : {"Meadow", "ForestLake", "NightShore", "MountainValley"}) {
+    SCOPED_TRACE(world);
+    FrameDriver run(1, 72, nullptr);
+    Engine& e = run.engine();
+    LogCheck worldCheck(e.log());
+    e.system<Headset>().simulated().setConnected(Controller::Touch);
+    ASSERT_TRUE(loadContent(e, FERNWAY_SOURCE_DIR "/content"));
+    ASSERT_TRUE(e.loadSceneNow(world));
+    YAML::Node document;
+    ContentProblems problems;
+    ASSERT_TRUE(parseYaml(toBodyPage(1.15f) + pull(2.6, 0, 175, 1.15f), "script", document, problems));
+    std::vector<ScriptStep> steps;
+    ASSERT_TRUE(readInputScript(document, "script", eHMD::Rift, steps, problems)) << problems.message();
+    for (ScriptStep& step : steps) run.script().add(std::move(step));
+    run.run([](FrameDriver& d) { return d.now() >= 3.2; });
+    const BodySettings* settings = e.scene().findFirst<BodySettings>();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->seated());
+    EXPECT_NEAR(settings->cameraRig->trackingSpace->localPosition().y, 0.5f, 1e-4f);
+    EXPECT_NE(e.scene().findPath("PauseMenu/PausePage/ComfortStrip/RecentreButton"), nullptr);
+    EXPECT_NE(e.scene().findPath("PauseMenu/PausePage/ComfortStrip/SafeSpotButton"), nullptr);
+  }
+}
+
 TEST_F(BodyRun, OneControllerWalksTurnsTeleportsPointsAndPausesFromTheHeldOne) {
   prefs().setInt("one-controller", 1);
   prefs().setString("dominant-hand", "left");
