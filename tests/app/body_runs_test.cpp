@@ -220,6 +220,17 @@ TEST(BodyWorlds, EveryWorldHasTheBodyPageAndTheComfortStrip) {
   }
 }
 
+// The shipped demonstration: sitting, Seated from the panel, the menu closed, the view at 1.65 m.
+TEST_F(BodyRun, TheSeatedScriptRaisesTheViewAndClosesTheMenu) {
+  ASSERT_TRUE(start("Meadow", "seated.yaml"));
+  runUntil(2.5);
+  EXPECT_NEAR(eyeAboveRig(), 1.15f, 1e-3f);
+  runUntil(4.0);
+  EXPECT_TRUE(body().seated());
+  EXPECT_NEAR(eyeAboveRig(), 1.65f, 1e-3f);
+  EXPECT_FALSE(menuOpen());
+}
+
 TEST_F(BodyRun, OneControllerWalksTurnsTeleportsPointsAndPausesFromTheHeldOne) {
   prefs().setInt("one-controller", 1);
   prefs().setString("dominant-hand", "left");
@@ -392,6 +403,28 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"Left stick forward / back: walk", "Hold X: aim", "Left stick left / right: turn",
                                   "Left grip: grab", "Left stick click: recentre. Y: this menu."}}),
     [](const ::testing::TestParamInfo<LayoutCase>& param) { return std::string(param.param.name); });
+
+// Left-handed with two controllers, as the panel leaves the store: in the window the mouse drives
+// the left hand, which walks and teleports, and the keys of the right hand turn.
+TEST(BodyWindow, LeftHandedTheMouseDrivesTheLeftHand) {
+  FrameDriver driver(3, 72, nullptr);
+  Engine& engine = driver.engine();
+  LogCheck check(engine.log());
+  engine.system<Preferences>().setString("dominant-hand", "left");
+  engine.system<Preferences>().setString("Movement", "Left");
+  ASSERT_TRUE(loadContent(engine, FERNWAY_SOURCE_DIR "/content"));
+  ASSERT_TRUE(engine.loadSceneNow("Meadow"));
+  desktop::DesktopControls controls(engine, eHMD::Rift);
+  driver.run([&](FrameDriver& d) {
+    controls.apply();
+    return d.now() >= 0.5;
+  });
+  const std::string keys = controls.helpText();
+  EXPECT_THAT(keys, ::testing::HasSubstr("Mouse drives the left hand"));
+  EXPECT_THAT(keys, ::testing::HasSubstr("Walk: W / S (where the left hand points)"));
+  EXPECT_THAT(keys, ::testing::HasSubstr("Turn: Left arrow / Right arrow"));
+  EXPECT_EQ(engine.system<Headset>().connectedControllers(), Controller::Touch);
+}
 
 }  // namespace
 }  // namespace fernway::testing
