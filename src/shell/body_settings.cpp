@@ -181,12 +181,13 @@ float BodySettings::viewLift() const { return seated_ ? std::max(0.0f, eyeHeight
 
 void BodySettings::applyLift() {
   if (!cameraRig || !cameraRig->trackingSpace) return;
+  // Moved by the change only, so the height the scene gives the tracking space stays its floor.
   Transform& space = *cameraRig->trackingSpace;
-  const Vec3 at = space.localPosition();
-  const float rise = viewLift() - at.y;
+  const float rise = viewLift() - appliedLift_;
   if (rise == 0.0f) return;
+  appliedLift_ += rise;
   const Vec3 before = space.position();
-  space.setLocalPosition(Vec3(at.x, at.y + rise, at.z));
+  space.setLocalPosition(space.localPosition() + Vec3(0.0f, rise, 0.0f));
   // An open menu rises with the view, so the control under the ray stays under it.
   if (pause && pause->canvas && pause->canvas->object().activeInHierarchy()) {
     Transform& board = *pause->canvas;

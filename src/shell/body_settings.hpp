@@ -77,6 +77,7 @@ class BodySettings : public Component {
   bool seated_ = false;
   float eyeHeight_ = kDefaultEyeHeight;
   float seatedHeight_ = 0.0f;
+  float appliedLift_ = 0.0f;
   bool oneController_ = false;
   bool leftHanded_ = false;
   bool loading_ = false;
