@@ -30,6 +30,7 @@ void registerShellComponents(ComponentRegistry& registry) {
   registry.add<PreformanceSettings>();
   registry.add<FrameRateLimiter>();
   registry.add<ControlsHelp>();
+  registry.add<BodySettings>();
 }
 
 void checkShellScene(const Scene& scene, const SceneList& list, SceneFindings& found) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/component_module.hpp"
+#include "shell/body_settings.hpp"
 #include "shell/comfort_settings.hpp"
 #include "shell/controls_help.hpp"
 #include "shell/fader/screen_fader.hpp"
