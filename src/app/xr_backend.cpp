@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -38,21 +39,29 @@ class EyePass : public gl::RenderPass {
 
 class XrBackend : public FrameBackend {
  public:
-  explicit XrBackend(std::vector<std::string> fonts) : fonts_(std::move(fonts)) {}
+  XrBackend(std::vector<std::string> fonts, BindingChoice binding) : fonts_(std::move(fonts)), binding_(binding) {}
   ~XrBackend() override {
     // The session goes with this backend; the service must not keep asking it.
     if (engine_ && session_) engine_->system<Headset>().setDevice(std::make_unique<SimulatedHeadset>());
   }
 
   Result<void> attach(Engine& engine) override {
-    auto surface = gl::HeadlessSurface::create(kMirrorSize, kMirrorSize);
+    auto kind = chooseContextBinding(binding_);
+    if (!kind) return Failure{kind.error()};
+    const bool glx = kind.value() == ContextBinding::Glx;
+    auto surface = gl::HeadlessSurface::create(
+        kMirrorSize, kMirrorSize, glx ? gl::HeadlessSurface::Context::Glx : gl::HeadlessSurface::Context::Egl);
     if (!surface) return Failure{"no OpenGL context for the headset (" + surface.error() + ")"};
     surface_ = std::move(surface.value());
+    engine.log().info(glx ? "The headset draws through GLX" : "The headset draws through EGL");
     auto renderer = gl::GlRenderer::create(*surface_, {fonts_});
     if (!renderer) return Failure{renderer.error()};
     for (const std::string& note : renderer.value()->notes()) engine.log().warning("Text: " + note);
     Headset& headset = engine.system<Headset>();
-    EglBinding binding{surface_->eglDisplay(), surface_->eglConfig(), surface_->eglContext(), eglLookup};
+    const gl::GlxContext& x = surface_->glx();
+    const std::variant<EglBinding, GlxBinding> binding =
+        glx ? std::variant<EglBinding, GlxBinding>(GlxBinding{x.display, x.config, x.visualId, x.drawable, x.context})
+            : EglBinding{surface_->eglDisplay(), surface_->eglConfig(), surface_->eglContext(), eglLookup};
     auto session = OpenXrSession::create(binding, headset.eyeTextureResolutionScale());
     if (!session) return Failure{session.error()};
     session_ = std::move(session.value());
@@ -118,6 +127,7 @@ class XrBackend : public FrameBackend {
 
  private:
   std::vector<std::string> fonts_;
+  BindingChoice binding_;
   std::unique_ptr<gl::HeadlessSurface> surface_;
   std::unique_ptr<OpenXrSession> session_;
   gl::GlRenderer* renderer_ = nullptr;
@@ -131,8 +141,8 @@ void EyePass::draw(gl::PassContext& context) { backend_.drawEyes(context.engine)
 
 }  // namespace
 
-std::unique_ptr<FrameBackend> makeXrBackend(std::vector<std::string> fonts) {
-  return std::make_unique<XrBackend>(std::move(fonts));
+std::unique_ptr<FrameBackend> makeXrBackend(std::vector<std::string> fonts, BindingChoice binding) {
+  return std::make_unique<XrBackend>(std::move(fonts), binding);
 }
 
 }  // namespace fernway

@@ -3,6 +3,7 @@
 // shows what fernway made of it. Monado is built from its source snapshot by
 // scripts/build-monado.sh; where it is not built, these tests say so and skip.
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,6 +83,42 @@ class WatchedOutput : public std::streambuf {
   std::atomic<bool> markerSeen_{false};
 };
 
+// An X server of the test's own (Xvfb, on the first free display), for the GLX binding.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(pipeFds[0]);
+      const std::string fd = std::to_string(pipeFds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(pipeFds[1]);
+    std::string number;
+    char c = 0;
+    while (pid_ > 0 && read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(pipeFds[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~VirtualDisplay() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+  // Empty when no X server could be started.
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
 struct Outcome {
   int status = -1;
   std::string out, err;
@@ -110,8 +147,9 @@ class MonadoRun : public ::testing::Test {
     setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
   }
   void TearDown() override {
-    for (const char* name : {"XR_RUNTIME_JSON", "XRT_COMPOSITOR_NULL", "P_OVERRIDE_ACTIVE_CONFIG", "XRT_LOG",
-                             "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+    for (const char* name :
+         {"XR_RUNTIME_JSON", "XRT_COMPOSITOR_NULL", "P_OVERRIDE_ACTIVE_CONFIG", "XRT_LOG", "XDG_CONFIG_HOME",
+          "XDG_STATE_HOME", "XDG_CACHE_HOME", "DISPLAY", "XR_ENABLE_API_LAYERS", "XR_CORE_VALIDATION_FILE_NAME"}) {
       unsetenv(name);
     }
     if (!home.empty()) fs::remove_all(home);
@@ -205,8 +243,55 @@ TEST_F(MonadoRun, ATriggerPullOnAWorldButtonLoadsTheWorld) {
 )"),
                         {"--seconds", "7"}, kLoaded, &pointing);
   ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_THAT(r.out, HasSubstr("The headset draws through EGL"));
   EXPECT_THAT(r.out, HasSubstr("Button 'Panel/Canvas/MeadowButton' clicked"));
   EXPECT_THAT(r.out, HasSubstr("scenes Menu -> Meadow"));
+}
+
+// Khronos's core validation layer checks every call fernway makes; it writes only what it finds.
+class ValidatedMonadoRun : public MonadoRun {
+ protected:
+  void SetUp() override {
+    MonadoRun::SetUp();
+    if (IsSkipped()) return;
+    if (!fs::exists("/usr/share/openxr/1/api_layers/explicit.d/XrApiLayer_core_validation.x86_64-linux-gnu.json")) {
+      GTEST_SKIP() << "the core validation layer is not installed (openxr-layer-corevalidation)";
+    }
+    if (display.name().empty()) GTEST_SKIP() << "no X server for GLX (Xvfb is not installed)";
+    setenv("DISPLAY", display.name().c_str(), 1);
+    setenv("XR_ENABLE_API_LAYERS", "XR_APILAYER_LUNARG_core_validation", 1);
+    setenv("XR_CORE_VALIDATION_FILE_NAME", findings.c_str(), 1);
+  }
+  std::string validationFindings() const {
+    std::ifstream in(findings);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  VirtualDisplay display;
+  fs::path findings = fs::temp_directory_path() / ("fernway-validation-" + std::to_string(getpid()) + ".txt");
+  void TearDown() override {
+    fs::remove(findings);
+    MonadoRun::TearDown();
+  }
+};
+
+TEST_F(ValidatedMonadoRun, OnTheGlxBindingATriggerPullLoadsTheWorldWithNoValidationError) {
+  const DeviceState pointing = menuPointing();
+  const Outcome r = run(steps(R"(steps:
+  - {at: 1.0, hold: PrimaryIndexTrigger, for: 0.4}
+)"),
+                        {"--xr-binding", "glx", "--seconds", "6"}, kLoaded, &pointing);
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_THAT(r.out, HasSubstr("The headset draws through GLX"));
+  EXPECT_THAT(r.out, HasSubstr("scenes Menu -> Meadow"));
+  EXPECT_EQ(validationFindings(), "");
+}
+
+// The layer's own limit, and the proof that it runs here: it does not know the EGL binding.
+TEST_F(ValidatedMonadoRun, TheLayerRejectsTheEglBindingItDoesNotKnow) {
+  const Outcome r = run({}, {"--xr-binding", "egl", "--seconds", "1"}, kLoaded);
+  EXPECT_EQ(r.status, 4);
+  EXPECT_THAT(r.err, HasSubstr("XR_ERROR_VALIDATION_FAILURE"));
+  EXPECT_THAT(validationFindings(), HasSubstr("VUID-XrSessionCreateInfo-next-next"));
 }
 
 // A shipped input script's steps, its first `later` seconds after the world's fade-in (its own

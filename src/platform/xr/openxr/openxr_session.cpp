@@ -11,10 +11,15 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
+
+#include <GL/glx.h>
+#include <X11/Xlib.h>
 
 #define XR_USE_GRAPHICS_API_OPENGL
 #define XR_USE_PLATFORM_EGL
+#define XR_USE_PLATFORM_XLIB
 #include <openxr/openxr.h>
 #include <openxr/openxr_platform.h>
 #include <openxr/openxr_reflection.h>
@@ -88,6 +93,10 @@ Result<std::vector<std::string>> runtimeExtensions() {
   return names;
 }
 
+bool offers(const std::vector<std::string>& extensions, const char* name) {
+  return std::find(extensions.begin(), extensions.end(), name) != extensions.end();
+}
+
 struct Eye {
   XrSwapchain swapchain = XR_NULL_HANDLE;
   std::vector<XrSwapchainImageOpenGLKHR> images;
@@ -136,19 +145,12 @@ struct OpenXrSession::Impl {
     return Failure{std::string(what) + " failed (" + describe(r) + ")"};
   }
 
-  Result<void> createInstance() {
+  Result<void> createInstance(ContextBinding binding) {
     auto offered = runtimeExtensions();
     if (!offered) return Failure{offered.error()};
-    auto has = [&](const char* name) {
-      return std::find(offered.value().begin(), offered.value().end(), name) != offered.value().end();
-    };
-    if (!has(XR_KHR_OPENGL_ENABLE_EXTENSION_NAME)) {
-      return Failure{"the OpenXR runtime offers no OpenGL (XR_KHR_opengl_enable)"};
-    }
-    if (!has(XR_MNDX_EGL_ENABLE_EXTENSION_NAME)) {
-      return Failure{"the OpenXR runtime takes no EGL context (XR_MNDX_egl_enable)"};
-    }
-    std::vector<const char*> extensions = {XR_KHR_OPENGL_ENABLE_EXTENSION_NAME, XR_MNDX_EGL_ENABLE_EXTENSION_NAME};
+    auto has = [&](const char* name) { return offers(offered.value(), name); };
+    std::vector<const char*> extensions = {XR_KHR_OPENGL_ENABLE_EXTENSION_NAME};
+    if (binding == ContextBinding::Egl) extensions.push_back(XR_MNDX_EGL_ENABLE_EXTENSION_NAME);
     // Lets the app ask for its target frame rate; without it the runtime keeps its own.
     refreshRateOffered = has(XR_FB_DISPLAY_REFRESH_RATE_EXTENSION_NAME);
     if (refreshRateOffered) extensions.push_back(XR_FB_DISPLAY_REFRESH_RATE_EXTENSION_NAME);
@@ -166,7 +168,7 @@ struct OpenXrSession::Impl {
     return check(r, "finding the headset");
   }
 
-  Result<void> createSession(const EglBinding& b) {
+  Result<void> createSession(const std::variant<EglBinding, GlxBinding>& chosen) {
     PFN_xrGetOpenGLGraphicsRequirementsKHR requirements = nullptr;
     if (auto got = check(xrGetInstanceProcAddr(instance, "xrGetOpenGLGraphicsRequirementsKHR",
                                                reinterpret_cast<PFN_xrVoidFunction*>(&requirements)),
@@ -179,12 +181,24 @@ struct OpenXrSession::Impl {
     if (needs.minApiVersionSupported > XR_MAKE_VERSION(3, 3, 0)) {
       return Failure{"the OpenXR runtime needs a newer OpenGL than 3.3"};
     }
-    XrGraphicsBindingEGLMNDX binding{XR_TYPE_GRAPHICS_BINDING_EGL_MNDX};
-    binding.getProcAddress = reinterpret_cast<PFNEGLGETPROCADDRESSPROC>(b.getProcAddress);
-    binding.display = static_cast<EGLDisplay>(b.display);
-    binding.config = static_cast<EGLConfig>(b.config);
-    binding.context = static_cast<EGLContext>(b.context);
-    XrSessionCreateInfo info{XR_TYPE_SESSION_CREATE_INFO, &binding, 0, system};
+    XrGraphicsBindingEGLMNDX egl{XR_TYPE_GRAPHICS_BINDING_EGL_MNDX};
+    XrGraphicsBindingOpenGLXlibKHR glx{XR_TYPE_GRAPHICS_BINDING_OPENGL_XLIB_KHR};
+    XrSessionCreateInfo info{XR_TYPE_SESSION_CREATE_INFO, nullptr, 0, system};
+    if (const auto* b = std::get_if<EglBinding>(&chosen)) {
+      egl.getProcAddress = reinterpret_cast<PFNEGLGETPROCADDRESSPROC>(b->getProcAddress);
+      egl.display = static_cast<EGLDisplay>(b->display);
+      egl.config = static_cast<EGLConfig>(b->config);
+      egl.context = static_cast<EGLContext>(b->context);
+      info.next = &egl;
+    } else {
+      const auto& x = std::get<GlxBinding>(chosen);
+      glx.xDisplay = static_cast<Display*>(x.display);
+      glx.visualid = static_cast<std::uint32_t>(x.visualId);
+      glx.glxFBConfig = static_cast<GLXFBConfig>(x.config);
+      glx.glxDrawable = static_cast<GLXDrawable>(x.drawable);
+      glx.glxContext = static_cast<GLXContext>(x.context);
+      info.next = &glx;
+    }
     if (auto made = check(xrCreateSession(instance, &info, &session), "creating the OpenXR session"); !made)
       return made;
 
@@ -311,9 +325,24 @@ struct OpenXrSession::Impl {
 OpenXrSession::OpenXrSession(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 OpenXrSession::~OpenXrSession() = default;
 
-Result<std::unique_ptr<OpenXrSession>> OpenXrSession::create(const EglBinding& binding, float resolutionScale) {
+Result<ContextBinding> chooseContextBinding(BindingChoice choice) {
+  auto offered = runtimeExtensions();
+  if (!offered) return Failure{offered.error()};
+  if (!offers(offered.value(), XR_KHR_OPENGL_ENABLE_EXTENSION_NAME)) {
+    return Failure{"the OpenXR runtime offers no OpenGL (XR_KHR_opengl_enable)"};
+  }
+  const bool egl = offers(offered.value(), XR_MNDX_EGL_ENABLE_EXTENSION_NAME);
+  if (choice == BindingChoice::Egl && !egl) {
+    return Failure{"the OpenXR runtime takes no EGL context (XR_MNDX_egl_enable)"};
+  }
+  return choice == BindingChoice::Glx || !egl ? ContextBinding::Glx : ContextBinding::Egl;
+}
+
+Result<std::unique_ptr<OpenXrSession>> OpenXrSession::create(const std::variant<EglBinding, GlxBinding>& binding,
+                                                             float resolutionScale) {
   auto impl = std::make_unique<Impl>();
-  if (auto made = impl->createInstance(); !made) return Failure{made.error()};
+  const ContextBinding kind = std::holds_alternative<EglBinding>(binding) ? ContextBinding::Egl : ContextBinding::Glx;
+  if (auto made = impl->createInstance(kind); !made) return Failure{made.error()};
   if (auto made = impl->createSession(binding); !made) return Failure{made.error()};
   if (auto made =
           impl->createSwapchains(std::isfinite(resolutionScale) && resolutionScale > 0.0f ? resolutionScale : 1.0f);

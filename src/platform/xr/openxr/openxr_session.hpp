@@ -1,5 +1,6 @@
 #pragma once
-// The headset service's real device: an OpenXR session on the renderer's EGL context. It owns
+// The headset service's real device: an OpenXR session on the renderer's context (EGL, or GLX
+// where the runtime takes no EGL context). It owns
 // the instance, the head-mounted system, the session, the stage (or local) space, the action
 // set with the controller bindings and one swapchain per eye. The caller drives the frame loop:
 // beginFrame before the engine's frame, then for each eye acquireEye / draw / releaseEye, then
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <variant>
 
 #include "platform/core/result.hpp"
 #include "platform/xr/headset.hpp"
@@ -22,6 +24,23 @@ struct EglBinding {
   void* (*getProcAddress)(const char*) = nullptr;
 };
 
+// The renderer's context, as XR_KHR_opengl_enable takes it on Xlib.
+struct GlxBinding {
+  void* display = nullptr;  // Display*
+  void* config = nullptr;   // GLXFBConfig
+  unsigned long visualId = 0;
+  unsigned long drawable = 0;
+  void* context = nullptr;  // GLXContext
+};
+
+enum class ContextBinding { Egl, Glx };
+// What the user asked for: EGL where the runtime takes it, else GLX (auto), or one of them.
+enum class BindingChoice { Auto, Egl, Glx };
+
+// The binding to make the renderer's context for, from the runtime's extensions; fails with one
+// line when there is no runtime or it takes none of those asked for.
+Result<ContextBinding> chooseContextBinding(BindingChoice choice);
+
 // One eye's image this frame and where it looks from, in tracking space, in our axes.
 struct EyeTarget {
   unsigned texture = 0;  // a GL_TEXTURE_2D of the swapchain
@@ -35,7 +54,8 @@ struct EyeTarget {
 class OpenXrSession {
  public:
   // Fails with one line saying why: no runtime, no headset, no EGL binding, ...
-  static Result<std::unique_ptr<OpenXrSession>> create(const EglBinding& binding, float resolutionScale = 1.0f);
+  static Result<std::unique_ptr<OpenXrSession>> create(const std::variant<EglBinding, GlxBinding>& binding,
+                                                       float resolutionScale = 1.0f);
   ~OpenXrSession();
   OpenXrSession(const OpenXrSession&) = delete;
   OpenXrSession& operator=(const OpenXrSession&) = delete;
