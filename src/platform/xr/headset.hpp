@@ -11,6 +11,7 @@
 #include "platform/xr/controller.hpp"
 #include "platform/xr/haptics.hpp"
 #include "platform/xr/input_names.hpp"
+#include "platform/xr/tracked_hand.hpp"
 
 namespace fernway {
 
@@ -45,6 +46,8 @@ struct DeviceState {
   Vec3 headPosition{0.0f};
   Quat headRotation{1.0f, 0.0f, 0.0f, 0.0f};
   bool inputFocus = true;
+  // Hands tracked without controllers (left, right); a tracked one also drives its touch slot.
+  std::array<TrackedHand, 2> hands{};
 };
 
 // Where headset input comes from.

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -119,6 +120,8 @@ class VirtualDisplay {
   std::string name_;
 };
 
+using HandsAt = std::function<testing::RemoteHands(double)>;
+
 struct Outcome {
   int status = -1;
   std::string out, err;
@@ -166,8 +169,9 @@ class MonadoRun : public ::testing::Test {
   // Runs fernway on the headset while the remote client plays `script`.
   // Times of `script` (and `interruptAt`, when Ctrl-C comes) count from the first line of the
   // timeline that holds `startAt`.
+  // `hands`, when given, says at each moment what the remote driver's hands do.
   Outcome run(std::vector<ScriptStep> script, const std::vector<std::string>& options, const std::string& startAt,
-              const DeviceState* start = nullptr, double interruptAt = -1.0) {
+              const DeviceState* start = nullptr, double interruptAt = -1.0, const HandsAt& hands = {}) {
     std::atomic<bool> over{false};
     std::atomic<bool> connected{false};
     WatchedOutput output(startAt);
@@ -195,7 +199,7 @@ class MonadoRun : public ::testing::Test {
           kill(getpid(), SIGINT);
           interruptAt = -1.0;
         }
-        if (!remote.send(device.state())) return;
+        if (!remote.send(device.state(), hands ? hands(now) : testing::RemoteHands{})) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
     });
@@ -292,6 +296,48 @@ TEST_F(ValidatedMonadoRun, TheLayerRejectsTheEglBindingItDoesNotKnow) {
   EXPECT_EQ(r.status, 4);
   EXPECT_THAT(r.err, HasSubstr("XR_ERROR_VALIDATION_FAILURE"));
   EXPECT_THAT(validationFindings(), HasSubstr("VUID-XrSessionCreateInfo-next-next"));
+}
+
+// The remote driver's right hand tracked (it replaces the controller), open but for the
+// fingers `closed` says are curled at a moment.
+HandsAt rightHand(std::function<testing::RemoteHand(double)> closed) {
+  return [closed = std::move(closed)](double now) {
+    testing::RemoteHands hands;
+    hands[1] = closed(now);
+    hands[1].tracked = true;
+    return hands;
+  };
+}
+
+// Thumb and index fully curled is where the driver's simulated tips meet (12 mm apart; at 0.75
+// each they are still 29 mm apart), with the other fingers open.
+TEST_F(MonadoRun, APinchOnTheRemoteHandPressesAWorldButton) {
+  // The ray starts at the pinch point, which the driver's hand has 4 cm left, 3 cm down and 9 cm
+  // ahead of its controller's pose (pointing as the tour's hand does): the hand is held back by
+  // as much, so that the pinch aims where the tour's controller did.
+  DeviceState pointing = menuPointing();
+  pointing.controllers[1].position -= Vec3(-0.042f, -0.032f, 0.086f);
+  const Outcome r = run({}, {"--seconds", "7"}, kLoaded, &pointing, -1.0, rightHand([](double now) {
+                          testing::RemoteHand pinch;
+                          if (now >= 1.0 && now < 1.6) pinch.thumb = pinch.index = 1.0f;
+                          return pinch;
+                        }));
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_THAT(r.out, HasSubstr("Button 'Panel/Canvas/MeadowButton' clicked"));
+  EXPECT_THAT(r.out, HasSubstr("scenes Menu -> Meadow"));
+}
+
+TEST_F(MonadoRun, AClosedRemoteHandPicksUpAStone) {
+  const Outcome r = run(steps(R"(steps:
+  - {at: 0.0, hand: right, position: [0.3, -0.02, 0.6], rotation: [0, 0, 0]}
+)"),
+                        {"--scene", "ForestLake", "--seconds", "6"}, kFadedIn, nullptr, -1.0, rightHand([](double now) {
+                          testing::RemoteHand fist;
+                          if (now >= 1.0) fist.thumb = fist.index = fist.middle = fist.ring = fist.little = 1.0f;
+                          return fist;
+                        }));
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_THAT(r.out, HasSubstr("GrabE 'PlayerRig/TrackingSpace/RightHandAnchor/Stone'"));
 }
 
 // A shipped input script's steps, its first `later` seconds after the world's fade-in (its own

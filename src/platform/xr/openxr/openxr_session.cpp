@@ -14,6 +14,10 @@
 #include <variant>
 #include <vector>
 
+#include "platform/xr/openxr/openxr_bindings.hpp"
+#include "platform/xr/openxr/openxr_hands.hpp"
+
+// After our own headers: Xlib defines names such as None as macros.
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
@@ -23,8 +27,6 @@
 #include <openxr/openxr.h>
 #include <openxr/openxr_platform.h>
 #include <openxr/openxr_reflection.h>
-
-#include "platform/xr/openxr/openxr_bindings.hpp"
 
 namespace fernway {
 
@@ -128,9 +130,13 @@ struct OpenXrSession::Impl {
   bool refreshRateOffered = false;
   std::array<Eye, kEyes> eyes;
   OpenXrBindings input;
+  bool handsOffered = false;
+  OpenXrHands hands;
+  std::uint32_t controllers = 0;  // the mask the runtime's interaction profiles give
   DeviceState state;
 
   ~Impl() {
+    hands.destroy();
     input.destroy();
     for (Eye& e : eyes)
       if (e.swapchain) xrDestroySwapchain(e.swapchain);
@@ -154,6 +160,8 @@ struct OpenXrSession::Impl {
     // Lets the app ask for its target frame rate; without it the runtime keeps its own.
     refreshRateOffered = has(XR_FB_DISPLAY_REFRESH_RATE_EXTENSION_NAME);
     if (refreshRateOffered) extensions.push_back(XR_FB_DISPLAY_REFRESH_RATE_EXTENSION_NAME);
+    handsOffered = has(OpenXrHands::extensionName());
+    if (handsOffered) extensions.push_back(OpenXrHands::extensionName());
     XrInstanceCreateInfo info{XR_TYPE_INSTANCE_CREATE_INFO};
     std::strncpy(info.applicationInfo.applicationName, "fernway", XR_MAX_APPLICATION_NAME_SIZE - 1);
     info.applicationInfo.applicationVersion = 1;
@@ -276,7 +284,10 @@ struct OpenXrSession::Impl {
         case XR_TYPE_EVENT_DATA_SESSION_STATE_CHANGED:
           changeState(reinterpret_cast<const XrEventDataSessionStateChanged&>(event).state);
           break;
-        case XR_TYPE_EVENT_DATA_INTERACTION_PROFILE_CHANGED: input.profilesChanged(session, state); break;
+        case XR_TYPE_EVENT_DATA_INTERACTION_PROFILE_CHANGED:
+          input.profilesChanged(session, state);
+          controllers = state.connected;
+          break;
         case XR_TYPE_EVENT_DATA_INSTANCE_LOSS_PENDING: over = true; break;
         default: break;
       }
@@ -309,6 +320,7 @@ struct OpenXrSession::Impl {
       state.headRotation = toOurs(location.pose.orientation);
     }
     input.read(session, space, frame.predictedDisplayTime, state);
+    hands.read(space, frame.predictedDisplayTime, controllers, state);
 
     XrViewLocateInfo info{XR_TYPE_VIEW_LOCATE_INFO, nullptr, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO,
                           frame.predictedDisplayTime, space};
@@ -349,6 +361,7 @@ Result<std::unique_ptr<OpenXrSession>> OpenXrSession::create(const std::variant<
       !made)
     return Failure{made.error()};
   if (auto made = impl->input.create(impl->instance, impl->session); !made) return Failure{made.error()};
+  if (impl->handsOffered) impl->hands.create(impl->instance, impl->system, impl->session);
   impl->state.connected = 0;
   impl->state.inputFocus = false;
   return std::unique_ptr<OpenXrSession>(new OpenXrSession(std::move(impl)));
