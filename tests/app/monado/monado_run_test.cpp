@@ -340,6 +340,24 @@ TEST_F(MonadoRun, AClosedRemoteHandPicksUpAStone) {
   EXPECT_THAT(r.out, HasSubstr("GrabE 'PlayerRig/TrackingSpace/RightHandAnchor/Stone'"));
 }
 
+// The teleport without a controller: the palm turned up, a pinch aims the arc, opening it jumps.
+TEST_F(MonadoRun, APalmUpPinchOfTheRemoteHandAimsAndJumps) {
+  const Outcome r = run(steps(R"(steps:
+  - at: 0.0
+    head: {position: [0, 1.6, 0], rotation: [35, 0, 0]}
+  - {at: 0.0, hand: right, position: [0.2, 1.1, 0.2], rotation: [6, 0, 180]}
+)"),
+                        {"--scene", "Meadow", "--seconds", "6"}, kFadedIn, nullptr, -1.0, rightHand([](double now) {
+                          testing::RemoteHand pinch;
+                          if (now >= 1.0 && now < 2.0) pinch.thumb = pinch.index = 1.0f;
+                          return pinch;
+                        }));
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  const std::size_t arrived = r.out.find(kFadedIn);
+  ASSERT_NE(arrived, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("fade started", arrived), std::string::npos) << r.out;
+}
+
 // A shipped input script's steps, its first `later` seconds after the world's fade-in (its own
 // times count from the world's load), played `slower` times slower: a headset's frames come when
 // the runtime and the machine allow, and a press must span two of them to be seen.
