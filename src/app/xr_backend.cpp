@@ -65,6 +65,7 @@ class XrBackend : public FrameBackend {
     auto session = OpenXrSession::create(binding, headset.eyeTextureResolutionScale());
     if (!session) return Failure{session.error()};
     session_ = std::move(session.value());
+    if (session_->submitsDepth()) engine.log().info("The eyes' depth goes to the headset with their colour");
     renderer_ = &engine.install(std::move(renderer.value()));
     engine_ = &engine;
     renderer_->addPass(gl::PassStage::Screen, std::make_unique<EyePass>(*this));
@@ -98,13 +99,18 @@ class XrBackend : public FrameBackend {
   void drawEyes(Engine& engine) {
     if (!session_->shouldRender()) return;
     const DeviceState& state = session_->state();
+    // The planes the renderer draws the eyes' depth with.
+    if (const Camera* camera = gl::GlRenderer::viewCamera(engine.scene())) {
+      const auto [nearPlane, farPlane] = gl::GlRenderer::clipPlanes(*camera);
+      session_->setDepthRange(nearPlane, farPlane);
+    }
     for (int eye = 0; eye < OpenXrSession::kEyes; ++eye) {
       const EyeTarget target = session_->acquireEye(eye);
       // The renderer places the eye on the view camera, which the rig put at the head.
       const gl::EyeView view = eyeFromHead(
           state.headPosition, state.headRotation,
           {target.position, target.rotation, target.tanLeft, target.tanRight, target.tanDown, target.tanUp});
-      eyes_.draw(*renderer_, engine, view, target.texture, target.width, target.height);
+      eyes_.draw(*renderer_, engine, view, target.texture, target.width, target.height, target.depthTexture);
       session_->releaseEye(eye);
     }
     gl::glFinish();

@@ -144,6 +144,39 @@ TEST_F(XrRun, AnSrgbEyeImageHoldsWhatAnRgbaOneDoes) {
   EXPECT_EQ(differing, 0);
 }
 
+// Where the runtime takes depth, each eye's depth goes with its colour, with the planes the
+// menu's camera draws with; where it offers no depth images, none is sent.
+TEST_F(XrRun, EachEyeSubmitsItsDepthWhereTheRuntimeTakesIt) {
+  const std::vector<std::string> args = {"--xr", "--seconds", "1", "--seed", "1"};
+  const Outcome colourOnly = runFernwayWith(args);
+  ASSERT_EQ(colourOnly.status, 0) << colourOnly.err;
+  float range[4] = {}, nearest = 0.0f;
+  int rect[4] = {};
+  ASSERT_EQ(rt.last_view_count(), 2);
+  EXPECT_EQ(rt.last_depth(0, range, rect, &nearest), 0);
+
+  rt.reset();
+  const float head[3] = {0.0f, 1.6f, 0.0f}, level[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  rt.script_pose(0, "/user/head", head, level);
+  const std::int64_t withDepth[] = {0x8058, 0x88F0};  // GL_RGBA8, GL_DEPTH24_STENCIL8
+  rt.offer_formats(withDepth, 2);
+  const Outcome r = runFernwayWith(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (int eye = 0; eye < 2; ++eye) {
+    SCOPED_TRACE(eye);
+    ASSERT_EQ(rt.last_depth(eye, range, rect, &nearest), 1);
+    EXPECT_EQ(range[0], 0.0f);
+    EXPECT_EQ(range[1], 1.0f);
+    EXPECT_FLOAT_EQ(range[2], 0.1f);
+    EXPECT_FLOAT_EQ(range[3], 200.0f);
+    int colour[4] = {};
+    ASSERT_TRUE(rt.last_rect(eye, colour));
+    EXPECT_EQ(std::vector<int>(rect, rect + 4), std::vector<int>(colour, colour + 4));
+    // The menu's panel stands a few metres off: far nearer than the far plane.
+    EXPECT_LT(nearest, 0.999f);
+  }
+}
+
 // Late frames make the eyes smaller; --stats says what the headset saw.
 TEST_F(XrRun, LateFramesShrinkTheEyeImagesAndStatsSaySo) {
   rt.miss_displays(4);

@@ -248,6 +248,7 @@ TEST_F(MonadoRun, ATriggerPullOnAWorldButtonLoadsTheWorld) {
                         {"--seconds", "7"}, kLoaded, &pointing);
   ASSERT_EQ(r.status, 0) << r.err << r.out;
   EXPECT_THAT(r.out, HasSubstr("The headset draws through EGL"));
+  EXPECT_THAT(r.out, HasSubstr("The eyes' depth goes to the headset with their colour"));
   EXPECT_THAT(r.out, HasSubstr("Button 'Panel/Canvas/MeadowButton' clicked"));
   EXPECT_THAT(r.out, HasSubstr("scenes Menu -> Meadow"));
 }
@@ -286,6 +287,7 @@ TEST_F(ValidatedMonadoRun, OnTheGlxBindingATriggerPullLoadsTheWorldWithNoValidat
                         {"--xr-binding", "glx", "--seconds", "6"}, kLoaded, &pointing);
   ASSERT_EQ(r.status, 0) << r.err << r.out;
   EXPECT_THAT(r.out, HasSubstr("The headset draws through GLX"));
+  EXPECT_THAT(r.out, HasSubstr("The eyes' depth goes to the headset with their colour"));
   EXPECT_THAT(r.out, HasSubstr("scenes Menu -> Meadow"));
   EXPECT_EQ(validationFindings(), "");
 }

@@ -43,6 +43,9 @@ constexpr std::array<std::int64_t, 4> kDrawableFormats = {
     0x8051,  // GL_RGB8
 };
 
+// The eyes' depth is copied from the renderer's, so only its format will do.
+constexpr std::int64_t kDepthFormat = 0x88F0;  // GL_DEPTH24_STENCIL8
+
 // The first of the runtime's formats, in its order of preference, that we can draw into.
 std::optional<std::int64_t> chooseEyeFormat(const std::vector<std::int64_t>& offered) {
   for (std::int64_t f : offered) {
@@ -102,6 +105,8 @@ bool offers(const std::vector<std::string>& extensions, const char* name) {
 struct Eye {
   XrSwapchain swapchain = XR_NULL_HANDLE;
   std::vector<XrSwapchainImageOpenGLKHR> images;
+  XrSwapchain depth = XR_NULL_HANDLE;
+  std::vector<XrSwapchainImageOpenGLKHR> depthImages;
   int width = 0, height = 0;            // the whole image
   int drawnWidth = 0, drawnHeight = 0;  // the part drawn this frame
   std::uint32_t acquired = 0;
@@ -128,6 +133,9 @@ struct OpenXrSession::Impl {
   float busy = 0.0f;
   bool frameBegun = false;
   bool refreshRateOffered = false;
+  bool depthOffered = false;
+  bool depthSubmitted = false;  // the runtime made depth images too
+  float nearPlane = 0.1f, farPlane = 1000.0f;
   std::array<Eye, kEyes> eyes;
   OpenXrBindings input;
   bool handsOffered = false;
@@ -138,8 +146,10 @@ struct OpenXrSession::Impl {
   ~Impl() {
     hands.destroy();
     input.destroy();
-    for (Eye& e : eyes)
+    for (Eye& e : eyes) {
       if (e.swapchain) xrDestroySwapchain(e.swapchain);
+      if (e.depth) xrDestroySwapchain(e.depth);
+    }
     if (head) xrDestroySpace(head);
     if (space) xrDestroySpace(space);
     if (session) xrDestroySession(session);
@@ -160,6 +170,8 @@ struct OpenXrSession::Impl {
     // Lets the app ask for its target frame rate; without it the runtime keeps its own.
     refreshRateOffered = has(XR_FB_DISPLAY_REFRESH_RATE_EXTENSION_NAME);
     if (refreshRateOffered) extensions.push_back(XR_FB_DISPLAY_REFRESH_RATE_EXTENSION_NAME);
+    depthOffered = has(XR_KHR_COMPOSITION_LAYER_DEPTH_EXTENSION_NAME);
+    if (depthOffered) extensions.push_back(XR_KHR_COMPOSITION_LAYER_DEPTH_EXTENSION_NAME);
     handsOffered = has(OpenXrHands::extensionName());
     if (handsOffered) extensions.push_back(OpenXrHands::extensionName());
     XrInstanceCreateInfo info{XR_TYPE_INSTANCE_CREATE_INFO};
@@ -242,6 +254,7 @@ struct OpenXrSession::Impl {
       return got;
     formats.resize(formatCount);
     const std::optional<std::int64_t> format = chooseEyeFormat(formats);
+    depthSubmitted = depthOffered && std::find(formats.begin(), formats.end(), kDepthFormat) != formats.end();
     if (!format) {
       return Failure{"the OpenXR runtime offers no eye image format fernway draws into (sRGB or RGB, 8 bits)"};
     }
@@ -265,16 +278,25 @@ struct OpenXrSession::Impl {
       info.mipCount = 1;
       if (auto made = check(xrCreateSwapchain(session, &info, &e.swapchain), "creating an eye's images"); !made)
         return made;
-      std::uint32_t images = 0;
-      xrEnumerateSwapchainImages(e.swapchain, 0, &images, nullptr);
-      e.images.assign(images, {XR_TYPE_SWAPCHAIN_IMAGE_OPENGL_KHR, nullptr, 0});
-      if (auto got = check(xrEnumerateSwapchainImages(e.swapchain, images, &images,
-                                                      reinterpret_cast<XrSwapchainImageBaseHeader*>(e.images.data())),
-                           "listing an eye's images");
-          !got)
-        return got;
+      if (auto got = listImages(e.swapchain, e.images); !got) return got;
+      if (depthSubmitted) {
+        info.usageFlags = XR_SWAPCHAIN_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
+        info.format = kDepthFormat;
+        if (auto made = check(xrCreateSwapchain(session, &info, &e.depth), "creating an eye's depth images"); !made)
+          return made;
+        if (auto got = listImages(e.depth, e.depthImages); !got) return got;
+      }
     }
     return {};
+  }
+
+  Result<void> listImages(XrSwapchain swapchain, std::vector<XrSwapchainImageOpenGLKHR>& into) const {
+    std::uint32_t images = 0;
+    xrEnumerateSwapchainImages(swapchain, 0, &images, nullptr);
+    into.assign(images, {XR_TYPE_SWAPCHAIN_IMAGE_OPENGL_KHR, nullptr, 0});
+    return check(xrEnumerateSwapchainImages(swapchain, images, &images,
+                                            reinterpret_cast<XrSwapchainImageBaseHeader*>(into.data())),
+                 "listing an eye's images");
   }
 
   void pollEvents() {
@@ -400,6 +422,13 @@ EyeTarget OpenXrSession::acquireEye(int eye) {
   XrSwapchainImageWaitInfo wait{XR_TYPE_SWAPCHAIN_IMAGE_WAIT_INFO, nullptr, XR_INFINITE_DURATION};
   if (XR_FAILED(xrWaitSwapchainImage(e.swapchain, &wait))) return target;
   target.texture = e.images[e.acquired].image;
+  if (e.depth) {
+    std::uint32_t depthIndex = 0;
+    if (XR_SUCCEEDED(xrAcquireSwapchainImage(e.depth, &acquire, &depthIndex)) &&
+        XR_SUCCEEDED(xrWaitSwapchainImage(e.depth, &wait))) {
+      target.depthTexture = e.depthImages[depthIndex].image;
+    }
+  }
   const auto part = [&](int whole) {
     return std::clamp(static_cast<int>(std::lround(static_cast<float>(whole) * impl_->renderScale)), 1, whole);
   };
@@ -418,7 +447,9 @@ EyeTarget OpenXrSession::acquireEye(int eye) {
 
 void OpenXrSession::releaseEye(int eye) {
   XrSwapchainImageReleaseInfo release{XR_TYPE_SWAPCHAIN_IMAGE_RELEASE_INFO};
-  xrReleaseSwapchainImage(impl_->eyes[static_cast<std::size_t>(eye)].swapchain, &release);
+  const Eye& e = impl_->eyes[static_cast<std::size_t>(eye)];
+  xrReleaseSwapchainImage(e.swapchain, &release);
+  if (e.depth) xrReleaseSwapchainImage(e.depth, &release);
 }
 
 void OpenXrSession::endFrame() {
@@ -426,6 +457,7 @@ void OpenXrSession::endFrame() {
   if (!m.frameBegun) return;
   m.frameBegun = false;
   std::array<XrCompositionLayerProjectionView, kEyes> views{};
+  std::array<XrCompositionLayerDepthInfoKHR, kEyes> depths{};
   for (int i = 0; i < kEyes; ++i) {
     const Eye& e = m.eyes[static_cast<std::size_t>(i)];
     auto& v = views[static_cast<std::size_t>(i)];
@@ -435,6 +467,17 @@ void OpenXrSession::endFrame() {
     v.subImage.swapchain = e.swapchain;
     v.subImage.imageRect = {{0, 0},
                             {e.drawnWidth > 0 ? e.drawnWidth : e.width, e.drawnHeight > 0 ? e.drawnHeight : e.height}};
+    if (e.depth) {
+      auto& d = depths[static_cast<std::size_t>(i)];
+      d.type = XR_TYPE_COMPOSITION_LAYER_DEPTH_INFO_KHR;
+      d.subImage.swapchain = e.depth;
+      d.subImage.imageRect = v.subImage.imageRect;
+      d.minDepth = 0.0f;
+      d.maxDepth = 1.0f;
+      d.nearZ = m.nearPlane;
+      d.farZ = m.farPlane;
+      v.next = &d;
+    }
   }
   XrCompositionLayerProjection layer{XR_TYPE_COMPOSITION_LAYER_PROJECTION};
   layer.space = m.space;
@@ -452,6 +495,14 @@ void OpenXrSession::endFrame() {
     m.busy = static_cast<float>(took / (static_cast<double>(m.frame.predictedDisplayPeriod) * 1e-9));
   }
 }
+
+void OpenXrSession::setDepthRange(float nearPlane, float farPlane) {
+  if (std::isfinite(nearPlane) && std::isfinite(farPlane) && nearPlane > 0.0f && farPlane > nearPlane) {
+    impl_->nearPlane = nearPlane;
+    impl_->farPlane = farPlane;
+  }
+}
+bool OpenXrSession::submitsDepth() const { return impl_->depthSubmitted; }
 
 void OpenXrSession::setRenderScale(float scale) {
   if (std::isfinite(scale) && scale > 0.0f) impl_->renderScale = std::min(scale, 1.0f);

@@ -44,6 +44,9 @@ Result<ContextBinding> chooseContextBinding(BindingChoice choice);
 // One eye's image this frame and where it looks from, in tracking space, in our axes.
 struct EyeTarget {
   unsigned texture = 0;  // a GL_TEXTURE_2D of the swapchain
+  // Its depth image (24-bit depth and stencil) where the runtime takes depth with the colour
+  // (XR_KHR_composition_layer_depth); 0 otherwise.
+  unsigned depthTexture = 0;
   int width = 0, height = 0;
   Vec3 position{0.0f};
   Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -70,6 +73,10 @@ class OpenXrSession {
   void releaseEye(int eye);
   // Submits the eyes drawn this frame (nothing when not shouldRender).
   void endFrame();
+  // The near and far planes the eyes' depth was drawn with, sent with it.
+  void setDepthRange(float nearPlane, float farPlane);
+  // Whether the eyes' depth goes to the runtime.
+  bool submitsDepth() const;
   // The share of each eye image drawn from the next acquireEye on (0 to 1; the rest stays unused),
   // for dynamic resolution: the runtime shows the drawn part at the whole view's size.
   void setRenderScale(float scale);
