@@ -473,17 +473,18 @@ bool attachDisplay(FrameDriver& driver, const Parsed& p, std::ostream& out, std:
 }
 
 // The headset, or with `fallback` nothing (the window comes next). 0 when the run goes on.
-int attachHeadset(FrameDriver& driver, const std::string& contentDir, const std::string& binding, bool fallback,
-                  std::ostream& out, std::ostream& err) {
+int attachHeadset(FrameDriver& driver, const std::string& contentDir, const std::string& binding,
+                  const std::string& screenshot, bool fallback, std::ostream& out, std::ostream& err) {
 #ifdef FERNWAY_OPENXR
   const BindingChoice choice = binding == "egl"   ? BindingChoice::Egl
                                : binding == "glx" ? BindingChoice::Glx
                                                   : BindingChoice::Auto;
-  auto attached = driver.attach(makeXrBackend(fontsFor(contentDir, driver.engine().log()), choice));
+  auto attached = driver.attach(makeXrBackend(fontsFor(contentDir, driver.engine().log()), choice, screenshot));
   if (attached) return 0;
   const std::string why = attached.error();
 #else
   static_cast<void>(binding);
+  static_cast<void>(screenshot);
   const std::string why = "this build has no OpenXR support";
 #endif
   if (fallback) {
@@ -598,7 +599,8 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
   }
   if (!o.xr.empty()) {
     engine.system<Headset>().setDynamicResolution(o.dynamicResolution == "on");
-    if (auto attached = attachHeadset(driver, o.content, o.xrBinding, o.xr == "auto", out, err); attached != 0)
+    if (auto attached = attachHeadset(driver, o.content, o.xrBinding, o.screenshot, o.xr == "auto", out, err);
+        attached != 0)
       return attached;
     if (driver.attached() && o.stereo) out << "fernway: --stereo is for the window; the headset shows both eyes\n";
   }

@@ -144,7 +144,7 @@ void HandModel::onLateFrame() {
   const DeviceState& device = engine().system<Headset>().state();
   const TrackedHand& hand = device.hands[isLeft ? 0 : 1];
   Transform* anchor = transform().parent();
-  const bool follow = hand.tracked && anchor;
+  const bool follow = hand.usable() && anchor;
   if (follow != following_) {
     if (animator_) animator_->setEnabled(!follow);
     if (follow) {

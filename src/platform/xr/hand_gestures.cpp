@@ -1,23 +1,9 @@
 #include "platform/xr/hand_gestures.hpp"
 
-#include <cmath>
-
 namespace fernway {
 
-namespace {
-
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool finite(const Quat& q) {
-  return std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && glm::length(q) > 0.5f;
-}
-
-}  // namespace
-
 bool HandGestures::read(const TrackedHand& hand, ControllerState& out) {
-  if (!hand.tracked) return false;
-  for (std::size_t j = 0; j < kHandJoints; ++j) {
-    if (!finite(hand.positions[j]) || !finite(hand.rotations[j])) return false;
-  }
+  if (!hand.usable()) return false;
   const Vec3& thumb = hand.position(HandJoint::ThumbTip);
   const Vec3& index = hand.position(HandJoint::IndexTip);
   const Vec3& palm = hand.position(HandJoint::Palm);

@@ -76,6 +76,8 @@ class SimulatedHeadset : public HeadsetDevice {
   void setHeadPose(const Vec3& position, const Quat& rotation);
   void setHandPose(Controller hand, const Vec3& position, const Quat& rotation);
   void setInputFocus(bool focus) { state_.inputFocus = focus; }
+  // A hand tracked without a controller (or, untracked, no longer), as a runtime reports it.
+  void setTrackedHand(bool left, const TrackedHand& hand) { state_.hands[left ? 0 : 1] = hand; }
   // Releases every button and centres every axis.
   void releaseAll();
   const DeviceState& state() const { return state_; }
