@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -175,6 +177,27 @@ TEST_F(XrRun, EachEyeSubmitsItsDepthWhereTheRuntimeTakesIt) {
     // The menu's panel stands a few metres off: far nearer than the far plane.
     EXPECT_LT(nearest, 0.999f);
   }
+}
+
+// A screenshot of a headset run holds both eyes side by side, as the runtime was given them.
+TEST_F(XrRun, AScreenshotHoldsBothEyesAsSubmitted) {
+  const std::string path = std::filesystem::temp_directory_path() / "fernway-xr-eyes.png";
+  const Outcome r =
+      runFernwayWith({"--xr", "--seconds", "1", "--seed", "1", "--dynamic-resolution", "off", "--screenshot", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("Screenshot written to " + path));
+  int w = 0, h = 0;
+  rt.last_image(0, &w, &h, nullptr, 0);
+  std::ifstream png(path, std::ios::binary);
+  std::string header(24, '\0');
+  ASSERT_TRUE(png.read(header.data(), 24));
+  const auto big = [&](std::size_t at) {
+    return (static_cast<unsigned char>(header[at]) << 24) | (static_cast<unsigned char>(header[at + 1]) << 16) |
+           (static_cast<unsigned char>(header[at + 2]) << 8) | static_cast<unsigned char>(header[at + 3]);
+  };
+  EXPECT_EQ(big(16), static_cast<unsigned>(2 * w));
+  EXPECT_EQ(big(20), static_cast<unsigned>(h));
+  std::filesystem::remove(path);
 }
 
 // Late frames make the eyes smaller; --stats says what the headset saw.
