@@ -1,11 +1,10 @@
 #include "platform/xr/openxr/openxr_hands.hpp"
 
+#include "platform/xr/openxr/openxr_axes.hpp"
+
 namespace fernway {
 
 namespace {
-
-Vec3 toOurs(const XrVector3f& v) { return {v.x, v.y, -v.z}; }
-Quat toOurs(const XrQuaternionf& q) { return {q.w, -q.x, -q.y, q.z}; }
 
 template <typename F>
 F lookup(XrInstance instance, const char* name) {

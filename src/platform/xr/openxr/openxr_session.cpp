@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/xr/openxr/openxr_axes.hpp"
 #include "platform/xr/openxr/openxr_bindings.hpp"
 #include "platform/xr/openxr/openxr_hands.hpp"
 
@@ -65,10 +66,6 @@ std::string describe(XrResult result) {
                       std::to_string(result);
   }
 }
-
-// OpenXR is right-handed with -Z forward; our axes are left-handed with +Z forward.
-Vec3 toOurs(const XrVector3f& v) { return {v.x, v.y, -v.z}; }
-Quat toOurs(const XrQuaternionf& q) { return {q.w, -q.x, -q.y, q.z}; }
 
 // The runtime's extensions; without a runtime the loader has none to list.
 Result<std::vector<std::string>> runtimeExtensions() {
