@@ -2,6 +2,7 @@
 // states scripted in the runtime, and the eyes' images read back from it.
 
 #include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 
@@ -181,7 +182,8 @@ TEST_F(XrRun, EachEyeSubmitsItsDepthWhereTheRuntimeTakesIt) {
 
 // A screenshot of a headset run holds both eyes side by side, as the runtime was given them.
 TEST_F(XrRun, AScreenshotHoldsBothEyesAsSubmitted) {
-  const std::string path = std::filesystem::temp_directory_path() / "fernway-xr-eyes.png";
+  const std::string path =
+      std::filesystem::temp_directory_path() / ("fernway-xr-eyes-" + std::to_string(getpid()) + ".png");
   const Outcome r =
       runFernwayWith({"--xr", "--seconds", "1", "--seed", "1", "--dynamic-resolution", "off", "--screenshot", path});
   ASSERT_EQ(r.status, 0) << r.err;
