@@ -7,7 +7,7 @@ packages=(
   libopenal-dev libsndfile1-dev libsdl2-dev libegl-dev libgl-dev libgles-dev
   libegl-mesa0 libgl1-mesa-dri libstb-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libopenxr-dev libopenxr-loader1 openxr-layer-apidump
+  libopenxr-dev libopenxr-loader1 openxr-layer-apidump openxr-layer-corevalidation libglx-dev libx11-dev
   xvfb xauth clang libclang-rt-14-dev clang-format-14 python3
   # Monado, the OpenXR runtime the headset tests run on (scripts/build-monado.sh builds it)
   libvulkan-dev glslang-tools libeigen3-dev mesa-vulkan-drivers libx11-xcb-dev libxcb-randr0-dev

@@ -95,6 +95,7 @@ struct Options {
   bool stats = false;
   bool stereo = false;
   std::string dynamicResolution = "on";
+  std::string xrBinding = "auto";
   bool verbose = false;
   std::string tour;
   std::string profile;
@@ -325,6 +326,11 @@ std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostre
                  "On a headset, draw the eyes smaller while frames come late and larger again with headroom "
                  "(default on)")
       ->check(CLI::IsMember({"on", "off"}));
+  cli.add_option("--xr-binding", o.xrBinding,
+                 "How the headset's runtime is handed OpenGL: egl, glx (on the X display), or auto (EGL where the "
+                 "runtime takes it, else GLX)")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"auto", "egl", "glx"}));
   cli.add_option("--xr", o.xr, "Run on the headset through OpenXR; --xr=auto falls back to the window")
       ->expected(0, 1)
       ->default_str("on")
@@ -467,13 +473,18 @@ bool attachDisplay(FrameDriver& driver, const Parsed& p, std::ostream& out, std:
 }
 
 // The headset, or with `fallback` nothing (the window comes next). 0 when the run goes on.
-int attachHeadset(FrameDriver& driver, const std::string& contentDir, bool fallback, std::ostream& out,
-                  std::ostream& err) {
+int attachHeadset(FrameDriver& driver, const std::string& contentDir, const std::string& binding,
+                  const std::string& screenshot, bool fallback, std::ostream& out, std::ostream& err) {
 #ifdef FERNWAY_OPENXR
-  auto attached = driver.attach(makeXrBackend(fontsFor(contentDir, driver.engine().log())));
+  const BindingChoice choice = binding == "egl"   ? BindingChoice::Egl
+                               : binding == "glx" ? BindingChoice::Glx
+                                                  : BindingChoice::Auto;
+  auto attached = driver.attach(makeXrBackend(fontsFor(contentDir, driver.engine().log()), choice, screenshot));
   if (attached) return 0;
   const std::string why = attached.error();
 #else
+  static_cast<void>(binding);
+  static_cast<void>(screenshot);
   const std::string why = "this build has no OpenXR support";
 #endif
   if (fallback) {
@@ -588,7 +599,9 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
   }
   if (!o.xr.empty()) {
     engine.system<Headset>().setDynamicResolution(o.dynamicResolution == "on");
-    if (auto attached = attachHeadset(driver, o.content, o.xr == "auto", out, err); attached != 0) return attached;
+    if (auto attached = attachHeadset(driver, o.content, o.xrBinding, o.screenshot, o.xr == "auto", out, err);
+        attached != 0)
+      return attached;
     if (driver.attached() && o.stereo) out << "fernway: --stereo is for the window; the headset shows both eyes\n";
     // The headset's sound is heard on headphones, where the head's filters place it best.
     if (driver.attached()) engine.system<AudioSystem>().setHrtfByDefault(true);

@@ -195,6 +195,11 @@ void GlRenderer::drawPasses(PassContext& pass, const Camera& camera, RenderStats
   glDepthMask(GL_TRUE);
 }
 
+std::pair<float, float> GlRenderer::clipPlanes(const Camera& camera) {
+  const float nearPlane = std::max(camera.nearClipPlane, 1e-4f);
+  return {nearPlane, std::max(camera.farClipPlane, nearPlane * 2.0f)};
+}
+
 void GlRenderer::renderView(Engine& engine, const EyeView& eye, unsigned framebuffer, int width, int height) {
   if (width <= 0 || height <= 0) return;
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -211,8 +216,8 @@ void GlRenderer::renderView(Engine& engine, const EyeView& eye, unsigned framebu
   const FrameState own = frame_;  // its shadow map serves every eye
   shadows_.cover(eye);
   frame_.update(scene, *camera, static_cast<float>(width) / static_cast<float>(height));
-  frame_.aimAt(camera->transform(), eye, std::max(camera->nearClipPlane, 1e-4f),
-               std::max(camera->farClipPlane, std::max(camera->nearClipPlane, 1e-4f) * 2.0f));
+  const auto [nearPlane, farPlane] = clipPlanes(*camera);
+  frame_.aimAt(camera->transform(), eye, nearPlane, farPlane);
   PassContext pass{engine, scene, camera, frame_, width, height, shader_, cache_, stream_, text_};
   RenderStats eyeStats;  // the frame's counts are those of its own render
   drawPasses(pass, *camera, eyeStats, post.used ? &eyeImage_ : nullptr, post.softParticles);
@@ -225,6 +230,8 @@ void GlRenderer::renderView(Engine& engine, const EyeView& eye, unsigned framebu
   }
   vignette_.draw(pass);
   overlay_.draw(pass);
+  // The eye's own depth holds the scene's, for a runtime that reprojects with it.
+  if (post.used) eyeImage_.copyDepthTo(framebuffer);
   frame_ = own;
 }
 

@@ -86,6 +86,8 @@ class GlRenderer : public EngineSystem {
   // The camera drawn this frame: the camera on a camera rig's centre-eye anchor, else the first
   // tagged "MainCamera", else the first camera.
   static Camera* viewCamera(Scene& scene);
+  // The near and far planes a camera's views are drawn with (its own, kept apart and positive).
+  static std::pair<float, float> clipPlanes(const Camera& camera);
 
   // Counts of the last frame, for tests and the benchmark.
   const Stats& stats() const { return stats_; }
@@ -102,7 +104,8 @@ class GlRenderer : public EngineSystem {
   // passes, its tone curve, anti-aliasing and colour grading as in the window, and the overlay
   // (fades) and the comfort vignette; without the lens flare or the Screen-stage passes, which belong to the window.
   // Call within the frame after its render (a Screen-stage pass does), while the overlay's commands are this frame's;
-  // the frame's own view is left as it was.
+  // the frame's own view is left as it was. The scene's depth is left in `framebuffer`'s depth attachment (24-bit
+  // depth and stencil).
   void renderView(Engine& engine, const EyeView& eye, unsigned framebuffer, int width, int height);
 
   void render(Engine& engine) override;

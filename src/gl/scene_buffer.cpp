@@ -114,4 +114,12 @@ unsigned SceneBuffer::resolve() {
   return resolvedColor_;
 }
 
+void SceneBuffer::copyDepthTo(unsigned framebuffer) {
+  if (!draw_) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, draw_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
 }  // namespace fernway::gl

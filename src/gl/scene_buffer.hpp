@@ -28,6 +28,9 @@ class SceneBuffer {
   // Copies the depth drawn so far into the depth texture and binds the buffer again; returns
   // the texture.
   unsigned copyDepth();
+  // Copies the depth drawn into `framebuffer`'s depth attachment (the same format, 24-bit depth
+  // and stencil), for a headset runtime that reprojects with it.
+  void copyDepthTo(unsigned framebuffer);
   // The colour drawn, resolved to one sample per pixel, as a texture.
   unsigned resolve();
   int samples() const { return samples_; }

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "gl/gl_api.hpp"
+#include "gl/glx_context.hpp"
 
 namespace fernway::gl {
 
@@ -29,6 +30,7 @@ void Surface::readFramebuffer(unsigned framebuffer, int w, int h, std::vector<st
 namespace {
 
 void* eglLookup(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
+
 void* sdlLookup(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 EGLDisplay surfacelessDisplay() {
@@ -45,8 +47,18 @@ EGLDisplay surfacelessDisplay() {
 
 }  // namespace
 
-Result<std::unique_ptr<HeadlessSurface>> HeadlessSurface::create(int width, int height) {
+Result<std::unique_ptr<HeadlessSurface>> HeadlessSurface::create(int width, int height, Context kind) {
   if (width <= 0 || height <= 0) return Failure{"the image size must be positive"};
+  std::unique_ptr<HeadlessSurface> s(new HeadlessSurface());
+  s->kind_ = kind;
+  s->width_ = width;
+  s->height_ = height;
+  if (auto made = kind == Context::Glx ? s->makeGlxContext() : s->makeEglContext(); !made) return Failure{made.error()};
+  if (auto made = s->makeFramebuffer(); !made) return Failure{made.error()};
+  return s;
+}
+
+Result<void> HeadlessSurface::makeEglContext() {
   EGLDisplay display = surfacelessDisplay();
   EGLint major = 0, minor = 0;
   if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) return Failure{"no EGL display"};
@@ -62,47 +74,55 @@ Result<std::unique_ptr<HeadlessSurface>> HeadlessSurface::create(int width, int 
       EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
   EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
   if (context == EGL_NO_CONTEXT) return Failure{"no OpenGL 3.3 core context"};
+  display_ = display;
+  config_ = config;
+  context_ = context;
   if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
-    eglDestroyContext(display, context);
     return Failure{"the context cannot be made current without a surface"};
   }
-  if (auto loaded = loadFunctions(eglLookup); !loaded) {
-    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(display, context);
-    return Failure{loaded.error()};
-  }
-  std::unique_ptr<HeadlessSurface> s(new HeadlessSurface());
-  s->display_ = display;
-  s->config_ = config;
-  s->context_ = context;
-  s->width_ = width;
-  s->height_ = height;
-  glGenFramebuffers(1, &s->framebuffer_);
-  glBindFramebuffer(GL_FRAMEBUFFER, s->framebuffer_);
-  glGenRenderbuffers(1, &s->color_);
-  glBindRenderbuffer(GL_RENDERBUFFER, s->color_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s->color_);
-  glGenRenderbuffers(1, &s->depth_);
-  glBindRenderbuffer(GL_RENDERBUFFER, s->depth_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s->depth_);
+  return loadFunctions(eglLookup);
+}
+
+Result<void> HeadlessSurface::makeGlxContext() {
+  auto made = gl::makeGlxContext();
+  if (!made) return Failure{made.error()};
+  glx_ = made.value();
+  return loadFunctions(glxLookup);
+}
+
+Result<void> HeadlessSurface::makeFramebuffer() {
+  glGenFramebuffers(1, &framebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  glGenRenderbuffers(1, &color_);
+  glBindRenderbuffer(GL_RENDERBUFFER, color_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+  glGenRenderbuffers(1, &depth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     return Failure{"the offscreen framebuffer is incomplete"};
   }
-  return s;
+  return {};
 }
 
 HeadlessSurface::~HeadlessSurface() {
-  auto display = static_cast<EGLDisplay>(display_);
-  if (eglGetCurrentContext() == static_cast<EGLContext>(context_)) {
+  const bool current = kind_ == Context::Glx ? glxContextCurrent(glx_)
+                                             : context_ && eglGetCurrentContext() == static_cast<EGLContext>(context_);
+  if (current && framebuffer_) {
     if (inFlight_) glDeleteSync(static_cast<GLsync>(inFlight_));
     glDeleteFramebuffers(1, &framebuffer_);
     glDeleteRenderbuffers(1, &color_);
     glDeleteRenderbuffers(1, &depth_);
-    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   }
-  eglDestroyContext(display, static_cast<EGLContext>(context_));
+  if (kind_ == Context::Glx) {
+    destroyGlxContext(glx_);
+    return;
+  }
+  auto display = static_cast<EGLDisplay>(display_);
+  if (current) eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  if (context_) eglDestroyContext(display, static_cast<EGLContext>(context_));
 }
 
 void HeadlessSurface::present() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gl/glx_context.hpp"
 #include "platform/core/result.hpp"
 
 struct SDL_Window;
@@ -28,28 +29,37 @@ class Surface {
   static void readFramebuffer(unsigned framebuffer, int width, int height, std::vector<std::uint8_t>& rgba);
 };
 
-// An offscreen framebuffer in an EGL context without any window system (Mesa's surfaceless
-// platform), for headless runs, tests and benchmarks.
+// An offscreen framebuffer in a context of its own, with no window shown: EGL without any window
+// system (Mesa's surfaceless platform) for headless runs, tests and benchmarks, or GLX on the X
+// display for a headset runtime that binds OpenGL only through Xlib.
 class HeadlessSurface : public Surface {
  public:
-  // Fails where no GL 3.3 context can be made.
-  static Result<std::unique_ptr<HeadlessSurface>> create(int width, int height);
+  enum class Context { Egl, Glx };
+  // Fails where no GL 3.3 context can be made (for GLX: no X display).
+  static Result<std::unique_ptr<HeadlessSurface>> create(int width, int height, Context kind = Context::Egl);
   ~HeadlessSurface() override;
 
   int width() const override { return width_; }
   int height() const override { return height_; }
   unsigned framebuffer() const override { return framebuffer_; }
   void present() override;
-  // The EGL objects behind it, for a headset runtime that draws with the same context.
+  // The EGL objects behind an EGL surface, for a headset runtime that draws with the same context.
   void* eglDisplay() const { return display_; }
   void* eglConfig() const { return config_; }
   void* eglContext() const { return context_; }
+  // The GLX objects behind a GLX surface.
+  const GlxContext& glx() const { return glx_; }
 
  private:
   HeadlessSurface() = default;
+  Result<void> makeEglContext();
+  Result<void> makeGlxContext();
+  Result<void> makeFramebuffer();
+  Context kind_ = Context::Egl;
   void* display_ = nullptr;
   void* config_ = nullptr;
   void* context_ = nullptr;
+  GlxContext glx_;
   int width_ = 0;
   int height_ = 0;
   unsigned framebuffer_ = 0;

@@ -6,6 +6,7 @@
 #include "platform/core/scene.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/render/renderers.hpp"
+#include "platform/xr/headset.hpp"
 
 namespace fernway {
 
@@ -124,6 +125,52 @@ void HandModel::onCreate() {
     }
   }
   a.evaluate();
+}
+
+namespace {
+
+// The tracked joints that turn the model's three joints of each finger, thumb first.
+constexpr HandJoint kFollowed[5][3] = {
+    {HandJoint::ThumbMetacarpal, HandJoint::ThumbProximal, HandJoint::ThumbDistal},
+    {HandJoint::IndexProximal, HandJoint::IndexIntermediate, HandJoint::IndexDistal},
+    {HandJoint::MiddleProximal, HandJoint::MiddleIntermediate, HandJoint::MiddleDistal},
+    {HandJoint::RingProximal, HandJoint::RingIntermediate, HandJoint::RingDistal},
+    {HandJoint::LittleProximal, HandJoint::LittleIntermediate, HandJoint::LittleDistal},
+};
+
+}  // namespace
+
+void HandModel::onLateFrame() {
+  const DeviceState& device = engine().system<Headset>().state();
+  const TrackedHand& hand = device.hands[isLeft ? 0 : 1];
+  Transform* anchor = transform().parent();
+  const bool follow = hand.usable() && anchor;
+  if (follow != following_) {
+    if (animator_) animator_->setEnabled(!follow);
+    if (follow) {
+      restPosition_ = transform().localPosition();
+      restRotation_ = transform().localRotation();
+    } else {
+      transform().setLocalPosition(restPosition_);
+      transform().setLocalRotation(restRotation_);
+    }
+    following_ = follow;
+  }
+  if (!follow) return;
+  // The anchor stands where the hand's controller slot is; the joints are in tracking space.
+  const ControllerState& slot = device.controllers[isLeft ? 0 : 1];
+  const Quat toAnchor = glm::inverse(slot.rotation);
+  const Quat palm = hand.rotation(HandJoint::Palm);
+  transform().setLocalPosition(toAnchor * (hand.position(HandJoint::Palm) - slot.position));
+  transform().setLocalRotation(glm::normalize(toAnchor * palm));
+  for (std::size_t f = 0; f < 5; ++f) {
+    Quat parent = palm;
+    for (std::size_t j = 0; j < 3; ++j) {
+      const Quat joint = hand.rotation(kFollowed[f][j]);
+      if (Transform* t = joints_[f][j]) t->setLocalRotation(glm::normalize(glm::inverse(parent) * joint));
+      parent = joint;
+    }
+  }
 }
 
 }  // namespace fernway

@@ -33,10 +33,20 @@ class HandModel : public Component {
   // The fingers' joints, thumb first, each from the palm outwards.
   const std::array<std::array<Transform*, 3>, 5>& joints() const { return joints_; }
 
+  // Whether the fingers follow a tracked hand's joints this frame (see onLateFrame).
+  bool followsTrackedHand() const { return following_; }
+
   void onCreate() override;
+  // While the headset tracks this side's hand without a controller, the palm goes to the tracked
+  // palm and each finger joint turns as its tracked joint does (the model keeps its own bone
+  // lengths); the Animator rests meanwhile. The model's parent is its hand anchor.
+  void onLateFrame() override;
 
  private:
   Animator* animator_ = nullptr;
+  bool following_ = false;
+  Vec3 restPosition_{0.0f};  // the model's own place under the anchor, back when tracking ends
+  Quat restRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   std::array<std::array<Transform*, 3>, 5> joints_{};
 };
 

@@ -2,11 +2,14 @@
 // states scripted in the runtime, and the eyes' images read back from it.
 
 #include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -142,6 +145,61 @@ TEST_F(XrRun, AnSrgbEyeImageHoldsWhatAnRgbaOneDoes) {
   int differing = 0;
   for (std::size_t i = 0; i < rgbaImage.size(); ++i) differing += i % 4 != 3 && srgbImage[i] != rgbaImage[i];
   EXPECT_EQ(differing, 0);
+}
+
+// Where the runtime takes depth, each eye's depth goes with its colour, with the planes the
+// menu's camera draws with; where it offers no depth images, none is sent.
+TEST_F(XrRun, EachEyeSubmitsItsDepthWhereTheRuntimeTakesIt) {
+  const std::vector<std::string> args = {"--xr", "--seconds", "1", "--seed", "1"};
+  const Outcome colourOnly = runFernwayWith(args);
+  ASSERT_EQ(colourOnly.status, 0) << colourOnly.err;
+  float range[4] = {}, nearest = 0.0f;
+  int rect[4] = {};
+  ASSERT_EQ(rt.last_view_count(), 2);
+  EXPECT_EQ(rt.last_depth(0, range, rect, &nearest), 0);
+
+  rt.reset();
+  const float head[3] = {0.0f, 1.6f, 0.0f}, level[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  rt.script_pose(0, "/user/head", head, level);
+  const std::int64_t withDepth[] = {0x8058, 0x88F0};  // GL_RGBA8, GL_DEPTH24_STENCIL8
+  rt.offer_formats(withDepth, 2);
+  const Outcome r = runFernwayWith(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (int eye = 0; eye < 2; ++eye) {
+    SCOPED_TRACE(eye);
+    ASSERT_EQ(rt.last_depth(eye, range, rect, &nearest), 1);
+    EXPECT_EQ(range[0], 0.0f);
+    EXPECT_EQ(range[1], 1.0f);
+    EXPECT_FLOAT_EQ(range[2], 0.1f);
+    EXPECT_FLOAT_EQ(range[3], 200.0f);
+    int colour[4] = {};
+    ASSERT_TRUE(rt.last_rect(eye, colour));
+    EXPECT_EQ(std::vector<int>(rect, rect + 4), std::vector<int>(colour, colour + 4));
+    // The menu's panel stands a few metres off: far nearer than the far plane.
+    EXPECT_LT(nearest, 0.999f);
+  }
+}
+
+// A screenshot of a headset run holds both eyes side by side, as the runtime was given them.
+TEST_F(XrRun, AScreenshotHoldsBothEyesAsSubmitted) {
+  const std::string path =
+      std::filesystem::temp_directory_path() / ("fernway-xr-eyes-" + std::to_string(getpid()) + ".png");
+  const Outcome r =
+      runFernwayWith({"--xr", "--seconds", "1", "--seed", "1", "--dynamic-resolution", "off", "--screenshot", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("Screenshot written to " + path));
+  int w = 0, h = 0;
+  rt.last_image(0, &w, &h, nullptr, 0);
+  std::ifstream png(path, std::ios::binary);
+  std::string header(24, '\0');
+  ASSERT_TRUE(png.read(header.data(), 24));
+  const auto big = [&](std::size_t at) {
+    return (static_cast<unsigned char>(header[at]) << 24) | (static_cast<unsigned char>(header[at + 1]) << 16) |
+           (static_cast<unsigned char>(header[at + 2]) << 8) | static_cast<unsigned char>(header[at + 3]);
+  };
+  EXPECT_EQ(big(16), static_cast<unsigned>(2 * w));
+  EXPECT_EQ(big(20), static_cast<unsigned>(h));
+  std::filesystem::remove(path);
 }
 
 // Late frames make the eyes smaller; --stats says what the headset saw.

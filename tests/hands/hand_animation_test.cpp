@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "hands_fixture.hpp"
@@ -32,6 +34,47 @@ class HandAnimationTest : public HandsFixture {
   // The index finger's first joint's curl, degrees.
   float indexCurl() const { return deltaAngle(0.0f, hand.joints()[1][0]->localEulerAngles().x); }
 };
+
+// A tracked right hand, palm down: the palm `palmAt` in tracking space, each joint of the index
+// turned `indexCurl` degrees from the one before (about its own x, closing), the rest straight.
+TrackedHand trackedHand(const Vec3& palmAt, float indexCurl) {
+  TrackedHand h;
+  h.tracked = true;
+  h.positions.fill(palmAt);
+  h.positions[static_cast<std::size_t>(HandJoint::Palm)] = palmAt;
+  Quat turn(1.0f, 0.0f, 0.0f, 0.0f);
+  for (HandJoint j : {HandJoint::IndexProximal, HandJoint::IndexIntermediate, HandJoint::IndexDistal}) {
+    turn = turn * glm::angleAxis(glm::radians(indexCurl), Vec3(1.0f, 0.0f, 0.0f));
+    h.rotations[static_cast<std::size_t>(j)] = turn;
+  }
+  return h;
+}
+
+TEST_F(HandAnimationTest, ATrackedHandPosesTheModelAndTheAnimatorTakesOverWhenItIsLost) {
+  const Vec3 rest = model.transform().localPosition();
+  const Vec3 palm = device.state().controllers[1].position + Vec3(0.0f, 0.0f, -0.08f);
+  device.setTrackedHand(false, trackedHand(palm, 30.0f));
+  runFrames(1);
+  ASSERT_TRUE(hand.followsTrackedHand());
+  EXPECT_NEAR(glm::distance(model.transform().localPosition(), Vec3(0.0f, 0.0f, -0.08f)), 0.0f, 1e-4f);
+  for (std::size_t j = 0; j < 3; ++j) {
+    EXPECT_NEAR(deltaAngle(0.0f, hand.joints()[1][j]->localEulerAngles().x), 30.0f, 0.1f) << j;
+  }
+  EXPECT_NEAR(deltaAngle(0.0f, hand.joints()[2][0]->localEulerAngles().x), 0.0f, 0.1f);  // the middle finger
+  // The triggers do not curl a tracked hand's fingers.
+  device.setAxis(Controller::RightTouch, Axis1D::PrimaryHandTrigger, 1.0f);
+  runFrames(1);
+  EXPECT_NEAR(deltaAngle(0.0f, hand.joints()[3][1]->localEulerAngles().x), 0.0f, 0.1f);
+
+  // A joint the runtime could not place: the hand is not followed to it.
+  TrackedHand broken = trackedHand(palm, 30.0f);
+  broken.positions[static_cast<std::size_t>(HandJoint::LittleTip)].x = std::numeric_limits<float>::quiet_NaN();
+  device.setTrackedHand(false, broken);
+  runFrames(1);
+  EXPECT_FALSE(hand.followsTrackedHand());
+  EXPECT_EQ(model.transform().localPosition(), rest);
+  EXPECT_GT(deltaAngle(0.0f, hand.joints()[3][1]->localEulerAngles().x), 60.0f);  // the animator's grip again
+}
 
 TEST_F(HandAnimationTest, TheModelHasAPalmAndFiveFingersOfThreeJointsWithTheAnimationContract) {
   for (const auto& finger : hand.joints()) {

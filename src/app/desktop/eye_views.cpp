@@ -35,21 +35,26 @@ EyeRenderer::~EyeRenderer() {
 }
 
 void EyeRenderer::draw(gl::GlRenderer& renderer, Engine& engine, const gl::EyeView& eye, unsigned texture, int width,
-                       int height) {
+                       int height, unsigned depthTexture) {
   if (!texture || width <= 0 || height <= 0) return;
   Target& t = targets_[texture];
   if (!t.framebuffer) {
     gl::glGenFramebuffers(1, &t.framebuffer);
     gl::glGenRenderbuffers(1, &t.depth);
   }
-  if (t.width != width || t.height != height) {
-    gl::glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-    gl::glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  if (t.width != width || t.height != height || t.depthTexture != depthTexture) {
     gl::glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     gl::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    gl::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    if (depthTexture) {
+      gl::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depthTexture, 0);
+    } else {
+      gl::glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+      gl::glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+      gl::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
     t.width = width;
     t.height = height;
+    t.depthTexture = depthTexture;
   }
   renderer.renderView(engine, eye, t.framebuffer, width, height);
 }

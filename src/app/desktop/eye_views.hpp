@@ -39,13 +39,16 @@ class EyeRenderer {
   ~EyeRenderer();
 
   // Within the frame, after its render (a Screen-stage pass): see GlRenderer::renderView.
-  void draw(gl::GlRenderer& renderer, Engine& engine, const gl::EyeView& eye, unsigned texture, int width, int height);
+  // `depthTexture` (24-bit depth and stencil), when not 0, receives the eye's depth.
+  void draw(gl::GlRenderer& renderer, Engine& engine, const gl::EyeView& eye, unsigned texture, int width, int height,
+            unsigned depthTexture = 0);
   // The framebuffer `texture` is drawn through; 0 before its first draw.
   unsigned framebufferOf(unsigned texture) const;
 
  private:
   struct Target {
     unsigned framebuffer = 0, depth = 0;
+    unsigned depthTexture = 0;  // attached in place of `depth`
     int width = 0, height = 0;
   };
   std::map<unsigned, Target> targets_;

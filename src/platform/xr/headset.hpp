@@ -11,6 +11,7 @@
 #include "platform/xr/controller.hpp"
 #include "platform/xr/haptics.hpp"
 #include "platform/xr/input_names.hpp"
+#include "platform/xr/tracked_hand.hpp"
 
 namespace fernway {
 
@@ -45,6 +46,8 @@ struct DeviceState {
   Vec3 headPosition{0.0f};
   Quat headRotation{1.0f, 0.0f, 0.0f, 0.0f};
   bool inputFocus = true;
+  // Hands tracked without controllers (left, right); a tracked one also drives its touch slot.
+  std::array<TrackedHand, 2> hands{};
 };
 
 // Where headset input comes from.
@@ -73,6 +76,8 @@ class SimulatedHeadset : public HeadsetDevice {
   void setHeadPose(const Vec3& position, const Quat& rotation);
   void setHandPose(Controller hand, const Vec3& position, const Quat& rotation);
   void setInputFocus(bool focus) { state_.inputFocus = focus; }
+  // A hand tracked without a controller (or, untracked, no longer), as a runtime reports it.
+  void setTrackedHand(bool left, const TrackedHand& hand) { state_.hands[left ? 0 : 1] = hand; }
   // Releases every button and centres every axis.
   void releaseAll();
   const DeviceState& state() const { return state_; }

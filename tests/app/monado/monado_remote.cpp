@@ -35,7 +35,7 @@ class PacketWriter {
   std::size_t at_ = 0;
 };
 
-void writeController(PacketWriter& w, const ControllerState& c, bool connected) {
+void writeController(PacketWriter& w, const ControllerState& c, bool connected, const RemoteHand& hand) {
   const auto held = [&](Button b) { return (c.buttons & static_cast<std::uint32_t>(b)) != 0; };
   const auto value = [&](Axis1D axis, Button button) {
     return held(button) ? 1.0f : c.axis1D[static_cast<std::size_t>(axis)];
@@ -45,14 +45,14 @@ void writeController(PacketWriter& w, const ControllerState& c, bool connected) 
   const Vec2 stick = c.axis2D[static_cast<std::size_t>(Axis2D::PrimaryThumbstick)];
   w.pose(c.rotation, c.position);
   for (int i = 0; i < 6; ++i) w.f(0.0f);  // linear and angular velocity
-  for (int i = 0; i < 5; ++i) w.f(0.0f);  // finger curls
+  for (float curl : {hand.little, hand.ring, hand.middle, hand.index, hand.thumb}) w.f(curl);
   w.f(trigger);
   w.f(squeeze);
   w.f(squeeze);  // squeeze force
   w.f(stick.x);
   w.f(stick.y);
   for (int i = 0; i < 3; ++i) w.f(0.0f);  // trackpad force and position
-  w.b(false);                             // hand tracking
+  w.b(hand.tracked);
   w.b(connected);
   w.b(held(Button::Start));  // system click
   w.b(false);
@@ -70,13 +70,15 @@ void writeController(PacketWriter& w, const ControllerState& c, bool connected) 
 
 }  // namespace
 
-std::array<std::uint8_t, kRemotePacketSize> remotePacket(const DeviceState& state) {
+std::array<std::uint8_t, kRemotePacketSize> remotePacket(const DeviceState& state, const RemoteHands& hands) {
   std::array<std::uint8_t, kRemotePacketSize> bytes{};
   PacketWriter w(bytes);
   w.raw("mndrmt2", 8);
   w.pose(state.headRotation, state.headPosition);
-  writeController(w, state.controllers[0], any(static_cast<Controller>(state.connected), Controller::LeftTouch));
-  writeController(w, state.controllers[1], any(static_cast<Controller>(state.connected), Controller::RightTouch));
+  writeController(w, state.controllers[0], any(static_cast<Controller>(state.connected), Controller::LeftTouch),
+                  hands[0]);
+  writeController(w, state.controllers[1], any(static_cast<Controller>(state.connected), Controller::RightTouch),
+                  hands[1]);
   return bytes;
 }
 
@@ -101,8 +103,8 @@ bool MonadoRemote::connect(int port, double timeoutSeconds) {
   return false;
 }
 
-bool MonadoRemote::send(const DeviceState& state) {
-  const auto bytes = remotePacket(state);
+bool MonadoRemote::send(const DeviceState& state, const RemoteHands& hands) {
+  const auto bytes = remotePacket(state, hands);
   std::size_t sent = 0;
   while (sent < bytes.size()) {
     const ssize_t n = ::send(socket_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);

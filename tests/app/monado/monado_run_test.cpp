@@ -3,6 +3,7 @@
 // shows what fernway made of it. Monado is built from its source snapshot by
 // scripts/build-monado.sh; where it is not built, these tests say so and skip.
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -82,6 +84,44 @@ class WatchedOutput : public std::streambuf {
   std::atomic<bool> markerSeen_{false};
 };
 
+// An X server of the test's own (Xvfb, on the first free display), for the GLX binding.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(pipeFds[0]);
+      const std::string fd = std::to_string(pipeFds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(pipeFds[1]);
+    std::string number;
+    char c = 0;
+    while (pid_ > 0 && read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(pipeFds[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~VirtualDisplay() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+  // Empty when no X server could be started.
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+using HandsAt = std::function<testing::RemoteHands(double)>;
+
 struct Outcome {
   int status = -1;
   std::string out, err;
@@ -110,8 +150,9 @@ class MonadoRun : public ::testing::Test {
     setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
   }
   void TearDown() override {
-    for (const char* name : {"XR_RUNTIME_JSON", "XRT_COMPOSITOR_NULL", "P_OVERRIDE_ACTIVE_CONFIG", "XRT_LOG",
-                             "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+    for (const char* name :
+         {"XR_RUNTIME_JSON", "XRT_COMPOSITOR_NULL", "P_OVERRIDE_ACTIVE_CONFIG", "XRT_LOG", "XDG_CONFIG_HOME",
+          "XDG_STATE_HOME", "XDG_CACHE_HOME", "DISPLAY", "XR_ENABLE_API_LAYERS", "XR_CORE_VALIDATION_FILE_NAME"}) {
       unsetenv(name);
     }
     if (!home.empty()) fs::remove_all(home);
@@ -128,8 +169,9 @@ class MonadoRun : public ::testing::Test {
   // Runs fernway on the headset while the remote client plays `script`.
   // Times of `script` (and `interruptAt`, when Ctrl-C comes) count from the first line of the
   // timeline that holds `startAt`.
+  // `hands`, when given, says at each moment what the remote driver's hands do.
   Outcome run(std::vector<ScriptStep> script, const std::vector<std::string>& options, const std::string& startAt,
-              const DeviceState* start = nullptr, double interruptAt = -1.0) {
+              const DeviceState* start = nullptr, double interruptAt = -1.0, const HandsAt& hands = {}) {
     std::atomic<bool> over{false};
     std::atomic<bool> connected{false};
     WatchedOutput output(startAt);
@@ -157,7 +199,7 @@ class MonadoRun : public ::testing::Test {
           kill(getpid(), SIGINT);
           interruptAt = -1.0;
         }
-        if (!remote.send(device.state())) return;
+        if (!remote.send(device.state(), hands ? hands(now) : testing::RemoteHands{})) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
     });
@@ -205,8 +247,117 @@ TEST_F(MonadoRun, ATriggerPullOnAWorldButtonLoadsTheWorld) {
 )"),
                         {"--seconds", "7"}, kLoaded, &pointing);
   ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_THAT(r.out, HasSubstr("The headset draws through EGL"));
+  EXPECT_THAT(r.out, HasSubstr("The eyes' depth goes to the headset with their colour"));
   EXPECT_THAT(r.out, HasSubstr("Button 'Panel/Canvas/MeadowButton' clicked"));
   EXPECT_THAT(r.out, HasSubstr("scenes Menu -> Meadow"));
+}
+
+// Khronos's core validation layer checks every call fernway makes; it writes only what it finds.
+class ValidatedMonadoRun : public MonadoRun {
+ protected:
+  void SetUp() override {
+    MonadoRun::SetUp();
+    if (IsSkipped()) return;
+    if (!fs::exists("/usr/share/openxr/1/api_layers/explicit.d/XrApiLayer_core_validation.x86_64-linux-gnu.json")) {
+      GTEST_SKIP() << "the core validation layer is not installed (openxr-layer-corevalidation)";
+    }
+    if (display.name().empty()) GTEST_SKIP() << "no X server for GLX (Xvfb is not installed)";
+    setenv("DISPLAY", display.name().c_str(), 1);
+    setenv("XR_ENABLE_API_LAYERS", "XR_APILAYER_LUNARG_core_validation", 1);
+    setenv("XR_CORE_VALIDATION_FILE_NAME", findings.c_str(), 1);
+  }
+  std::string validationFindings() const {
+    std::ifstream in(findings);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  VirtualDisplay display;
+  fs::path findings = fs::temp_directory_path() / ("fernway-validation-" + std::to_string(getpid()) + ".txt");
+  void TearDown() override {
+    fs::remove(findings);
+    MonadoRun::TearDown();
+  }
+};
+
+TEST_F(ValidatedMonadoRun, OnTheGlxBindingATriggerPullLoadsTheWorldWithNoValidationError) {
+  const DeviceState pointing = menuPointing();
+  const Outcome r = run(steps(R"(steps:
+  - {at: 1.0, hold: PrimaryIndexTrigger, for: 0.4}
+)"),
+                        {"--xr-binding", "glx", "--seconds", "6"}, kLoaded, &pointing);
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_THAT(r.out, HasSubstr("The headset draws through GLX"));
+  EXPECT_THAT(r.out, HasSubstr("The eyes' depth goes to the headset with their colour"));
+  EXPECT_THAT(r.out, HasSubstr("scenes Menu -> Meadow"));
+  EXPECT_EQ(validationFindings(), "");
+}
+
+// The layer's own limit, and the proof that it runs here: it does not know the EGL binding.
+TEST_F(ValidatedMonadoRun, TheLayerRejectsTheEglBindingItDoesNotKnow) {
+  const Outcome r = run({}, {"--xr-binding", "egl", "--seconds", "1"}, kLoaded);
+  EXPECT_EQ(r.status, 4);
+  EXPECT_THAT(r.err, HasSubstr("XR_ERROR_VALIDATION_FAILURE"));
+  EXPECT_THAT(validationFindings(), HasSubstr("VUID-XrSessionCreateInfo-next-next"));
+}
+
+// The remote driver's right hand tracked (it replaces the controller), open but for the
+// fingers `closed` says are curled at a moment.
+HandsAt rightHand(std::function<testing::RemoteHand(double)> closed) {
+  return [closed = std::move(closed)](double now) {
+    testing::RemoteHands hands;
+    hands[1] = closed(now);
+    hands[1].tracked = true;
+    return hands;
+  };
+}
+
+// Thumb and index fully curled is where the driver's simulated tips meet (12 mm apart; at 0.75
+// each they are still 29 mm apart), with the other fingers open.
+TEST_F(MonadoRun, APinchOnTheRemoteHandPressesAWorldButton) {
+  // The ray starts at the pinch point, which the driver's hand has 4 cm left, 3 cm down and 9 cm
+  // ahead of its controller's pose (pointing as the tour's hand does): the hand is held back by
+  // as much, so that the pinch aims where the tour's controller did.
+  DeviceState pointing = menuPointing();
+  pointing.controllers[1].position -= Vec3(-0.042f, -0.032f, 0.086f);
+  const Outcome r = run({}, {"--seconds", "7"}, kLoaded, &pointing, -1.0, rightHand([](double now) {
+                          testing::RemoteHand pinch;
+                          if (now >= 1.0 && now < 1.6) pinch.thumb = pinch.index = 1.0f;
+                          return pinch;
+                        }));
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_THAT(r.out, HasSubstr("Button 'Panel/Canvas/MeadowButton' clicked"));
+  EXPECT_THAT(r.out, HasSubstr("scenes Menu -> Meadow"));
+}
+
+TEST_F(MonadoRun, AClosedRemoteHandPicksUpAStone) {
+  const Outcome r = run(steps(R"(steps:
+  - {at: 0.0, hand: right, position: [0.3, -0.02, 0.6], rotation: [0, 0, 0]}
+)"),
+                        {"--scene", "ForestLake", "--seconds", "6"}, kFadedIn, nullptr, -1.0, rightHand([](double now) {
+                          testing::RemoteHand fist;
+                          if (now >= 1.0) fist.thumb = fist.index = fist.middle = fist.ring = fist.little = 1.0f;
+                          return fist;
+                        }));
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_THAT(r.out, HasSubstr("GrabE 'PlayerRig/TrackingSpace/RightHandAnchor/Stone'"));
+}
+
+// The teleport without a controller: the palm turned up, a pinch aims the arc, opening it jumps.
+TEST_F(MonadoRun, APalmUpPinchOfTheRemoteHandAimsAndJumps) {
+  const Outcome r = run(steps(R"(steps:
+  - at: 0.0
+    head: {position: [0, 1.6, 0], rotation: [35, 0, 0]}
+  - {at: 0.0, hand: right, position: [0.2, 1.1, 0.2], rotation: [6, 0, 180]}
+)"),
+                        {"--scene", "Meadow", "--seconds", "6"}, kFadedIn, nullptr, -1.0, rightHand([](double now) {
+                          testing::RemoteHand pinch;
+                          if (now >= 1.0 && now < 2.0) pinch.thumb = pinch.index = 1.0f;
+                          return pinch;
+                        }));
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  const std::size_t arrived = r.out.find(kFadedIn);
+  ASSERT_NE(arrived, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("fade started", arrived), std::string::npos) << r.out;
 }
 
 // A shipped input script's steps, its first `later` seconds after the world's fade-in (its own

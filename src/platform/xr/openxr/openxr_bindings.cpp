@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/xr/openxr/openxr_axes.hpp"
+
 namespace fernway {
 
 namespace {
@@ -33,9 +35,6 @@ constexpr const char* kHands[] = {"/user/hand/left", "/user/hand/right"};
 // Controller slots by profile: the touch pair, or the one-touchpad controller in either hand.
 constexpr int kTouchSlots[] = {0, 1};
 constexpr int kTouchpadSlots[] = {2, 3};
-
-Vec3 toOurs(const XrVector3f& v) { return {v.x, v.y, -v.z}; }
-Quat toOurs(const XrQuaternionf& q) { return {q.w, -q.x, -q.y, q.z}; }
 
 }  // namespace
 

@@ -11,15 +11,23 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
+
+#include "platform/xr/openxr/openxr_axes.hpp"
+#include "platform/xr/openxr/openxr_bindings.hpp"
+#include "platform/xr/openxr/openxr_hands.hpp"
+
+// After our own headers: Xlib defines names such as None as macros.
+#include <GL/glx.h>
+#include <X11/Xlib.h>
 
 #define XR_USE_GRAPHICS_API_OPENGL
 #define XR_USE_PLATFORM_EGL
+#define XR_USE_PLATFORM_XLIB
 #include <openxr/openxr.h>
 #include <openxr/openxr_platform.h>
 #include <openxr/openxr_reflection.h>
-
-#include "platform/xr/openxr/openxr_bindings.hpp"
 
 namespace fernway {
 
@@ -35,6 +43,9 @@ constexpr std::array<std::int64_t, 4> kDrawableFormats = {
     0x8058,  // GL_RGBA8
     0x8051,  // GL_RGB8
 };
+
+// The eyes' depth is copied from the renderer's, so only its format will do.
+constexpr std::int64_t kDepthFormat = 0x88F0;  // GL_DEPTH24_STENCIL8
 
 // The first of the runtime's formats, in its order of preference, that we can draw into.
 std::optional<std::int64_t> chooseEyeFormat(const std::vector<std::int64_t>& offered) {
@@ -55,10 +66,6 @@ std::string describe(XrResult result) {
                       std::to_string(result);
   }
 }
-
-// OpenXR is right-handed with -Z forward; our axes are left-handed with +Z forward.
-Vec3 toOurs(const XrVector3f& v) { return {v.x, v.y, -v.z}; }
-Quat toOurs(const XrQuaternionf& q) { return {q.w, -q.x, -q.y, q.z}; }
 
 // The runtime's extensions; without a runtime the loader has none to list.
 Result<std::vector<std::string>> runtimeExtensions() {
@@ -88,9 +95,15 @@ Result<std::vector<std::string>> runtimeExtensions() {
   return names;
 }
 
+bool offers(const std::vector<std::string>& extensions, const char* name) {
+  return std::find(extensions.begin(), extensions.end(), name) != extensions.end();
+}
+
 struct Eye {
   XrSwapchain swapchain = XR_NULL_HANDLE;
   std::vector<XrSwapchainImageOpenGLKHR> images;
+  XrSwapchain depth = XR_NULL_HANDLE;
+  std::vector<XrSwapchainImageOpenGLKHR> depthImages;
   int width = 0, height = 0;            // the whole image
   int drawnWidth = 0, drawnHeight = 0;  // the part drawn this frame
   std::uint32_t acquired = 0;
@@ -117,14 +130,23 @@ struct OpenXrSession::Impl {
   float busy = 0.0f;
   bool frameBegun = false;
   bool refreshRateOffered = false;
+  bool depthOffered = false;
+  bool depthSubmitted = false;  // the runtime made depth images too
+  float nearPlane = 0.1f, farPlane = 1000.0f;
   std::array<Eye, kEyes> eyes;
   OpenXrBindings input;
+  bool handsOffered = false;
+  OpenXrHands hands;
+  std::uint32_t controllers = 0;  // the mask the runtime's interaction profiles give
   DeviceState state;
 
   ~Impl() {
+    hands.destroy();
     input.destroy();
-    for (Eye& e : eyes)
+    for (Eye& e : eyes) {
       if (e.swapchain) xrDestroySwapchain(e.swapchain);
+      if (e.depth) xrDestroySwapchain(e.depth);
+    }
     if (head) xrDestroySpace(head);
     if (space) xrDestroySpace(space);
     if (session) xrDestroySession(session);
@@ -136,22 +158,19 @@ struct OpenXrSession::Impl {
     return Failure{std::string(what) + " failed (" + describe(r) + ")"};
   }
 
-  Result<void> createInstance() {
+  Result<void> createInstance(ContextBinding binding) {
     auto offered = runtimeExtensions();
     if (!offered) return Failure{offered.error()};
-    auto has = [&](const char* name) {
-      return std::find(offered.value().begin(), offered.value().end(), name) != offered.value().end();
-    };
-    if (!has(XR_KHR_OPENGL_ENABLE_EXTENSION_NAME)) {
-      return Failure{"the OpenXR runtime offers no OpenGL (XR_KHR_opengl_enable)"};
-    }
-    if (!has(XR_MNDX_EGL_ENABLE_EXTENSION_NAME)) {
-      return Failure{"the OpenXR runtime takes no EGL context (XR_MNDX_egl_enable)"};
-    }
-    std::vector<const char*> extensions = {XR_KHR_OPENGL_ENABLE_EXTENSION_NAME, XR_MNDX_EGL_ENABLE_EXTENSION_NAME};
+    auto has = [&](const char* name) { return offers(offered.value(), name); };
+    std::vector<const char*> extensions = {XR_KHR_OPENGL_ENABLE_EXTENSION_NAME};
+    if (binding == ContextBinding::Egl) extensions.push_back(XR_MNDX_EGL_ENABLE_EXTENSION_NAME);
     // Lets the app ask for its target frame rate; without it the runtime keeps its own.
     refreshRateOffered = has(XR_FB_DISPLAY_REFRESH_RATE_EXTENSION_NAME);
     if (refreshRateOffered) extensions.push_back(XR_FB_DISPLAY_REFRESH_RATE_EXTENSION_NAME);
+    depthOffered = has(XR_KHR_COMPOSITION_LAYER_DEPTH_EXTENSION_NAME);
+    if (depthOffered) extensions.push_back(XR_KHR_COMPOSITION_LAYER_DEPTH_EXTENSION_NAME);
+    handsOffered = has(OpenXrHands::extensionName());
+    if (handsOffered) extensions.push_back(OpenXrHands::extensionName());
     XrInstanceCreateInfo info{XR_TYPE_INSTANCE_CREATE_INFO};
     std::strncpy(info.applicationInfo.applicationName, "fernway", XR_MAX_APPLICATION_NAME_SIZE - 1);
     info.applicationInfo.applicationVersion = 1;
@@ -166,7 +185,7 @@ struct OpenXrSession::Impl {
     return check(r, "finding the headset");
   }
 
-  Result<void> createSession(const EglBinding& b) {
+  Result<void> createSession(const std::variant<EglBinding, GlxBinding>& chosen) {
     PFN_xrGetOpenGLGraphicsRequirementsKHR requirements = nullptr;
     if (auto got = check(xrGetInstanceProcAddr(instance, "xrGetOpenGLGraphicsRequirementsKHR",
                                                reinterpret_cast<PFN_xrVoidFunction*>(&requirements)),
@@ -179,12 +198,24 @@ struct OpenXrSession::Impl {
     if (needs.minApiVersionSupported > XR_MAKE_VERSION(3, 3, 0)) {
       return Failure{"the OpenXR runtime needs a newer OpenGL than 3.3"};
     }
-    XrGraphicsBindingEGLMNDX binding{XR_TYPE_GRAPHICS_BINDING_EGL_MNDX};
-    binding.getProcAddress = reinterpret_cast<PFNEGLGETPROCADDRESSPROC>(b.getProcAddress);
-    binding.display = static_cast<EGLDisplay>(b.display);
-    binding.config = static_cast<EGLConfig>(b.config);
-    binding.context = static_cast<EGLContext>(b.context);
-    XrSessionCreateInfo info{XR_TYPE_SESSION_CREATE_INFO, &binding, 0, system};
+    XrGraphicsBindingEGLMNDX egl{XR_TYPE_GRAPHICS_BINDING_EGL_MNDX};
+    XrGraphicsBindingOpenGLXlibKHR glx{XR_TYPE_GRAPHICS_BINDING_OPENGL_XLIB_KHR};
+    XrSessionCreateInfo info{XR_TYPE_SESSION_CREATE_INFO, nullptr, 0, system};
+    if (const auto* b = std::get_if<EglBinding>(&chosen)) {
+      egl.getProcAddress = reinterpret_cast<PFNEGLGETPROCADDRESSPROC>(b->getProcAddress);
+      egl.display = static_cast<EGLDisplay>(b->display);
+      egl.config = static_cast<EGLConfig>(b->config);
+      egl.context = static_cast<EGLContext>(b->context);
+      info.next = &egl;
+    } else {
+      const auto& x = std::get<GlxBinding>(chosen);
+      glx.xDisplay = static_cast<Display*>(x.display);
+      glx.visualid = static_cast<std::uint32_t>(x.visualId);
+      glx.glxFBConfig = static_cast<GLXFBConfig>(x.config);
+      glx.glxDrawable = static_cast<GLXDrawable>(x.drawable);
+      glx.glxContext = static_cast<GLXContext>(x.context);
+      info.next = &glx;
+    }
     if (auto made = check(xrCreateSession(instance, &info, &session), "creating the OpenXR session"); !made)
       return made;
 
@@ -220,6 +251,7 @@ struct OpenXrSession::Impl {
       return got;
     formats.resize(formatCount);
     const std::optional<std::int64_t> format = chooseEyeFormat(formats);
+    depthSubmitted = depthOffered && std::find(formats.begin(), formats.end(), kDepthFormat) != formats.end();
     if (!format) {
       return Failure{"the OpenXR runtime offers no eye image format fernway draws into (sRGB or RGB, 8 bits)"};
     }
@@ -243,16 +275,25 @@ struct OpenXrSession::Impl {
       info.mipCount = 1;
       if (auto made = check(xrCreateSwapchain(session, &info, &e.swapchain), "creating an eye's images"); !made)
         return made;
-      std::uint32_t images = 0;
-      xrEnumerateSwapchainImages(e.swapchain, 0, &images, nullptr);
-      e.images.assign(images, {XR_TYPE_SWAPCHAIN_IMAGE_OPENGL_KHR, nullptr, 0});
-      if (auto got = check(xrEnumerateSwapchainImages(e.swapchain, images, &images,
-                                                      reinterpret_cast<XrSwapchainImageBaseHeader*>(e.images.data())),
-                           "listing an eye's images");
-          !got)
-        return got;
+      if (auto got = listImages(e.swapchain, e.images); !got) return got;
+      if (depthSubmitted) {
+        info.usageFlags = XR_SWAPCHAIN_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
+        info.format = kDepthFormat;
+        if (auto made = check(xrCreateSwapchain(session, &info, &e.depth), "creating an eye's depth images"); !made)
+          return made;
+        if (auto got = listImages(e.depth, e.depthImages); !got) return got;
+      }
     }
     return {};
+  }
+
+  Result<void> listImages(XrSwapchain swapchain, std::vector<XrSwapchainImageOpenGLKHR>& into) const {
+    std::uint32_t images = 0;
+    xrEnumerateSwapchainImages(swapchain, 0, &images, nullptr);
+    into.assign(images, {XR_TYPE_SWAPCHAIN_IMAGE_OPENGL_KHR, nullptr, 0});
+    return check(xrEnumerateSwapchainImages(swapchain, images, &images,
+                                            reinterpret_cast<XrSwapchainImageBaseHeader*>(into.data())),
+                 "listing an eye's images");
   }
 
   void pollEvents() {
@@ -262,7 +303,10 @@ struct OpenXrSession::Impl {
         case XR_TYPE_EVENT_DATA_SESSION_STATE_CHANGED:
           changeState(reinterpret_cast<const XrEventDataSessionStateChanged&>(event).state);
           break;
-        case XR_TYPE_EVENT_DATA_INTERACTION_PROFILE_CHANGED: input.profilesChanged(session, state); break;
+        case XR_TYPE_EVENT_DATA_INTERACTION_PROFILE_CHANGED:
+          input.profilesChanged(session, state);
+          controllers = state.connected;
+          break;
         case XR_TYPE_EVENT_DATA_INSTANCE_LOSS_PENDING: over = true; break;
         default: break;
       }
@@ -295,6 +339,7 @@ struct OpenXrSession::Impl {
       state.headRotation = toOurs(location.pose.orientation);
     }
     input.read(session, space, frame.predictedDisplayTime, state);
+    hands.read(space, frame.predictedDisplayTime, controllers, state);
 
     XrViewLocateInfo info{XR_TYPE_VIEW_LOCATE_INFO, nullptr, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO,
                           frame.predictedDisplayTime, space};
@@ -311,15 +356,31 @@ struct OpenXrSession::Impl {
 OpenXrSession::OpenXrSession(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 OpenXrSession::~OpenXrSession() = default;
 
-Result<std::unique_ptr<OpenXrSession>> OpenXrSession::create(const EglBinding& binding, float resolutionScale) {
+Result<ContextBinding> chooseContextBinding(BindingChoice choice) {
+  auto offered = runtimeExtensions();
+  if (!offered) return Failure{offered.error()};
+  if (!offers(offered.value(), XR_KHR_OPENGL_ENABLE_EXTENSION_NAME)) {
+    return Failure{"the OpenXR runtime offers no OpenGL (XR_KHR_opengl_enable)"};
+  }
+  const bool egl = offers(offered.value(), XR_MNDX_EGL_ENABLE_EXTENSION_NAME);
+  if (choice == BindingChoice::Egl && !egl) {
+    return Failure{"the OpenXR runtime takes no EGL context (XR_MNDX_egl_enable)"};
+  }
+  return choice == BindingChoice::Glx || !egl ? ContextBinding::Glx : ContextBinding::Egl;
+}
+
+Result<std::unique_ptr<OpenXrSession>> OpenXrSession::create(const std::variant<EglBinding, GlxBinding>& binding,
+                                                             float resolutionScale) {
   auto impl = std::make_unique<Impl>();
-  if (auto made = impl->createInstance(); !made) return Failure{made.error()};
+  const ContextBinding kind = std::holds_alternative<EglBinding>(binding) ? ContextBinding::Egl : ContextBinding::Glx;
+  if (auto made = impl->createInstance(kind); !made) return Failure{made.error()};
   if (auto made = impl->createSession(binding); !made) return Failure{made.error()};
   if (auto made =
           impl->createSwapchains(std::isfinite(resolutionScale) && resolutionScale > 0.0f ? resolutionScale : 1.0f);
       !made)
     return Failure{made.error()};
   if (auto made = impl->input.create(impl->instance, impl->session); !made) return Failure{made.error()};
+  if (impl->handsOffered) impl->hands.create(impl->instance, impl->system, impl->session);
   impl->state.connected = 0;
   impl->state.inputFocus = false;
   return std::unique_ptr<OpenXrSession>(new OpenXrSession(std::move(impl)));
@@ -358,6 +419,13 @@ EyeTarget OpenXrSession::acquireEye(int eye) {
   XrSwapchainImageWaitInfo wait{XR_TYPE_SWAPCHAIN_IMAGE_WAIT_INFO, nullptr, XR_INFINITE_DURATION};
   if (XR_FAILED(xrWaitSwapchainImage(e.swapchain, &wait))) return target;
   target.texture = e.images[e.acquired].image;
+  if (e.depth) {
+    std::uint32_t depthIndex = 0;
+    if (XR_SUCCEEDED(xrAcquireSwapchainImage(e.depth, &acquire, &depthIndex)) &&
+        XR_SUCCEEDED(xrWaitSwapchainImage(e.depth, &wait))) {
+      target.depthTexture = e.depthImages[depthIndex].image;
+    }
+  }
   const auto part = [&](int whole) {
     return std::clamp(static_cast<int>(std::lround(static_cast<float>(whole) * impl_->renderScale)), 1, whole);
   };
@@ -376,7 +444,9 @@ EyeTarget OpenXrSession::acquireEye(int eye) {
 
 void OpenXrSession::releaseEye(int eye) {
   XrSwapchainImageReleaseInfo release{XR_TYPE_SWAPCHAIN_IMAGE_RELEASE_INFO};
-  xrReleaseSwapchainImage(impl_->eyes[static_cast<std::size_t>(eye)].swapchain, &release);
+  const Eye& e = impl_->eyes[static_cast<std::size_t>(eye)];
+  xrReleaseSwapchainImage(e.swapchain, &release);
+  if (e.depth) xrReleaseSwapchainImage(e.depth, &release);
 }
 
 void OpenXrSession::endFrame() {
@@ -384,6 +454,7 @@ void OpenXrSession::endFrame() {
   if (!m.frameBegun) return;
   m.frameBegun = false;
   std::array<XrCompositionLayerProjectionView, kEyes> views{};
+  std::array<XrCompositionLayerDepthInfoKHR, kEyes> depths{};
   for (int i = 0; i < kEyes; ++i) {
     const Eye& e = m.eyes[static_cast<std::size_t>(i)];
     auto& v = views[static_cast<std::size_t>(i)];
@@ -393,6 +464,17 @@ void OpenXrSession::endFrame() {
     v.subImage.swapchain = e.swapchain;
     v.subImage.imageRect = {{0, 0},
                             {e.drawnWidth > 0 ? e.drawnWidth : e.width, e.drawnHeight > 0 ? e.drawnHeight : e.height}};
+    if (e.depth) {
+      auto& d = depths[static_cast<std::size_t>(i)];
+      d.type = XR_TYPE_COMPOSITION_LAYER_DEPTH_INFO_KHR;
+      d.subImage.swapchain = e.depth;
+      d.subImage.imageRect = v.subImage.imageRect;
+      d.minDepth = 0.0f;
+      d.maxDepth = 1.0f;
+      d.nearZ = m.nearPlane;
+      d.farZ = m.farPlane;
+      v.next = &d;
+    }
   }
   XrCompositionLayerProjection layer{XR_TYPE_COMPOSITION_LAYER_PROJECTION};
   layer.space = m.space;
@@ -410,6 +492,14 @@ void OpenXrSession::endFrame() {
     m.busy = static_cast<float>(took / (static_cast<double>(m.frame.predictedDisplayPeriod) * 1e-9));
   }
 }
+
+void OpenXrSession::setDepthRange(float nearPlane, float farPlane) {
+  if (std::isfinite(nearPlane) && std::isfinite(farPlane) && nearPlane > 0.0f && farPlane > nearPlane) {
+    impl_->nearPlane = nearPlane;
+    impl_->farPlane = farPlane;
+  }
+}
+bool OpenXrSession::submitsDepth() const { return impl_->depthSubmitted; }
 
 void OpenXrSession::setRenderScale(float scale) {
   if (std::isfinite(scale) && scale > 0.0f) impl_->renderScale = std::min(scale, 1.0f);

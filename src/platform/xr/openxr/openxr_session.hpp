@@ -1,5 +1,6 @@
 #pragma once
-// The headset service's real device: an OpenXR session on the renderer's EGL context. It owns
+// The headset service's real device: an OpenXR session on the renderer's context (EGL, or GLX
+// where the runtime takes no EGL context). It owns
 // the instance, the head-mounted system, the session, the stage (or local) space, the action
 // set with the controller bindings and one swapchain per eye. The caller drives the frame loop:
 // beginFrame before the engine's frame, then for each eye acquireEye / draw / releaseEye, then
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <variant>
 
 #include "platform/core/result.hpp"
 #include "platform/xr/headset.hpp"
@@ -22,9 +24,29 @@ struct EglBinding {
   void* (*getProcAddress)(const char*) = nullptr;
 };
 
+// The renderer's context, as XR_KHR_opengl_enable takes it on Xlib.
+struct GlxBinding {
+  void* display = nullptr;  // Display*
+  void* config = nullptr;   // GLXFBConfig
+  unsigned long visualId = 0;
+  unsigned long drawable = 0;
+  void* context = nullptr;  // GLXContext
+};
+
+enum class ContextBinding { Egl, Glx };
+// What the user asked for: EGL where the runtime takes it, else GLX (auto), or one of them.
+enum class BindingChoice { Auto, Egl, Glx };
+
+// The binding to make the renderer's context for, from the runtime's extensions; fails with one
+// line when there is no runtime or it takes none of those asked for.
+Result<ContextBinding> chooseContextBinding(BindingChoice choice);
+
 // One eye's image this frame and where it looks from, in tracking space, in our axes.
 struct EyeTarget {
   unsigned texture = 0;  // a GL_TEXTURE_2D of the swapchain
+  // Its depth image (24-bit depth and stencil) where the runtime takes depth with the colour
+  // (XR_KHR_composition_layer_depth); 0 otherwise.
+  unsigned depthTexture = 0;
   int width = 0, height = 0;
   Vec3 position{0.0f};
   Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -35,7 +57,8 @@ struct EyeTarget {
 class OpenXrSession {
  public:
   // Fails with one line saying why: no runtime, no headset, no EGL binding, ...
-  static Result<std::unique_ptr<OpenXrSession>> create(const EglBinding& binding, float resolutionScale = 1.0f);
+  static Result<std::unique_ptr<OpenXrSession>> create(const std::variant<EglBinding, GlxBinding>& binding,
+                                                       float resolutionScale = 1.0f);
   ~OpenXrSession();
   OpenXrSession(const OpenXrSession&) = delete;
   OpenXrSession& operator=(const OpenXrSession&) = delete;
@@ -50,6 +73,10 @@ class OpenXrSession {
   void releaseEye(int eye);
   // Submits the eyes drawn this frame (nothing when not shouldRender).
   void endFrame();
+  // The near and far planes the eyes' depth was drawn with, sent with it.
+  void setDepthRange(float nearPlane, float farPlane);
+  // Whether the eyes' depth goes to the runtime.
+  bool submitsDepth() const;
   // The share of each eye image drawn from the next acquireEye on (0 to 1; the rest stays unused),
   // for dynamic resolution: the runtime shows the drawn part at the whole view's size.
   void setRenderScale(float scale);

@@ -19,6 +19,10 @@ void fxrt_use_profile(const char* profile);
 void fxrt_offer_formats(const int64_t* formats, int count);
 // The format of the last swapchain the application created (0 before any).
 int64_t fxrt_swapchain_format(void);
+// The depth chained to view `eye` of the last projection layer (XR_KHR_composition_layer_depth,
+// offered with GL_DEPTH24_STENCIL8 images when that format is): 0 when none was. Writes its min
+// and max depth, near and far planes, image rect, and the nearest depth its image holds.
+int fxrt_last_depth(int eye, float range[4], int rect[4], float* nearest);
 // From now on every `every`-th xrWaitFrame skips a display (0: none), as after a late frame.
 void fxrt_miss_displays(uint64_t every);
 // The part of view `eye`'s image that the last projection layer showed: x, y, width, height.

@@ -24,6 +24,7 @@ struct TestRuntime {
   FERNWAY_XRT(use_profile)
   FERNWAY_XRT(offer_formats)
   FERNWAY_XRT(swapchain_format)
+  FERNWAY_XRT(last_depth)
   FERNWAY_XRT(miss_displays)
   FERNWAY_XRT(last_rect)
   FERNWAY_XRT(hold)

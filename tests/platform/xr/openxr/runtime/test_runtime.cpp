@@ -13,6 +13,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,12 @@ struct Runtime {
     std::vector<std::uint8_t> rgba;
   };
   std::vector<Image> lastImages;
+  // The depth chained to each view of the last projection layer (none: not chained).
+  struct Depth {
+    XrCompositionLayerDepthInfoKHR info{};
+    std::vector<float> values;  // the depth image, rows from the bottom
+  };
+  std::vector<std::optional<Depth>> lastDepths;
   std::map<std::string, std::vector<Haptic>> haptics;
   GenTextures genTextures = nullptr;
   BindTexture bindTexture = nullptr;
@@ -218,11 +225,12 @@ void applyScripts() {
 XrResult enumerateExtensions(const char* layer, std::uint32_t capacity, std::uint32_t* count,
                              XrExtensionProperties* props) {
   if (layer) return XR_ERROR_API_LAYER_NOT_PRESENT;
-  const char* names[] = {XR_KHR_OPENGL_ENABLE_EXTENSION_NAME, XR_MNDX_EGL_ENABLE_EXTENSION_NAME};
-  *count = 2;
+  const char* names[] = {XR_KHR_OPENGL_ENABLE_EXTENSION_NAME, XR_MNDX_EGL_ENABLE_EXTENSION_NAME,
+                         XR_KHR_COMPOSITION_LAYER_DEPTH_EXTENSION_NAME};
+  *count = 3;
   if (capacity == 0) return XR_SUCCESS;
-  if (capacity < 2) return XR_ERROR_SIZE_INSUFFICIENT;
-  for (int i = 0; i < 2; ++i) {
+  if (capacity < 3) return XR_ERROR_SIZE_INSUFFICIENT;
+  for (int i = 0; i < 3; ++i) {
     std::strncpy(props[i].extensionName, names[i], XR_MAX_EXTENSION_NAME_SIZE - 1);
     props[i].extensionVersion = 1;
   }
@@ -232,7 +240,8 @@ XrResult enumerateExtensions(const char* layer, std::uint32_t capacity, std::uin
 XrResult createInstance(const XrInstanceCreateInfo* info, XrInstance* instance) {
   for (std::uint32_t i = 0; i < info->enabledExtensionCount; ++i) {
     const std::string e = info->enabledExtensionNames[i];
-    if (e != XR_KHR_OPENGL_ENABLE_EXTENSION_NAME && e != XR_MNDX_EGL_ENABLE_EXTENSION_NAME)
+    if (e != XR_KHR_OPENGL_ENABLE_EXTENSION_NAME && e != XR_MNDX_EGL_ENABLE_EXTENSION_NAME &&
+        e != XR_KHR_COMPOSITION_LAYER_DEPTH_EXTENSION_NAME)
       return XR_ERROR_EXTENSION_NOT_PRESENT;
   }
   rt().instance = true;
@@ -428,6 +437,7 @@ XrResult endFrame(XrSession, const XrFrameEndInfo* info) {
     r.lastViews.assign(layer->views, layer->views + layer->viewCount);
     r.givenEyes = {eyePose(0), eyePose(1)};
     r.lastImages.resize(layer->viewCount);
+    r.lastDepths.assign(layer->viewCount, std::nullopt);
     for (std::uint32_t v = 0; v < layer->viewCount; ++v) {
       const auto* chain = reinterpret_cast<const Swapchain*>(layer->views[v].subImage.swapchain);
       auto& image = r.lastImages[v];
@@ -438,6 +448,17 @@ XrResult endFrame(XrSession, const XrFrameEndInfo* info) {
       r.pixelStorei(GL_PACK_ALIGNMENT, 1);
       r.getTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
       r.bindTexture(GL_TEXTURE_2D, 0);
+      for (const auto* next = static_cast<const XrBaseInStructure*>(layer->views[v].next); next; next = next->next) {
+        if (next->type != XR_TYPE_COMPOSITION_LAYER_DEPTH_INFO_KHR) continue;
+        const auto& given = *reinterpret_cast<const XrCompositionLayerDepthInfoKHR*>(next);
+        const auto* depthChain = reinterpret_cast<const Swapchain*>(given.subImage.swapchain);
+        auto& depth = r.lastDepths[v].emplace();
+        depth.info = given;
+        depth.values.resize(static_cast<std::size_t>(depthChain->width) * static_cast<std::size_t>(depthChain->height));
+        r.bindTexture(GL_TEXTURE_2D, depthChain->images[depthChain->last]);
+        r.getTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.values.data());
+        r.bindTexture(GL_TEXTURE_2D, 0);
+      }
     }
   }
   return XR_SUCCESS;
@@ -515,7 +536,8 @@ XrResult createSwapchain(XrSession, const XrSwapchainCreateInfo* info, XrSwapcha
   if (std::find(r.formats.begin(), r.formats.end(), info->format) == r.formats.end()) {
     return XR_ERROR_SWAPCHAIN_FORMAT_UNSUPPORTED;
   }
-  r.swapchainFormat = info->format;
+  const bool depth = info->format == GL_DEPTH24_STENCIL8;
+  if (!depth) r.swapchainFormat = info->format;
   auto chain = std::make_unique<Swapchain>();
   chain->width = static_cast<int>(info->width);
   chain->height = static_cast<int>(info->height);
@@ -523,8 +545,8 @@ XrResult createSwapchain(XrSession, const XrSwapchainCreateInfo* info, XrSwapcha
   r.genTextures(3, chain->images.data());
   for (GLuint t : chain->images) {
     r.bindTexture(GL_TEXTURE_2D, t);
-    r.texImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info->format), chain->width, chain->height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
+    r.texImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info->format), chain->width, chain->height, 0,
+                 depth ? GL_DEPTH_STENCIL : GL_RGBA, depth ? GL_UNSIGNED_INT_24_8 : GL_UNSIGNED_BYTE, nullptr);
   }
   r.bindTexture(GL_TEXTURE_2D, 0);
   *swapchain = reinterpret_cast<XrSwapchain>(chain.get());
@@ -776,6 +798,19 @@ void fxrt_offer_formats(const int64_t* formats, int count) {
   rt().formats.assign(formats, formats + std::max(count, 0));
 }
 int64_t fxrt_swapchain_format(void) { return rt().swapchainFormat; }
+
+int fxrt_last_depth(int eye, float range[4], int rect[4], float* nearest) {
+  const Runtime& r = rt();
+  if (eye < 0 || eye >= static_cast<int>(r.lastDepths.size())) return 0;
+  const auto& depth = r.lastDepths[static_cast<std::size_t>(eye)];
+  if (!depth) return 0;
+  const XrCompositionLayerDepthInfoKHR& d = depth->info;
+  range[0] = d.minDepth, range[1] = d.maxDepth, range[2] = d.nearZ, range[3] = d.farZ;
+  rect[0] = d.subImage.imageRect.offset.x, rect[1] = d.subImage.imageRect.offset.y;
+  rect[2] = d.subImage.imageRect.extent.width, rect[3] = d.subImage.imageRect.extent.height;
+  *nearest = depth->values.empty() ? 1.0f : *std::min_element(depth->values.begin(), depth->values.end());
+  return 1;
+}
 void fxrt_miss_displays(uint64_t every) { rt().missEvery = every; }
 
 int fxrt_last_rect(int eye, int rect[4]) {
