@@ -610,8 +610,8 @@ bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string
                       "an assets file is a map of meshes, textures, materials, clips, cues, animations, flares, "
                       "playlists, mixers and models");
   // In this order, since materials name textures, cues and playlists name clips.
-  const std::vector<std::string> sections = {"meshes", "textures",  "materials", "clips",  "cues",
-                                             "animations", "flares", "playlists", "mixers", "models"};
+  const std::vector<std::string> sections = {"meshes",     "textures", "materials", "clips",  "cues",
+                                             "animations", "flares",   "playlists", "mixers", "models"};
   const char* const kinds[] = {"Mesh",          "Texture",   "Material", "AudioClip",  "SoundCue",
                                "AnimationClip", "LensFlare", "Playlist", "AudioMixer", "Template"};
   std::vector<YAML::Node> lists;
@@ -672,7 +672,8 @@ bool AssetLibrary::addModel(const YAML::Node& item, const std::string& name, Val
   std::string file;
   if (!keys.require("file", file) || !keys.finish({"name", "file"})) return false;
   const std::string extension = std::filesystem::path(file).extension().string();
-  if (!staysInside(file)) return where.fail(keys.get("file"), fmt::format("'{}' must be a path inside the content folder", echo(file)));
+  if (!staysInside(file))
+    return where.fail(keys.get("file"), fmt::format("'{}' must be a path inside the content folder", echo(file)));
   if (extension != ".gltf" && extension != ".glb")
     return where.fail(keys.get("file"), fmt::format("'{}' is not a glTF model (.gltf or .glb)", echo(file)));
   if (!engine_) return where.fail(keys.get("file"), "models are read only by a library that belongs to an engine");
@@ -682,7 +683,8 @@ bool AssetLibrary::addModel(const YAML::Node& item, const std::string& name, Val
   GltfModel& model = loaded.value();
   for (const auto& mesh : model.meshes) bytes += bytesOf(*mesh);
   for (const auto& texture : model.textures) bytes += bytesOf(*texture);
-  if (bytes > maxBytes) return where.fail(item, fmt::format("the assets of this file need more than {} MiB", maxBytes >> 20));
+  if (bytes > maxBytes)
+    return where.fail(item, fmt::format("the assets of this file need more than {} MiB", maxBytes >> 20));
   // The template first: its name is the one a scene places.
   if (auto added = add(model.model, "Template"); !added) return where.fail(item, added.error());
   const auto addAll = [&](const auto& list, const char* kind) {

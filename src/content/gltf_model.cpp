@@ -37,18 +37,26 @@ struct FileAccess {
       refusal = "it names a file, and only embedded data is read here";
       return false;
     }
+    // The parser also tries a URI on its own, outside the model's folder: that try is only
+    // turned down, while a refusal of the URI joined to the folder is said.
+    const std::string base = modelDir.string() + "/";
+    if (!path.starts_with(base)) return false;
+    const std::string uri = path.substr(base.size());
+    if (uri.find("://") != std::string::npos) {
+      refusal = fmt::format("'{}' is a network address (only relative paths are read)", uri);
+      return false;
+    }
     const fs::path relative = fs::path(path).lexically_normal().lexically_relative(modelDir);
-    const std::string shown = relative.generic_string();
     if (relative.empty() || *relative.begin() == "..") {
-      refusal = fmt::format("'{}' leads outside the model's folder", fs::path(path).filename().string());
+      refusal = fmt::format("'{}' leads outside the model's folder", uri);
       return false;
     }
-    // A scheme ("https:", "file:") or a drive: nothing but a plain relative path is opened.
-    if (shown.find(':') != std::string::npos) {
-      refusal = fmt::format("'{}' is not a file in the model's folder (only relative paths are read)", shown);
+    // A scheme ("file:") or a drive: nothing but a plain relative path is opened.
+    if (uri.find(':') != std::string::npos) {
+      refusal = fmt::format("'{}' is not a file in the model's folder (only relative paths are read)", uri);
       return false;
     }
-    if (auto inside = checkInsideFolder(contentDir, path, shown); !inside) {
+    if (auto inside = checkInsideFolder(contentDir, path, relative.generic_string()); !inside) {
       refusal = inside.error();
       return false;
     }
@@ -77,7 +85,8 @@ bool readWholeFile(std::vector<unsigned char>* out, std::string* err, const std:
     return false;
   }
   if (size > access.maxBytes) {
-    if (err) *err += fmt::format("'{}' is larger than {} MiB\n", fs::path(path).filename().string(), access.maxBytes >> 20);
+    if (err)
+      *err += fmt::format("'{}' is larger than {} MiB\n", fs::path(path).filename().string(), access.maxBytes >> 20);
     return false;
   }
   std::ifstream in(path, std::ios::binary);
@@ -201,15 +210,18 @@ class ModelReader {
     const std::size_t element = static_cast<std::size_t>(components) * static_cast<std::size_t>(bytes);
     const std::size_t stride = bv.byteStride ? bv.byteStride : element;
     if (stride < element) fail(fmt::format("{} has elements wider than its view's stride", where));
-    if (a.count > limits_.maxVertices * 3) fail(fmt::format("{} holds more than {} elements", where, limits_.maxVertices * 3));
-    if (a.count > 0 && (a.byteOffset > bv.byteLength || (a.count - 1) * stride + element > bv.byteLength - a.byteOffset))
+    if (a.count > limits_.maxVertices * 3)
+      fail(fmt::format("{} holds more than {} elements", where, limits_.maxVertices * 3));
+    if (a.count > 0 &&
+        (a.byteOffset > bv.byteLength || (a.count - 1) * stride + element > bv.byteLength - a.byteOffset))
       fail(fmt::format("{} reaches past the end of its buffer view ({} elements from byte {})", where, a.count,
                        a.byteOffset));
     return {buffer.data() + bv.byteOffset + a.byteOffset, stride, a.count, a.componentType, components, a.normalized};
   }
 
   static float component(const View& v, std::size_t i, int c) {
-    const unsigned char* p = v.at(i) + static_cast<std::size_t>(c) * static_cast<std::size_t>(componentBytes(v.componentType));
+    const unsigned char* p =
+        v.at(i) + static_cast<std::size_t>(c) * static_cast<std::size_t>(componentBytes(v.componentType));
     const auto load = [p](auto value) {
       std::memcpy(&value, p, sizeof value);
       return value;
@@ -240,7 +252,8 @@ class ModelReader {
     for (std::size_t i = 0; i < v.count; ++i) {
       for (int c = 0; c < v.components; ++c) {
         const float value = component(v, i, c);
-        if (!std::isfinite(value)) fail(fmt::format("accessor {} ({}) holds a value that is not a number", index, what));
+        if (!std::isfinite(value))
+          fail(fmt::format("accessor {} ({}) holds a value that is not a number", index, what));
         out[i][static_cast<std::size_t>(c)] = value;
       }
     }
@@ -249,8 +262,8 @@ class ModelReader {
 
   std::vector<std::uint32_t> indices(int index, std::size_t vertexCount, const std::string& what) const {
     const View v = view(index, what);
-    if (v.components != 1 || v.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT || v.componentType == TINYGLTF_COMPONENT_TYPE_BYTE ||
-        v.componentType == TINYGLTF_COMPONENT_TYPE_SHORT)
+    if (v.components != 1 || v.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT ||
+        v.componentType == TINYGLTF_COMPONENT_TYPE_BYTE || v.componentType == TINYGLTF_COMPONENT_TYPE_SHORT)
       fail(fmt::format("accessor {} ({}) must hold unsigned integers", index, what));
     std::vector<std::uint32_t> out(v.count);
     for (std::size_t i = 0; i < v.count; ++i) {
@@ -273,7 +286,8 @@ class ModelReader {
     for (std::size_t i = 0; i < gltf_.images.size(); ++i) {
       const tinygltf::Image& image = gltf_.images[i];
       if (image.image.empty() || image.width <= 0 || image.height <= 0) {
-        fail(fmt::format("image {}{} could not be read", i, image.uri.empty() ? "" : fmt::format(" ('{}')", image.uri)));
+        fail(
+            fmt::format("image {}{} could not be read", i, image.uri.empty() ? "" : fmt::format(" ('{}')", image.uri)));
       }
       images_.push_back(std::make_shared<Texture>(partName("Image", static_cast<int>(i), image.name), image.width,
                                                   image.height, image.image));
@@ -324,7 +338,8 @@ class ModelReader {
     if (!std::isfinite(strength) || strength < 0.0f) fail(what + " has an emissive strength below 0");
     const Color emission = color(m.emissiveFactor, Color::black());
     if (emission.r > 0.0f || emission.g > 0.0f || emission.b > 0.0f) {
-      material->setColor("_EmisColor", Color(emission.r * strength, emission.g * strength, emission.b * strength, 1.0f));
+      material->setColor("_EmisColor",
+                         Color(emission.r * strength, emission.g * strength, emission.b * strength, 1.0f));
       if (auto t = texture(m.emissiveTexture.index, what)) material->setTexture("_EmissionMap", t);
     }
     return material;
@@ -332,7 +347,8 @@ class ModelReader {
 
   void readMaterials() {
     for (std::size_t i = 0; i < gltf_.materials.size(); ++i) {
-      out_.materials.push_back(makeMaterial(gltf_.materials[i], partName("Material", static_cast<int>(i), gltf_.materials[i].name)));
+      out_.materials.push_back(
+          makeMaterial(gltf_.materials[i], partName("Material", static_cast<int>(i), gltf_.materials[i].name)));
     }
   }
 
@@ -353,7 +369,8 @@ class ModelReader {
     const int position = attribute("POSITION");
     if (position < 0) fail(name + " has no POSITION");
     auto mesh = std::make_shared<Mesh>(name);
-    for (const Row<3>& r : rows<3>(position, name + " POSITION", 3, false)) mesh->vertices.push_back(mirrored(Vec3(r[0], r[1], r[2])));
+    for (const Row<3>& r : rows<3>(position, name + " POSITION", 3, false))
+      mesh->vertices.push_back(mirrored(Vec3(r[0], r[1], r[2])));
     const std::size_t n = mesh->vertices.size();
     if (n > limits_.maxVertices) fail(fmt::format("{} has more than {} vertices", name, limits_.maxVertices));
     const auto sized = [&](const auto& list, const char* key) {
@@ -390,13 +407,16 @@ class ModelReader {
     };
     switch (p.mode) {
       case TINYGLTF_MODE_TRIANGLES:
-        if (order.size() % 3 != 0) fail(fmt::format("{} has {} indices, not a whole number of triangles", name, order.size()));
+        if (order.size() % 3 != 0)
+          fail(fmt::format("{} has {} indices, not a whole number of triangles", name, order.size()));
         for (std::size_t i = 0; i + 2 < order.size(); i += 3) triangle(order[i], order[i + 1], order[i + 2]);
         break;
       case TINYGLTF_MODE_TRIANGLE_STRIP:
         for (std::size_t i = 0; i + 2 < order.size(); ++i) {
-          if (i % 2 == 0) triangle(order[i], order[i + 1], order[i + 2]);
-          else triangle(order[i + 1], order[i], order[i + 2]);
+          if (i % 2 == 0)
+            triangle(order[i], order[i + 1], order[i + 2]);
+          else
+            triangle(order[i + 1], order[i], order[i + 2]);
         }
         break;
       case TINYGLTF_MODE_TRIANGLE_FAN:
@@ -416,7 +436,8 @@ class ModelReader {
       for (std::size_t k = 0; k < m.primitives.size(); ++k) {
         const tinygltf::Primitive& p = m.primitives[k];
         const std::string given = m.name.empty() ? fmt::format("Mesh {}", i) : m.name;
-        const std::string name = partName("Mesh", static_cast<int>(i), k == 0 ? given : fmt::format("{} part {}", given, k + 1));
+        const std::string name =
+            partName("Mesh", static_cast<int>(i), k == 0 ? given : fmt::format("{} part {}", given, k + 1));
         auto mesh = readPrimitive(p, name);
         std::shared_ptr<Material> material;
         if (p.material >= 0 && static_cast<std::size_t>(p.material) >= out_.materials.size())
@@ -437,7 +458,8 @@ class ModelReader {
       }
       const Vec3 scale(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
       const bool degenerate = scale.x <= 0.0f || scale.y <= 0.0f || scale.z <= 0.0f;
-      const glm::mat3 basis = degenerate ? glm::mat3(1.0f) : glm::mat3(Vec3(m[0]) / scale.x, Vec3(m[1]) / scale.y, Vec3(m[2]) / scale.z);
+      const glm::mat3 basis =
+          degenerate ? glm::mat3(1.0f) : glm::mat3(Vec3(m[0]) / scale.x, Vec3(m[1]) / scale.y, Vec3(m[2]) / scale.z);
       t.setLocalPosition(mirrored(Vec3(m[3])));
       t.setLocalRotation(mirrored(glm::normalize(glm::quat_cast(basis))));
       t.setLocalScale(degenerate ? Vec3(1.0f) : scale);
@@ -452,8 +474,8 @@ class ModelReader {
       if (glm::length(q) > 1e-6f) t.setLocalRotation(mirrored(glm::normalize(q)));
     }
     if (node.scale.size() == 3)
-      t.setLocalScale(
-          Vec3(static_cast<float>(node.scale[0]), static_cast<float>(node.scale[1]), static_cast<float>(node.scale[2])));
+      t.setLocalScale(Vec3(static_cast<float>(node.scale[0]), static_cast<float>(node.scale[1]),
+                           static_cast<float>(node.scale[2])));
   }
 
   static void draw(SceneObject& object, const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material) {
@@ -466,7 +488,8 @@ class ModelReader {
       fail(fmt::format("a node names node {} as its child, which does not exist", index));
     // A node has one parent: a second one, or a node among its own descendants, is refused.
     if (objects_.contains(index)) fail(fmt::format("node {} is placed twice (or inside itself)", index));
-    if (static_cast<int>(objects_.size()) >= limits_.maxNodes) fail(fmt::format("the model has more than {} nodes", limits_.maxNodes));
+    if (static_cast<int>(objects_.size()) >= limits_.maxNodes)
+      fail(fmt::format("the model has more than {} nodes", limits_.maxNodes));
     if (depth > kMaxDepth) fail(fmt::format("the model's nodes nest more than {} deep", kMaxDepth));
     const tinygltf::Node& node = gltf_.nodes[static_cast<std::size_t>(index)];
     std::string name = node.name.empty() ? fmt::format("Node {}", index) : node.name;
@@ -481,7 +504,8 @@ class ModelReader {
       // The first primitive draws on the node's own object, each further one on a child.
       for (std::size_t k = 0; k < parts.size(); ++k) {
         SceneObject& at =
-            k == 0 ? object : out_.model->objects().createObject(fmt::format("{} ({})", name, k + 1), &object.transform());
+            k == 0 ? object
+                   : out_.model->objects().createObject(fmt::format("{} ({})", name, k + 1), &object.transform());
         draw(at, parts[k].mesh, parts[k].material);
       }
     }
@@ -520,7 +544,8 @@ class ModelReader {
         const std::string what = fmt::format("{} channel", label);
         if (channel.target_path == "weights") continue;  // morph targets are not read
         const auto target = objects_.find(channel.target_node);
-        if (target == objects_.end()) fail(fmt::format("{} targets node {}, which is not in the model's scene", what, channel.target_node));
+        if (target == objects_.end())
+          fail(fmt::format("{} targets node {}, which is not in the model's scene", what, channel.target_node));
         if (channel.sampler < 0 || static_cast<std::size_t>(channel.sampler) >= animation.samplers.size())
           fail(fmt::format("{} names sampler {}, which does not exist", what, channel.sampler));
         const tinygltf::AnimationSampler& sampler = animation.samplers[static_cast<std::size_t>(channel.sampler)];
@@ -551,13 +576,14 @@ class ModelReader {
         auto& clip = clipOf[target->second];
         if (!clip) {
           clip = std::make_shared<AnimationClip>(
-              partName("Animation", static_cast<int>(a), fmt::format("{}.{}", label.substr(name_.size() + 1), target->second->name())));
+              partName("Animation", static_cast<int>(a),
+                       fmt::format("{}.{}", label.substr(name_.size() + 1), target->second->name())));
           // Models carry no loop flag; what they hold is most often a cycle (a swing, a flicker).
           clip->loop = true;
           out_.clips.push_back(clip);
           clipsOf[target->second].push_back(clip);
         }
-        clip->addCurve(rotation                                 ? ClipProperty::LocalRotation
+        clip->addCurve(rotation                               ? ClipProperty::LocalRotation
                        : channel.target_path == "translation" ? ClipProperty::LocalPosition
                                                               : ClipProperty::LocalScale,
                        std::move(keys));
@@ -611,10 +637,10 @@ Result<GltfModel> finish(Engine& engine, tinygltf::TinyGLTF& loader, FileAccess&
   tinygltf::Model gltf;
   std::string err, warn;
   const auto size = static_cast<unsigned>(bytes.size());
-  const bool parsed = isBinary(bytes) ? loader.LoadBinaryFromMemory(&gltf, &err, &warn, bytes.data(), size, baseDir)
-                                      : loader.LoadASCIIFromString(&gltf, &err, &warn,
-                                                                   reinterpret_cast<const char*>(bytes.data()), size,
-                                                                   baseDir);
+  const bool parsed =
+      isBinary(bytes)
+          ? loader.LoadBinaryFromMemory(&gltf, &err, &warn, bytes.data(), size, baseDir)
+          : loader.LoadASCIIFromString(&gltf, &err, &warn, reinterpret_cast<const char*>(bytes.data()), size, baseDir);
   if (!parsed) {
     const std::string reason = !access.refusal.empty() ? access.refusal : firstLines(err.empty() ? warn : err);
     return Failure{fmt::format("{}: not a glTF 2.0 model that can be read: {}", shown, reason)};

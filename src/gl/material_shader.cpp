@@ -118,9 +118,11 @@ Result<void> MaterialShader::build() {
   }
   for (int vertices = 0; vertices < 2; ++vertices) {
     for (int shadows = 0; shadows < 3; ++shadows) {
-      const std::string vertex = withDefines(
-          kSurfaceVertex, std::string("#define PHYSICAL\n") + vertexDefines[vertices] + (shadows ? "#define SHADOWS\n" : ""));
-      const std::string fragment = withDefines(kSurfaceFragment, std::string("#define PHYSICAL\n") + shadowDefines[shadows]);
+      const std::string vertex =
+          withDefines(kSurfaceVertex, std::string("#define PHYSICAL\n") + vertexDefines[vertices] +
+                                          (shadows ? "#define SHADOWS\n" : ""));
+      const std::string fragment =
+          withDefines(kSurfaceFragment, std::string("#define PHYSICAL\n") + shadowDefines[shadows]);
       if (auto built = buildVariant(physical_[vertices][shadows], vertex, fragment); !built) return built;
     }
   }

@@ -16,7 +16,7 @@ class Mesh : public Asset {
   std::vector<Vec3> vertices;
   std::vector<Vec3> normals;
   std::vector<Vec2> uv;
-  std::vector<Color> colors;           // empty: white
+  std::vector<Color> colors;  // empty: white
   // Along the texture's u direction, w the handedness of v (+1 or -1), for normal maps; empty:
   // the surface finds them from its texture coordinates.
   std::vector<Vec4> tangents;
