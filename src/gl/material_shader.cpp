@@ -1,5 +1,7 @@
 #include "gl/material_shader.hpp"
 
+#include <iterator>
+
 #include <glm/gtc/type_ptr.hpp>
 
 #include "gl/gl_api.hpp"
@@ -257,17 +259,19 @@ void MaterialShader::applyPhysical(const Material& material, GpuCache& cache) {
   const Uniforms& u = current_->u;
   glUniform4f(u.surface, material.getFloat("_Metallic", 0.0f), material.getFloat("_Roughness", 1.0f),
               material.getFloat("_NormalScale", 1.0f), material.getFloat("_OcclusionStrength", 1.0f));
-  if (!material.mainTexture()) {
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, white_);
+  // Made first: an upload binds on the active unit.
+  unsigned maps[std::size(kPhysicalMaps)];
+  for (std::size_t i = 0; i < std::size(kPhysicalMaps); ++i) {
+    maps[i] = cache.texture(material.getTexture(kPhysicalMaps[i].property));
+    if (!maps[i]) maps[i] = kPhysicalMaps[i].unit == kNormalUnit ? flatNormal_ : white_;
   }
-  for (const PhysicalMap& map : kPhysicalMaps) {
-    unsigned texture = cache.texture(material.getTexture(map.property));
-    if (!texture) texture = map.unit == kNormalUnit ? flatNormal_ : white_;
-    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + map.unit));
-    glBindTexture(GL_TEXTURE_2D, texture);
+  const unsigned base = cache.texture(material.mainTexture());
+  for (std::size_t i = 0; i < std::size(kPhysicalMaps); ++i) {
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + kPhysicalMaps[i].unit));
+    glBindTexture(GL_TEXTURE_2D, maps[i]);
   }
   glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, base ? base : white_);
 }
 
 void MaterialShader::setModel(const Mat4& model) {

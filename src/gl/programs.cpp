@@ -206,7 +206,8 @@ vec3 surfaceNormal() {
     vec3 dp2perp = cross(dp2, n), dp1perp = cross(n, dp1);
     t = dp2perp * duv1.x + dp1perp * duv2.x;
     b = dp2perp * duv1.y + dp1perp * duv2.y;
-    float scale = inversesqrt(max(max(dot(t, t), dot(b, b)), 1e-20));
+    // The solve's determinant is left out but for its sign, which the view's handedness sets.
+    float scale = inversesqrt(max(max(dot(t, t), dot(b, b)), 1e-20)) * (dot(dp1, dp2perp) < 0.0 ? -1.0 : 1.0);
     t *= scale;
     b *= scale;
   }
