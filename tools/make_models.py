@@ -277,7 +277,7 @@ def wood_textures(model, seed):
     fine = value_noise(seed + 1, 128, 32)
 
     def height(x, y):
-        return 0.5 * math.sin((x / 128 * 18 + grain(x, y) * 6) * math.pi) + 0.3 * fine(x, y)
+        return 0.5 * math.sin((x / 128 * 24 + grain(x, y) * 2.5) * math.pi) + 0.3 * fine(x, y)
 
     def colour(x, y):
         h = height(x, y)
@@ -341,14 +341,14 @@ def jetty_post():
 
 
 def lantern():
-    """A standing iron lantern 0.5 m tall whose glass glows (emissive strength above 1) and whose
+    """A standing iron lantern 0.5 m tall (to set on a bench or a table) whose glass glows (emissive strength above 1) and whose
     flame flickers (a looping scale animation); one .glb."""
-    m = Model("Lantern")
+    m = Model("TableLantern")
     iron = m.material("LanternIron", pbrMetallicRoughness={"baseColorFactor": [0.12, 0.11, 0.1, 1.0],
                                                            "metallicFactor": 0.85, "roughnessFactor": 0.5})
     glass = m.material("LanternGlass", pbrMetallicRoughness={"baseColorFactor": [1.0, 0.85, 0.6, 1.0],
                                                              "metallicFactor": 0.0, "roughnessFactor": 0.2},
-                       emissiveFactor=[1.0, 0.62, 0.28], extensions={"KHR_materials_emissive_strength": {"emissiveStrength": 3.0}})
+                       emissiveFactor=[1.0, 0.62, 0.28], extensions={"KHR_materials_emissive_strength": {"emissiveStrength": 1.6}})
     flame = m.material("LanternFlame", pbrMetallicRoughness={"baseColorFactor": [1.0, 0.8, 0.4, 1.0], "metallicFactor": 0.0},
                        emissiveFactor=[1.0, 0.75, 0.35], extensions={"KHR_materials_emissive_strength": {"emissiveStrength": 6.0}})
     m.doc["extensionsUsed"] = ["KHR_materials_emissive_strength"]
@@ -364,7 +364,7 @@ def lantern():
     panes.cylinder((0, 0.19, 0), 0.095, 0.3, 12, caps=False)
     wick = Part()
     wick.sphere((0, 0, 0), 0.025, 6, 10)
-    root = m.node("Lantern", m.mesh("Body", body, iron))
+    root = m.node("TableLantern", m.mesh("Body", body, iron))
     m.node("Glass", m.mesh("Glass", panes, glass), root)
     flame_node = m.node("Flame", m.mesh("Flame", wick, flame), root, translation=(0, 0.16, 0))
     rng = random.Random(5)

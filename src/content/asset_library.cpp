@@ -677,6 +677,9 @@ bool AssetLibrary::addModel(const YAML::Node& item, const std::string& name, Val
   if (extension != ".gltf" && extension != ".glb")
     return where.fail(keys.get("file"), fmt::format("'{}' is not a glTF model (.gltf or .glb)", echo(file)));
   if (!engine_) return where.fail(keys.get("file"), "models are read only by a library that belongs to an engine");
+  // Scenes place both by name: a model would quietly stand in for the template file.
+  if (!templateFile(name).empty())
+    return where.fail(item, fmt::format("the template file templates/{}.yaml has this name already", name));
   const std::string path = (std::filesystem::path(contentDir) / file).string();
   auto loaded = loadGltfModel(*engine_, path, file, name, contentDir);
   if (!loaded) return where.fail(keys.get("file"), loaded.error());

@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
     byName);
 
 TEST_F(GltfModelTest, ATruncatedBinaryModelIsRefused) {
-  const std::string shipped = std::string(FERNWAY_SOURCE_DIR) + "/content/models/Lantern.glb";
+  const std::string shipped = std::string(FERNWAY_SOURCE_DIR) + "/content/models/TableLantern.glb";
   std::ifstream in(shipped, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(bytes.size(), 1000u);
@@ -283,12 +283,18 @@ TEST_F(GltfModelTest, ATruncatedBinaryModelIsRefused) {
   }
 }
 
-TEST_F(GltfModelTest, TheAssetsFileSaysWhichModelFileIsMissingOrNotAModel) {
+TEST_F(GltfModelTest, TheAssetsFileSaysWhichModelFileIsMissingOrNotAModelOrWhoseNameIsTaken) {
   EXPECT_THAT(loadAssets("models/Nowhere.glb", dir.string()),
               HasSubstr("models/Nowhere.glb: there is no such model file"));
   EXPECT_THAT(loadAssets("../Sample.glb", dir.string()), HasSubstr("must be a path inside the content folder"));
   write("models/Notes.txt", "words");
   EXPECT_THAT(loadAssets("models/Notes.txt", dir.string()), HasSubstr("is not a glTF model (.gltf or .glb)"));
+  // A model may not take the name of a template file, which scenes would then no longer get.
+  SampleModel sample;
+  writeModel(sample, sample.bin());
+  write("templates/Sample.yaml", "tag: seed\n");
+  EXPECT_THAT(loadAssets("models/Sample.gltf", dir.string()),
+              HasSubstr("the template file templates/Sample.yaml has this name already"));
 }
 
 TEST_F(GltfModelTest, ShippedModelsLoadWithTheirMapsGlowAndMotion) {
@@ -298,7 +304,7 @@ TEST_F(GltfModelTest, ShippedModelsLoadWithTheirMapsGlowAndMotion) {
   ASSERT_TRUE(parseYaml(R"(models:
   - {name: Bench, file: models/Bench.gltf}
   - {name: JettyPost, file: models/JettyPost.glb}
-  - {name: Lantern, file: models/Lantern.glb}
+  - {name: TableLantern, file: models/TableLantern.glb}
 )",
                         "assets.yaml", doc, problems));
   ASSERT_TRUE(assets->loadDefinitions(doc, "assets.yaml", content, problems)) << problems.message();
@@ -313,12 +319,12 @@ TEST_F(GltfModelTest, ShippedModelsLoadWithTheirMapsGlowAndMotion) {
   EXPECT_EQ(slats->colors.size(), slats->vertices.size());
   EXPECT_TRUE(assets->get<Material>("JettyPost.Rope") && assets->get<Mesh>("JettyPost.Rope (2)"))
       << "a mesh and a material of one name are told apart";
-  const auto glass = assets->get<Material>("Lantern.LanternGlass");
+  const auto glass = assets->get<Material>("TableLantern.LanternGlass");
   ASSERT_TRUE(glass);
   EXPECT_GT(glass->getColor("_EmisColor").r, 1.0f) << "the lantern's glass glows above white";
-  const auto lantern = assets->get<Template>("Lantern");
+  const auto lantern = assets->get<Template>("TableLantern");
   ASSERT_TRUE(lantern);
-  EXPECT_EQ(assets->kindOf("Lantern"), "Template");
+  EXPECT_EQ(assets->kindOf("TableLantern"), "Template");
   const SceneObject* flame = nullptr;
   for (const auto& o : lantern->objects().objects())
     if (o->name() == "Flame") flame = o.get();

@@ -67,12 +67,21 @@ TEST_F(PhysicalSurfaceTest, EmissionAboveWhiteGlowsThroughTheToneCurve) {
   dim->setColor("_EmisColor", {0.5f, 0.5f, 0.5f, 1.0f});
   auto bright = physical(Color::black(), 0.0f, 1.0f);
   bright->setColor("_EmisColor", {4.0f, 4.0f, 4.0f, 1.0f});
-  addQuad({-0.6f, 0, 2}, dim, 0.5f);
-  addQuad({0.6f, 0, 2}, bright, 0.5f);
+  // Two of the bright one, sharing their mesh, draw as instances of one batch.
+  auto quad = quadMesh(0.25f);
+  for (auto [x, m] : {std::pair{-0.6f, dim}, std::pair{0.45f, bright}, std::pair{0.75f, bright}}) {
+    SceneObject& o = scene().createObject("Quad");
+    o.transform().setPosition({x, 0, 2});
+    o.addComponent<MeshFilter>().sharedMesh = quad;
+    o.addComponent<MeshRenderer>().sharedMaterial = m;
+  }
   frame();
-  const auto a = pixel(kWidth / 4, kHeight / 2), b = pixel(3 * kWidth / 4, kHeight / 2);
-  EXPECT_GT(brightness(b), brightness(a) + 150) << "light above white is not clipped to the dim one's";
-  EXPECT_GT(b[0], 230);
+  const auto a = pixel(kWidth / 2 - 17, kHeight / 2), b = pixel(kWidth / 2 + 12, kHeight / 2),
+             c = pixel(kWidth / 2 + 21, kHeight / 2);
+  for (const auto& p : {b, c}) {
+    EXPECT_GT(brightness(p), brightness(a) + 150) << "light above white is not clipped to the dim one's";
+    EXPECT_GT(p[0], 230);
+  }
 }
 
 struct NormalMapCase {
