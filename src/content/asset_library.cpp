@@ -697,7 +697,7 @@ bool AssetLibrary::addModel(const YAML::Node& item, const std::string& name, Val
     return true;
   };
   return addAll(model.meshes, "Mesh") && addAll(model.materials, "Material") && addAll(model.textures, "Texture") &&
-         addAll(model.clips, "AnimationClip");
+         addAll(model.clips, "AnimationClip") && addAll(model.skins, "SkinBinding");
 }
 
 }  // namespace fernway

@@ -13,8 +13,10 @@
 #include <set>
 
 #include <fmt/format.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/anim/clip_player.hpp"
+#include "platform/anim/skinned_mesh.hpp"
 #include "platform/core/files.hpp"
 #include "platform/render/renderers.hpp"
 
@@ -154,6 +156,23 @@ class ModelReader {
   template <std::size_t N>
   using Row = std::array<float, N>;
 
+  static constexpr int kMaxDepth = 128;
+
+  struct Part {
+    std::shared_ptr<Mesh> mesh;
+    std::shared_ptr<Material> material;
+    // Which bones (of the node's skin) move each vertex, and how much; empty when none do.
+    std::vector<std::array<std::uint16_t, 4>> bones;
+    std::vector<Vec4> weights;
+  };
+
+  // A node's part that a skin bends, made once every node is an object.
+  struct PendingSkin {
+    SceneObject* object;
+    const Part* part;
+    int skin;
+  };
+
   [[noreturn]] static void fail(std::string message) { throw Failed{std::move(message)}; }
 
   // "<model>.<part>", numbered " (2)", " (3)"... where parts of two kinds share a name.
@@ -206,7 +225,7 @@ class ModelReader {
                        buffer.size()));
     const int components = tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(a.type));
     const int bytes = componentBytes(a.componentType);
-    if (components <= 0 || components > 4 || bytes == 0) fail(where + " has a type that is not read");
+    if (components <= 0 || components > 16 || bytes == 0) fail(where + " has a type that is not read");
     const std::size_t element = static_cast<std::size_t>(components) * static_cast<std::size_t>(bytes);
     const std::size_t stride = bv.byteStride ? bv.byteStride : element;
     if (stride < element) fail(fmt::format("{} has elements wider than its view's stride", where));
@@ -444,7 +463,9 @@ class ModelReader {
           fail(fmt::format("{} names material {}, which does not exist", name, p.material));
         material = p.material >= 0 ? out_.materials[static_cast<std::size_t>(p.material)] : defaultMaterial();
         out_.meshes.push_back(mesh);
-        parts.push_back({mesh, material});
+        Part part{mesh, material, {}, {}};
+        readSkinAttributes(p, name, mesh->vertices.size(), part);
+        parts.push_back(std::move(part));
       }
       meshParts_.push_back(std::move(parts));
     }
@@ -507,6 +528,7 @@ class ModelReader {
             k == 0 ? object
                    : out_.model->objects().createObject(fmt::format("{} ({})", name, k + 1), &object.transform());
         draw(at, parts[k].mesh, parts[k].material);
+        if (node.skin >= 0 && !parts[k].bones.empty()) pendingSkins_.push_back({&at, &parts[k], node.skin});
       }
     }
     for (int child : node.children) addNode(child, object.transform(), depth + 1);
@@ -525,6 +547,76 @@ class ModelReader {
         if (!children.contains(i)) roots.push_back(i);
     }
     for (int root : roots) addNode(root, out_.model->root().transform(), 0);
+    for (const PendingSkin& pending : pendingSkins_) bindSkin(pending);
+  }
+
+  void readSkinAttributes(const tinygltf::Primitive& p, const std::string& name, std::size_t n, Part& part) const {
+    const auto joints = p.attributes.find("JOINTS_0"), weights = p.attributes.find("WEIGHTS_0");
+    if (joints == p.attributes.end() || weights == p.attributes.end()) return;
+    const View v = view(joints->second, name + " JOINTS_0");
+    if (v.components != 4 || (v.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+                              v.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT))
+      fail(fmt::format("accessor {} ({} JOINTS_0) must hold four unsigned bytes or shorts a vertex", joints->second,
+                       name));
+    if (v.count != n) fail(fmt::format("{} JOINTS_0 has {} entries for {} vertices", name, v.count, n));
+    part.bones.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      for (int c = 0; c < 4; ++c) {
+        std::uint16_t bone = 0;
+        const unsigned char* at =
+            v.at(i) + static_cast<std::size_t>(c) * static_cast<std::size_t>(componentBytes(v.componentType));
+        if (v.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE)
+          bone = *at;
+        else
+          std::memcpy(&bone, at, sizeof bone);
+        part.bones[i][static_cast<std::size_t>(c)] = bone;
+      }
+    }
+    for (const Row<4>& r : rows<4>(weights->second, name + " WEIGHTS_0", 4, true)) {
+      if (r[0] < 0.0f || r[1] < 0.0f || r[2] < 0.0f || r[3] < 0.0f) fail(name + " WEIGHTS_0 holds a weight below 0");
+      part.weights.push_back(Vec4(r[0], r[1], r[2], r[3]));
+    }
+    if (part.weights.size() != n)
+      fail(fmt::format("{} WEIGHTS_0 has {} entries for {} vertices", name, part.weights.size(), n));
+  }
+
+  void bindSkin(const PendingSkin& pending) {
+    if (static_cast<std::size_t>(pending.skin) >= gltf_.skins.size())
+      fail(fmt::format("a node names skin {}, which does not exist", pending.skin));
+    const tinygltf::Skin& skin = gltf_.skins[static_cast<std::size_t>(pending.skin)];
+    const std::string what = partName("Skin", pending.skin, skin.name);
+    auto binding = std::make_shared<SkinBinding>(what);
+    binding->bones = pending.part->bones;
+    binding->weights = pending.part->weights;
+    for (const auto& bones : binding->bones) {
+      for (std::uint16_t b : bones) {
+        if (b >= skin.joints.size()) fail(fmt::format("{}: a vertex names bone {} of {}", what, b, skin.joints.size()));
+      }
+    }
+    std::vector<Row<16>> inverse;
+    if (skin.inverseBindMatrices >= 0) {
+      inverse = rows<16>(skin.inverseBindMatrices, what + " inverse bind matrices", 16, false);
+      if (inverse.size() != skin.joints.size())
+        fail(fmt::format("{} has {} inverse bind matrices for {} bones", what, inverse.size(), skin.joints.size()));
+    }
+    // The mirror of our axes on both sides: S M S, with S turning x over.
+    const Mat4 mirror = glm::scale(Mat4(1.0f), Vec3(-1.0f, 1.0f, 1.0f));
+    auto& skinned = pending.object->addComponent<SkinnedMesh>();
+    for (std::size_t j = 0; j < skin.joints.size(); ++j) {
+      const auto bone = objects_.find(skin.joints[j]);
+      if (bone == objects_.end())
+        fail(fmt::format("{} names node {} as a bone, which is not in the model's scene", what, skin.joints[j]));
+      Mat4 m(1.0f);
+      if (!inverse.empty()) {
+        for (int c = 0; c < 4; ++c)
+          for (int r = 0; r < 4; ++r) m[c][r] = inverse[j][static_cast<std::size_t>(c * 4 + r)];
+      }
+      binding->inverseBind.push_back(mirror * m * mirror);
+      skinned.bones.push_back(Ref<Transform>(bone->second->transform()));
+    }
+    skinned.binding = binding;
+    skinned.bindPose = pending.part->mesh;
+    out_.skins.push_back(binding);
   }
 
   // Euler angles that turn smoothly from `previous`: each within 180 degrees of it.
@@ -598,13 +690,6 @@ class ModelReader {
     }
   }
 
-  static constexpr int kMaxDepth = 128;
-
-  struct Part {
-    std::shared_ptr<Mesh> mesh;
-    std::shared_ptr<Material> material;
-  };
-
   Engine& engine_;
   const tinygltf::Model& gltf_;
   std::string name_;
@@ -615,6 +700,7 @@ class ModelReader {
   std::vector<std::vector<Part>> meshParts_;
   std::map<int, SceneObject*> objects_;
   std::set<std::string> partNames_;
+  std::vector<PendingSkin> pendingSkins_;
 };
 
 std::string firstLines(const std::string& text) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/anim/animation_clip.hpp"
+#include "platform/anim/skinned_mesh.hpp"
 #include "platform/core/result.hpp"
 #include "platform/core/template.hpp"
 #include "platform/render/material.hpp"
@@ -15,14 +16,16 @@
 namespace fernway {
 
 // What a model file made: a template whose root holds the scene's nodes (one object each, with a
-// MeshFilter and MeshRenderer where a node has a mesh, and a ClipPlayer where an animation moves
-// it), and the assets those objects use, named "<model>.<part>".
+// MeshFilter and MeshRenderer where a node has a mesh, a SkinnedMesh where a skin bends that mesh,
+// and a ClipPlayer where an animation moves it), and the assets those objects use, named
+// "<model>.<part>".
 struct GltfModel {
   std::shared_ptr<Template> model;
   std::vector<std::shared_ptr<Mesh>> meshes;
   std::vector<std::shared_ptr<Material>> materials;
   std::vector<std::shared_ptr<Texture>> textures;
   std::vector<std::shared_ptr<AnimationClip>> clips;
+  std::vector<std::shared_ptr<SkinBinding>> skins;
 };
 
 // Limits on one model file, so that a broken or hostile one cannot exhaust memory.

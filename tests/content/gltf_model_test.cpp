@@ -10,6 +10,7 @@
 
 #include "content_fixture.hpp"
 #include "platform/anim/clip_player.hpp"
+#include "platform/anim/skinned_mesh.hpp"
 #include "platform/render/renderers.hpp"
 #include "testing/case_name.hpp"
 
@@ -76,8 +77,40 @@ struct SampleModel {
     std::string out(floats.size() * 4 + indices.size() * 2, '\0');
     std::memcpy(out.data(), floats.data(), floats.size() * 4);
     std::memcpy(out.data() + floats.size() * 4, indices.data(), indices.size() * 2);
-    return out;
+    return out + skinBytes;
   }
+
+  // Hangs the triangle on two bones: its first two corners on the root node, the third on a bone
+  // of its own; both bound where they stand (identity inverse bind matrices). The weights,
+  // matrices and bone numbers follow the buffer's first 232 bytes.
+  void addSkin(std::uint8_t thirdCornersBone = 1) {
+    const float weights[] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    float matrices[32] = {};
+    for (int m = 0; m < 2; ++m)
+      for (int d = 0; d < 4; ++d) matrices[m * 16 + d * 5] = 1.0f;
+    const std::uint8_t bones[] = {0, 0, 0, 0, 0, 0, 0, 0, thirdCornersBone, 0, 0, 0};
+    skinBytes.assign(reinterpret_cast<const char*>(weights), sizeof weights);
+    skinBytes.append(reinterpret_cast<const char*>(matrices), sizeof matrices);
+    skinBytes.append(reinterpret_cast<const char*>(bones), sizeof bones);
+    sections["buffers"] = R"([{"uri": "Sample.bin", "byteLength": 420}])";
+    sections["bufferViews"] = R"([{"buffer": 0, "byteOffset": 0, "byteLength": 224}, {"buffer": 0, "byteOffset": 224,
+      "byteLength": 8}, {"buffer": 0, "byteOffset": 232, "byteLength": 188}])";
+    std::string& accessors = sections["accessors"];
+    accessors.pop_back();  // the closing bracket
+    accessors += R"(,
+        {"bufferView": 2, "byteOffset": 0, "componentType": 5126, "count": 3, "type": "VEC4"},
+        {"bufferView": 2, "byteOffset": 48, "componentType": 5126, "count": 2, "type": "MAT4"},
+        {"bufferView": 2, "byteOffset": 176, "componentType": 5121, "count": 3, "type": "VEC4"}])";
+    sections["meshes"] = R"([{"name": "Leaf", "primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1,
+      "JOINTS_0": 10, "WEIGHTS_0": 8}, "indices": 5}]}])";
+    sections["nodes"] = R"([{"name": "Stand", "children": [1, 2]}, {"name": "Leaf", "mesh": 0, "skin": 0},
+      {"name": "Bone"}])";
+    sections["skins"] = R"([{"joints": [0, 2], "inverseBindMatrices": 9}])";
+    sections.erase("animations");
+    sections.erase("materials");
+  }
+
+  std::string skinBytes;
 };
 
 class GltfModelTest : public ContentFixture {
@@ -188,6 +221,28 @@ TEST_F(GltfModelTest, AScenePlacesAModelAndItsAnimationPlays) {
   EXPECT_NEAR(leaf->transform().localPosition().y, 1.0f, 0.1f) << "halfway through its sway";
 }
 
+TEST_F(GltfModelTest, ASkinBendsItsMeshWithItsBones) {
+  SampleModel sample;
+  sample.addSkin();
+  writeModel(sample, sample.bin());
+  auto loaded = load();
+  ASSERT_TRUE(loaded) << loaded.error();
+  ASSERT_EQ(loaded.value().skins.size(), 1u);
+  SceneObject& copy = engine.instantiate(loaded.value().model->root(), Vec3(0, 0, 4), Quat(1, 0, 0, 0));
+  Transform* stand = copy.transform().find("Stand");
+  ASSERT_TRUE(stand && stand->find("Leaf") && stand->find("Bone"));
+  const SceneObject& leaf = stand->find("Leaf")->object();
+  ASSERT_TRUE(leaf.getComponent<SkinnedMesh>());
+  stand->find("Bone")->setLocalPosition({0, 1, 0});
+  runFrames(1);
+  const Mesh& bent = leaf.getComponent<MeshFilter>()->mesh();
+  const Mat4 toWorld = leaf.transform().localToWorldMatrix();
+  const auto world = [&](std::size_t i) { return Vec3(toWorld * Vec4(bent.vertices[i], 1.0f)); };
+  EXPECT_NEAR(glm::distance(world(0), Vec3(0, 0, 4)), 0.0f, 1e-5f) << "a corner on the unmoved root stays";
+  EXPECT_NEAR(glm::distance(world(1), Vec3(-1, 0, 4)), 0.0f, 1e-5f);
+  EXPECT_NEAR(glm::distance(world(2), Vec3(0, 2, 4)), 0.0f, 1e-5f) << "the corner on the moved bone goes with it";
+}
+
 struct Broken {
   const char* name;
   std::function<void(SampleModel&, std::string& bin)> spoil;
@@ -266,6 +321,12 @@ INSTANTIATE_TEST_SUITE_P(
                  m.sections["animations"].replace(at, 9, R"("node": 7)");
                },
                "targets node 7"},
+        Broken{"bone_out_of_range",
+               [](SampleModel& m, std::string& bin) {
+                 m.addSkin(5);
+                 bin = m.bin();
+               },
+               "a vertex names bone 5 of 2"},
         Broken{"not_json", [](SampleModel& m, std::string&) { m.sections["nodes"] = "[{oops"; },
                "not a glTF 2.0 model"}),
     byName);
