@@ -241,6 +241,11 @@ TEST_F(GltfModelTest, ASkinBendsItsMeshWithItsBones) {
   EXPECT_NEAR(glm::distance(world(0), Vec3(0, 0, 4)), 0.0f, 1e-5f) << "a corner on the unmoved root stays";
   EXPECT_NEAR(glm::distance(world(1), Vec3(-1, 0, 4)), 0.0f, 1e-5f);
   EXPECT_NEAR(glm::distance(world(2), Vec3(0, 2, 4)), 0.0f, 1e-5f) << "the corner on the moved bone goes with it";
+
+  // A bone that is gone leaves its corner where it was modelled.
+  engine.destroy(stand->find("Bone")->object());
+  runFrames(2);
+  EXPECT_NEAR(glm::distance(world(2), Vec3(0, 1, 4)), 0.0f, 1e-5f);
 }
 
 struct Broken {
