@@ -52,7 +52,7 @@ bool MaterialShader::isPhysical(const Material* material) {
     if (material->floats().contains(property)) return true;
   }
   for (const PhysicalMap& map : kPhysicalMaps) {
-    if (material->getTexture(map.property)) return true;
+    if (material->hasTexture(map.property)) return true;
   }
   return false;
 }
