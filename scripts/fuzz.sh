@@ -40,8 +40,12 @@ fonts=$work/font
 mkdir -p "$fonts"
 cp content/fonts/*.ttf "$fonts/"
 
+models=$work/gltf
+mkdir -p "$models"
+cp content/models/*.glb "$models/"
+
 status=0
-for target in scene_loader content_files font; do
+for target in scene_loader content_files font gltf; do
   mkdir -p "$work/new-$target"
   echo "fuzz: $target for ${seconds} s"
   if ! build/fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \

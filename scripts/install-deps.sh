@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libglm-dev libbullet-dev librecast-dev libsqlite3-dev libyaml-cpp-dev
   libopenal-dev libsndfile1-dev libsdl2-dev libegl-dev libgl-dev libgles-dev
-  libegl-mesa0 libgl1-mesa-dri libstb-dev libfmt-dev libcli11-dev
+  libegl-mesa0 libgl1-mesa-dri libstb-dev libfmt-dev libcli11-dev libtinygltf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libopenxr-dev libopenxr-loader1 openxr-layer-apidump openxr-layer-corevalidation libglx-dev libx11-dev
   xvfb xauth clang libclang-rt-14-dev clang-format-14 python3

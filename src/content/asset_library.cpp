@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "content/gltf_model.hpp"
 #include "content/plants.hpp"
 #include "content/procedural.hpp"
 #include "content/value_reader.hpp"
@@ -48,6 +49,8 @@ AssetLibrary::AssetLibrary() {
   builtIn(procedural::checker("Checker", 64, 8, Color::white(), Color(0.5f, 0.5f, 0.5f)), "Texture");
   builtIn(std::make_shared<Material>(Shader::find("Standard"), "Default"), "Material");
 }
+
+AssetLibrary::AssetLibrary(Engine& engine) : AssetLibrary() { engine_ = &engine; }
 
 AssetLibrary::~AssetLibrary() {
   maker_.request_stop();
@@ -621,13 +624,13 @@ bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string
   if (!top.isMap())
     return where.fail(document,
                       "an assets file is a map of meshes, textures, materials, clips, cues, animations, flares, "
-                      "playlists and mixers");
+                      "playlists, mixers and models");
   // In this order, since materials name textures, cues and playlists name clips, and cues name
   // mixer groups.
-  const std::vector<std::string> sections = {"meshes", "textures",   "materials", "clips",    "mixers",
-                                             "cues",   "animations", "flares",    "playlists"};
+  const std::vector<std::string> sections = {"meshes", "textures",   "materials", "clips",     "mixers",
+                                             "cues",   "animations", "flares",    "playlists", "models"};
   const char* const kinds[] = {"Mesh",     "Texture",       "Material",  "AudioClip", "AudioMixer",
-                               "SoundCue", "AnimationClip", "LensFlare", "Playlist"};
+                               "SoundCue", "AnimationClip", "LensFlare", "Playlist",  "Template"};
   std::vector<YAML::Node> lists;
   for (const std::string& section : sections) lists.push_back(top.get(section));
   top.finish(sections);
@@ -649,6 +652,10 @@ bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string
       }
       if (!keys.require("name", name)) continue;
       at.field = name;
+      if (sections[s] == "models") {
+        addModel(item, name, at, contentDir, bytes, maxBytes);
+        continue;
+      }
       std::shared_ptr<Asset> asset;
       switch (s) {
         case 0: asset = readMesh(item, name, at); break;
@@ -659,7 +666,8 @@ bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string
         case 5: asset = readCue(item, name, at, *this); break;
         case 6: asset = readAnimation(item, name, at); break;
         case 7: asset = readFlare(item, name, at); break;
-        default: asset = readPlaylist(item, name, at, *this); break;
+        case 8: asset = readPlaylist(item, name, at, *this); break;
+        default: break;
       }
       if (!asset) continue;
       // Each asset is bounded by its own limits; together they must fit too.
@@ -672,6 +680,41 @@ bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string
     }
   }
   return problems.size() == before;
+}
+
+bool AssetLibrary::addModel(const YAML::Node& item, const std::string& name, ValueContext& where,
+                            const std::string& contentDir, std::size_t& bytes, std::size_t maxBytes) {
+  MapReader keys(item, where);
+  keys.get("name");
+  std::string file;
+  if (!keys.require("file", file) || !keys.finish({"name", "file"})) return false;
+  const std::string extension = std::filesystem::path(file).extension().string();
+  if (!staysInside(file))
+    return where.fail(keys.get("file"), fmt::format("'{}' must be a path inside the content folder", echo(file)));
+  if (extension != ".gltf" && extension != ".glb")
+    return where.fail(keys.get("file"), fmt::format("'{}' is not a glTF model (.gltf or .glb)", echo(file)));
+  if (!engine_) return where.fail(keys.get("file"), "models are read only by a library that belongs to an engine");
+  // Scenes place both by name: a model would quietly stand in for the template file.
+  if (!templateFile(name).empty())
+    return where.fail(item, fmt::format("the template file templates/{}.yaml has this name already", name));
+  const std::string path = (std::filesystem::path(contentDir) / file).string();
+  auto loaded = loadGltfModel(*engine_, path, file, name, contentDir);
+  if (!loaded) return where.fail(keys.get("file"), loaded.error());
+  GltfModel& model = loaded.value();
+  for (const auto& mesh : model.meshes) bytes += bytesOf(*mesh);
+  for (const auto& texture : model.textures) bytes += bytesOf(*texture);
+  if (bytes > maxBytes)
+    return where.fail(item, fmt::format("the assets of this file need more than {} MiB", maxBytes >> 20));
+  // The template first: its name is the one a scene places.
+  if (auto added = add(model.model, "Template"); !added) return where.fail(item, added.error());
+  const auto addAll = [&](const auto& list, const char* kind) {
+    for (const auto& asset : list) {
+      if (auto added = add(asset, kind); !added) return where.fail(item, added.error());
+    }
+    return true;
+  };
+  return addAll(model.meshes, "Mesh") && addAll(model.materials, "Material") && addAll(model.textures, "Texture") &&
+         addAll(model.clips, "AnimationClip") && addAll(model.skins, "SkinBinding");
 }
 
 }  // namespace fernway

@@ -18,6 +18,7 @@
 namespace fernway {
 
 class AudioClip;
+struct ValueContext;
 
 class AssetLibrary : public EngineSystem {
  public:
@@ -26,6 +27,8 @@ class AssetLibrary : public EngineSystem {
   // Holds the built-in meshes ("Plane", "Cube", "Sphere", "Capsule", "Cylinder", "Cone"),
   // textures ("White", "Checker") and material ("Default").
   AssetLibrary();
+  // The same, able to read models (templates need the engine their copies live in).
+  explicit AssetLibrary(Engine& engine);
   // Waits for the clip being made on the worker, if one is; the rest are left unmade.
   ~AssetLibrary() override;
 
@@ -56,7 +59,8 @@ class AssetLibrary : public EngineSystem {
   static constexpr std::size_t kMaxDefinedBytes = std::size_t{256} << 20;
 
   // Reads the asset definitions of an assets file: meshes, textures, materials, sound clips
-  // (synthesised, or sound files inside `contentDir`) and sound cues.
+  // (synthesised, or sound files inside `contentDir`), sound cues and models (glTF files inside
+  // `contentDir`, each a template).
   bool loadDefinitions(const YAML::Node& document, const std::string& file, const std::string& contentDir,
                        ContentProblems& problems, std::size_t maxBytes = kMaxDefinedBytes);
 
@@ -70,6 +74,12 @@ class AssetLibrary : public EngineSystem {
     std::shared_ptr<Asset> asset;
     std::string kind;
   };
+  // Adds the model file `file` as the template `name`, with its meshes, materials, textures and
+  // clips; false with the problem said at `item`.
+  bool addModel(const YAML::Node& item, const std::string& name, ValueContext& where, const std::string& contentDir,
+                std::size_t& bytes, std::size_t maxBytes);
+
+  Engine* engine_ = nullptr;
   std::map<std::string, Entry, std::less<>> assets_;
   std::string templateDir_;
   std::string contentDir_;

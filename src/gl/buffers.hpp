@@ -6,7 +6,8 @@
 
 namespace fernway::gl {
 
-// Points the bound vertex array's attributes 0..3 at the fields of `Vertex` in the bound buffer.
+// Points the bound vertex array's attributes 0..3 and 12 (the tangent) at the fields of `Vertex`
+// in the bound buffer.
 void setVertexAttributes();
 
 // Uploads into a buffer that grows only when the data outgrows it, so a steady frame makes no

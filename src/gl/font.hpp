@@ -23,6 +23,7 @@ struct Vertex {
   Vec3 normal{0.0f, 0.0f, -1.0f};
   Vec2 uv{0.0f};
   Color color = Color::white();
+  Vec4 tangent{0.0f};  // w 0: none given
 };
 
 // A TrueType font baked once into a single-channel atlas (Latin-1), and the layout of text

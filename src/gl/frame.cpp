@@ -23,6 +23,22 @@ Mat4 viewOf(const Vec3& position, const Quat& rotation) {
 }
 Mat4 viewOf(const Transform& t) { return viewOf(t.position(), t.rotation()); }
 
+// The gradient sky's colour up and down (its horizon and the ground below it), scaled so that
+// their mean has a brightness of 1; white for any other sky.
+void skyTint(const Material* skybox, Vec3& up, Vec3& down) {
+  up = down = Vec3(1.0f);
+  if (!skybox || !(skybox->hasColor("_TopColor") || skybox->hasColor("_HorizonColor"))) return;
+  const Color top = skybox->getColor("_TopColor"), horizon = skybox->getColor("_HorizonColor");
+  const Color bottom = skybox->hasColor("_BottomColor") ? skybox->getColor("_BottomColor") : horizon;
+  const Vec3 sky(top.r, top.g, top.b);
+  const Vec3 ground = 0.5f * (Vec3(horizon.r, horizon.g, horizon.b) + Vec3(bottom.r, bottom.g, bottom.b));
+  const Vec3 mean = 0.5f * (sky + ground);
+  const float brightness = glm::dot(mean, Vec3(0.2126f, 0.7152f, 0.0722f));
+  if (brightness < 1e-3f) return;
+  up = glm::clamp(sky / brightness, Vec3(0.0f), Vec3(2.0f));
+  down = glm::clamp(ground / brightness, Vec3(0.0f), Vec3(2.0f));
+}
+
 }  // namespace
 
 void FrameState::update(Scene& scene, const Camera& camera, float aspect) {
@@ -41,6 +57,7 @@ void FrameState::update(Scene& scene, const Camera& camera, float aspect) {
   fogDensity = settings && settings->fog ? std::max(settings->fogDensity, 0.0f) : 0.0f;
   fogColor = settings ? rgb(settings->fogColor) : Vec3(0.5f);
   skybox = settings ? settings->skybox.get() : nullptr;
+  skyTint(skybox, skyUp, skyDown);
   time = static_cast<float>(std::fmod(worldClock(scene.engine()), 3600.0));
   motionScale = worldMotionScale(scene.engine());
   sunColor = Vec3(0.0f);

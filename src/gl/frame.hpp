@@ -41,6 +41,10 @@ struct FrameState {
   Vec3 sunDirection{0.0f, -1.0f, 0.0f};
   Vec3 sunColor{0.0f};
   Vec3 ambient{0.2f};
+  // The sky gradient's tint straight up and down, as factors on `ambient` whose mean is 1 in
+  // brightness (white without a gradient sky): the ambient light of the physical surfaces.
+  Vec3 skyUp{1.0f};
+  Vec3 skyDown{1.0f};
   Vec3 fogColor{0.5f};
   float fogDensity = 0.0f;
   const Material* skybox = nullptr;  // the scene's render settings', if any

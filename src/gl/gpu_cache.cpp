@@ -102,6 +102,7 @@ void GpuCache::packVertices(const Mesh& mesh) {
     v.normal = i < mesh.normals.size() ? mesh.normals[i] : kUp;
     v.uv = i < mesh.uv.size() ? mesh.uv[i] : Vec2(0.0f);
     v.color = i < mesh.colors.size() ? mesh.colors[i] : Color::white();
+    v.tangent = i < mesh.tangents.size() ? mesh.tangents[i] : Vec4(0.0f);
     vertices_.push_back(v);
   }
 }

@@ -1,5 +1,7 @@
 #include "gl/material_shader.hpp"
 
+#include <iterator>
+
 #include <glm/gtc/type_ptr.hpp>
 
 #include "gl/gl_api.hpp"
@@ -9,6 +11,31 @@ namespace fernway::gl {
 namespace {
 
 constexpr int kShadowUnit = 3;  // the texture unit the shadow map sits on, clear of the main texture's
+// The physical surface's maps, after the shadow map.
+constexpr int kNormalUnit = 4, kMetalRoughUnit = 5, kOcclusionUnit = 6, kEmissionUnit = 7;
+
+// The material properties that make a surface physical, and its maps with their units.
+constexpr const char* kPhysicalFloats[] = {"_Metallic", "_Roughness"};
+struct PhysicalMap {
+  const char* property;
+  int unit;
+};
+constexpr PhysicalMap kPhysicalMaps[] = {{"_BumpMap", kNormalUnit},
+                                         {"_MetallicRoughnessMap", kMetalRoughUnit},
+                                         {"_OcclusionMap", kOcclusionUnit},
+                                         {"_EmissionMap", kEmissionUnit}};
+
+unsigned onePixelTexture(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  const std::uint8_t pixel[4] = {r, g, b, 255};
+  unsigned id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  return id;
+}
 
 // The source with `defines` set after its #version line.
 std::string withDefines(const char* source, const std::string& defines) {
@@ -19,13 +46,34 @@ std::string withDefines(const char* source, const std::string& defines) {
 
 }  // namespace
 
-MaterialShader::~MaterialShader() {
-  glDeleteProgram(full_.program.id);
+bool MaterialShader::isPhysical(const Material* material) {
+  if (!material) return false;
+  for (const char* property : kPhysicalFloats) {
+    if (material->floats().contains(property)) return true;
+  }
+  for (const PhysicalMap& map : kPhysicalMaps) {
+    if (material->hasTexture(map.property)) return true;
+  }
+  return false;
+}
+
+template <class Visit>
+void MaterialShader::forEachVariant(Visit visit) {
   for (auto& vertices : meshes_) {
     for (auto& texturing : vertices) {
-      for (Variant& v : texturing) glDeleteProgram(v.program.id);
+      for (Variant& v : texturing) visit(v);
     }
   }
+  for (auto& vertices : physical_) {
+    for (Variant& v : vertices) visit(v);
+  }
+}
+
+MaterialShader::~MaterialShader() {
+  glDeleteProgram(full_.program.id);
+  forEachVariant([](Variant& v) { glDeleteProgram(v.program.id); });
+  glDeleteTextures(1, &white_);
+  glDeleteTextures(1, &flatNormal_);
 }
 
 Result<void> MaterialShader::buildVariant(Variant& variant, const std::string& vertexSource,
@@ -45,7 +93,10 @@ Result<void> MaterialShader::buildVariant(Variant& variant, const std::string& v
                p.location("uTime"),           p.location("uSway"),
                p.location("uFade"),           p.location("uShadowMap"),
                p.location("uWorldToShadow"),  p.location("uShadowParams"),
-               p.location("uShadowSpread")};
+               p.location("uShadowSpread"),   p.location("uSurface"),
+               p.location("uSkyUp"),          p.location("uSkyDown"),
+               p.location("uNormalMap"),      p.location("uMetalRoughMap"),
+               p.location("uOcclusionMap"),   p.location("uEmissionMap")};
   return {};
 }
 
@@ -67,6 +118,18 @@ Result<void> MaterialShader::build() {
       }
     }
   }
+  for (int vertices = 0; vertices < 2; ++vertices) {
+    for (int shadows = 0; shadows < 3; ++shadows) {
+      const std::string vertex =
+          withDefines(kSurfaceVertex, std::string("#define PHYSICAL\n") + vertexDefines[vertices] +
+                                          (shadows ? "#define SHADOWS\n" : ""));
+      const std::string fragment =
+          withDefines(kSurfaceFragment, std::string("#define PHYSICAL\n") + shadowDefines[shadows]);
+      if (auto built = buildVariant(physical_[vertices][shadows], vertex, fragment); !built) return built;
+    }
+  }
+  white_ = onePixelTexture(255, 255, 255);
+  flatNormal_ = onePixelTexture(128, 128, 255);
   return {};
 }
 
@@ -92,6 +155,14 @@ void MaterialShader::setFrameUniforms(const Uniforms& u, const FrameState& frame
   glUniform1f(u.depthBias, 0.0f);
   glUniform4f(u.textureScaleOffset, 1.0f, 1.0f, 0.0f, 0.0f);
   glUniform1f(u.time, frame.time);
+  if (u.surface >= 0) {
+    glUniform3f(u.skyUp, frame.skyUp.x, frame.skyUp.y, frame.skyUp.z);
+    glUniform3f(u.skyDown, frame.skyDown.x, frame.skyDown.y, frame.skyDown.z);
+    glUniform1i(u.normalMap, kNormalUnit);
+    glUniform1i(u.metalRoughMap, kMetalRoughUnit);
+    glUniform1i(u.occlusionMap, kOcclusionUnit);
+    glUniform1i(u.emissionMap, kEmissionUnit);
+  }
   const ShadowState& shadow = frame.shadow;
   if (u.shadowMap < 0 || !shadow.texture) return;
   glUniform1i(u.shadowMap, kShadowUnit);
@@ -102,15 +173,11 @@ void MaterialShader::setFrameUniforms(const Uniforms& u, const FrameState& frame
 
 void MaterialShader::beginFrame(const FrameState& frame) {
   // Other passes use programs of their own in between: bind afresh.
-  for (auto& vertices : meshes_) {
-    for (auto& texturing : vertices) {
-      for (Variant& v : texturing) {
-        if (!v.program.id) continue;
-        glUseProgram(v.program.id);
-        setFrameUniforms(v.u, frame);
-      }
-    }
-  }
+  forEachVariant([&frame](Variant& v) {
+    if (!v.program.id) return;
+    glUseProgram(v.program.id);
+    setFrameUniforms(v.u, frame);
+  });
   if (frame.shadow.texture) {
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, frame.shadow.texture);
@@ -165,7 +232,10 @@ void MaterialShader::applyMaterial(const Material* material, bool allowLight, bo
   const unsigned texture = material ? cache.texture(material->mainTexture()) : 0;
   const bool plants = vertices == Vertices::Vegetation;
   const int shadows = !receiveShadows_ || !lit || !frame.shadow.texture || plants ? 0 : frame.shadow.soft ? 2 : 1;
-  if (vertices == Vertices::Single && !mayUseUntextured) {
+  const bool physical = !plants && mayUseUntextured && isPhysical(material);
+  if (physical) {
+    use(physical_[static_cast<int>(vertices)][shadows]);
+  } else if (vertices == Vertices::Single && !mayUseUntextured) {
     use(full_);
   } else {
     use(meshes_[static_cast<int>(vertices)][texture ? 0 : 1][shadows]);
@@ -182,6 +252,26 @@ void MaterialShader::applyMaterial(const Material* material, bool allowLight, bo
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
   }
+  if (physical) applyPhysical(*material, cache);
+}
+
+void MaterialShader::applyPhysical(const Material& material, GpuCache& cache) {
+  const Uniforms& u = current_->u;
+  glUniform4f(u.surface, material.getFloat("_Metallic", 0.0f), material.getFloat("_Roughness", 1.0f),
+              material.getFloat("_NormalScale", 1.0f), material.getFloat("_OcclusionStrength", 1.0f));
+  // Made first: an upload binds on the active unit.
+  unsigned maps[std::size(kPhysicalMaps)];
+  for (std::size_t i = 0; i < std::size(kPhysicalMaps); ++i) {
+    maps[i] = cache.texture(material.getTexture(kPhysicalMaps[i].property));
+    if (!maps[i]) maps[i] = kPhysicalMaps[i].unit == kNormalUnit ? flatNormal_ : white_;
+  }
+  const unsigned base = cache.texture(material.mainTexture());
+  for (std::size_t i = 0; i < std::size(kPhysicalMaps); ++i) {
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + kPhysicalMaps[i].unit));
+    glBindTexture(GL_TEXTURE_2D, maps[i]);
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, base ? base : white_);
 }
 
 void MaterialShader::setModel(const Mat4& model) {

@@ -15,7 +15,8 @@ namespace fernway::gl {
 // builds of it that sample their material's texture once or, without one, never, which costs far
 // less per fragment on a software rasteriser; everything else uses the full program. Meshes that
 // receive the sun's shadow use builds that sample the frame's shadow map once (hard shadows) or
-// four times (soft). Water meshes draw through a program of their own (water.hpp).
+// four times (soft). Materials with metallic-roughness fields or maps draw through physical builds
+// (isPhysical). Water meshes draw through a program of their own (water.hpp).
 class MaterialShader {
  public:
   // How the texture on unit 0 is used.
@@ -28,8 +29,14 @@ class MaterialShader {
   struct Uniforms {
     int model, normalMatrix, viewProjection, textureScaleOffset, depthBias, color, emission, texture, textureMode, lit,
         sunDirection, sunColor, ambient, cameraPosition, fogDensity, fogColor, time, sway, fade, shadowMap,
-        worldToShadow, shadowParams, shadowSpread;
+        worldToShadow, shadowParams, shadowSpread, surface, skyUp, skyDown, normalMap, metalRoughMap, occlusionMap,
+        emissionMap;
   };
+
+  // Whether `material` sets any of the physical surface's fields (metallic, roughness or one of
+  // its maps): such a material draws through the physical builds, lit with specular light and the
+  // sky's gradient; any other keeps the plain diffuse look.
+  static bool isPhysical(const Material* material);
 
   MaterialShader() = default;
   MaterialShader(const MaterialShader&) = delete;
@@ -77,11 +84,19 @@ class MaterialShader {
                      GpuCache& cache, Vertices vertices = Vertices::Single);
   void use(Variant& variant);
   static void setFrameUniforms(const Uniforms& u, const FrameState& frame);
+  // Binds a physical material's maps (the missing ones' stand-ins) and sets its factors.
+  void applyPhysical(const Material& material, GpuCache& cache);
+  template <class Visit>
+  void forEachVariant(Visit visit);
 
   Variant full_;
   // The builds meshes draw through, by [Vertices][textured, untextured][no shadows, hard, soft].
   // Plants take no shadows, so their shadowed builds are not made.
   Variant meshes_[3][2][3];
+  // The physical builds, by [Single, Instanced][no shadows, hard, soft].
+  Variant physical_[2][3];
+  // What a physical material's missing maps sample: white, and a flat normal.
+  unsigned white_ = 0, flatNormal_ = 0;
   Variant* current_ = &full_;
   WaterShader water_;
   bool receiveShadows_ = false;

@@ -65,6 +65,10 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+#ifdef PHYSICAL
+layout(location = 12) in vec4 aTangent;
+out vec4 vTangent;
+#endif
 #ifdef INSTANCED
 // Per instance (gl/instancing.hpp): the model matrix, its normal matrix and a tint.
 layout(location = 4) in mat4 iModel;
@@ -125,6 +129,9 @@ void main() {
 #endif
   vWorld = world.xyz;
   vNormal = normalMatrix * aNormal;
+#ifdef PHYSICAL
+  vTangent = vec4(mat3(model) * aTangent.xyz, aTangent.w);
+#endif
 #ifdef SHADOWS
   vec3 n = normalize(vNormal);
   float grazing = 1.0 - abs(dot(n, uSunDirection));
@@ -173,6 +180,88 @@ float sunVisibility() {
 }
 #endif
 out vec4 fragColor;
+#ifdef PHYSICAL
+in vec4 vTangent;
+uniform vec4 uSurface;  // metallic, roughness, normal-map scale, occlusion strength
+uniform vec3 uSkyUp;    // the sky's tint straight up and straight down, for the ambient light
+uniform vec3 uSkyDown;
+uniform sampler2D uNormalMap;
+uniform sampler2D uMetalRoughMap;  // roughness in green, metallic in blue
+uniform sampler2D uOcclusionMap;   // in red
+uniform sampler2D uEmissionMap;
+const float PI = 3.14159265;
+// The shading normal: the normal map's, in the frame of the given tangents or, without them, of
+// the texture coordinates' screen-space derivatives.
+vec3 surfaceNormal() {
+  vec3 n = normalize(vNormal);
+  vec3 m = texture(uNormalMap, vUv).xyz * 2.0 - 1.0;
+  m.xy *= uSurface.z;
+  vec3 t, b;
+  if (vTangent.w != 0.0) {
+    t = normalize(vTangent.xyz - n * dot(n, vTangent.xyz));
+    b = cross(n, t) * vTangent.w;
+  } else {
+    vec3 dp1 = dFdx(vWorld), dp2 = dFdy(vWorld);
+    vec2 duv1 = dFdx(vUv), duv2 = dFdy(vUv);
+    vec3 dp2perp = cross(dp2, n), dp1perp = cross(n, dp1);
+    t = dp2perp * duv1.x + dp1perp * duv2.x;
+    b = dp2perp * duv1.y + dp1perp * duv2.y;
+    // The solve's determinant is left out but for its sign, which the view's handedness sets.
+    float scale = inversesqrt(max(max(dot(t, t), dot(b, b)), 1e-20)) * (dot(dp1, dp2perp) < 0.0 ? -1.0 : 1.0);
+    t *= scale;
+    b *= scale;
+  }
+  return normalize(t * m.x + b * m.y + n * max(m.z, 1e-3));
+}
+// The sky's light from direction d: its gradient, normalised so that the designer's ambient
+// light is its mean.
+vec3 skyLight(vec3 d) { return uAmbient * mix(uSkyDown, uSkyUp, 0.5 + 0.5 * d.y); }
+void main() {
+  vec4 base = uColor * vColor * texture(uTexture, vUv);
+  vec4 mr = texture(uMetalRoughMap, vUv);
+  float metallic = clamp(uSurface.x * mr.b, 0.0, 1.0);
+  float roughness = clamp(uSurface.y * mr.g, 0.04, 1.0);
+  float occlusion = mix(1.0, texture(uOcclusionMap, vUv).r, uSurface.w);
+  vec3 emission = uEmission * texture(uEmissionMap, vUv).rgb;
+  vec3 c = base.rgb;
+  if (uLit == 1) {
+    vec3 n = surfaceNormal();
+    vec3 v = normalize(uCameraPosition - vWorld);
+    vec3 l = -uSunDirection;
+    vec3 h = normalize(l + v);
+    float nl = max(dot(n, l), 0.0), nv = max(dot(n, v), 1e-4), nh = max(dot(n, h), 0.0), vh = max(dot(v, h), 0.0);
+    vec3 f0 = mix(vec3(0.04), base.rgb, metallic);
+    vec3 diffuseColor = base.rgb * (1.0 - metallic);
+    // GGX distribution, the height-correlated visibility, Schlick's Fresnel; the sun's colour is
+    // its light on a surface facing it, as for the plain surfaces (no 1/pi on the diffuse).
+    float a = roughness * roughness, a2 = a * a;
+    float d = a2 / (PI * pow(nh * nh * (a2 - 1.0) + 1.0, 2.0));
+    float vis = 0.5 / (nl * sqrt(nv * nv * (1.0 - a2) + a2) + nv * sqrt(nl * nl * (1.0 - a2) + a2) + 1e-5);
+    vec3 f = f0 + (1.0 - f0) * pow(1.0 - vh, 5.0);
+    float sun = nl;
+#ifdef SHADOWS
+    sun *= sunVisibility();
+#endif
+    vec3 direct = (diffuseColor * (1.0 - f) + PI * d * vis * f) * uSunColor * sun;
+    // The sky's light, diffuse from around the normal and mirrored from around the reflection
+    // (an analytic fit of the split-sum lookup, so no table is sampled).
+    vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022), c1 = vec4(1.0, 0.0425, 1.04, -0.04);
+    vec4 r = roughness * c0 + c1;
+    float a004 = min(r.x * r.x, exp2(-9.28 * nv)) * r.x + r.y;
+    vec2 ab = vec2(-1.04, 1.04) * a004 + r.zw;
+    vec3 envF = f0 * ab.x + ab.y;
+    vec3 ambient = diffuseColor * skyLight(n) + envF * skyLight(reflect(-v, n));
+    c = direct + ambient * occlusion + emission;
+    if (uFogDensity > 0.0) {
+      float visibility = exp(-uFogDensity * length(vWorld - uCameraPosition));
+      c = mix(uFogColor, c, visibility);
+    }
+  } else {
+    c += emission;
+  }
+  fragColor = vec4(c, base.a);
+}
+#else
 void main() {
   vec4 c = uColor * vColor;
 #if defined(MAIN_TEXTURE)
@@ -198,6 +287,7 @@ void main() {
   }
   fragColor = c;
 }
+#endif
 )";
 
 const char* const kSkyVertex = R"(#version 330 core

@@ -1273,7 +1273,7 @@ std::map<std::string, std::string> guideWorld() {
   return files;
 }
 
-// The guide's world in a folder of its own, removed with it.
+// The guide's world in a folder of its own (with the shipped models), removed with it.
 struct GuideWorldFolder {
   GuideWorldFolder() : files(guideWorld()) {
     fs::remove_all(dir);
@@ -1281,6 +1281,8 @@ struct GuideWorldFolder {
       fs::create_directories((dir / name).parent_path());
       std::ofstream(dir / name) << text;
     }
+    // The models the guide's examples name are the shipped ones.
+    fs::copy(fs::path(FERNWAY_SOURCE_DIR) / "content" / "models", dir / "models");
   }
   ~GuideWorldFolder() { fs::remove_all(dir); }
   const fs::path dir = fs::temp_directory_path() / fmt::format("fernway-guide-world-{}", ::getpid());

@@ -1,4 +1,4 @@
-// The inputs that once crashed or hung the content-file and font fuzz targets, replayed through
+// The inputs that once crashed or hung the content-file, font and model fuzz targets, replayed through
 // the same targets (which abort on what they must not accept).
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "../../fuzz/content_files_target.hpp"
 #include "../../fuzz/font_target.hpp"
+#include "../../fuzz/gltf_target.hpp"
 #include "testing/case_name.hpp"
 
 namespace fernway {
@@ -35,7 +36,8 @@ TEST_P(FuzzRegressions, FoundInputsAreRefusedCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressions,
-                         ::testing::Values(Target{"content_files", fuzzContentFiles}, Target{"font", fuzzFont}),
+                         ::testing::Values(Target{"content_files", fuzzContentFiles}, Target{"font", fuzzFont},
+                                           Target{"gltf", fuzzGltf}),
                          testing::byName);
 
 }  // namespace

@@ -133,6 +133,16 @@ TEST_F(SceneFileTest, TemplatesResolveTheirOwnReferencesAndCopy) {
   EXPECT_EQ(copy.getComponent<Probe>()->other.get(), &copy.transform().children()[0]->object());
 }
 
+// Fireflies and sparks glow above white through the tone curve.
+TEST_F(SceneFileTest, ParticlesMayBeBrighterThanWhite) {
+  Scene scene(engine, "S", 0);
+  EXPECT_EQ(
+      read("objects:\n  - name: Fireflies\n    components:\n      - type: ParticleSystem\n        startColor: [4, "
+           "3.5, 1, 1]\n",
+           scene),
+      "");
+}
+
 TEST_F(SceneFileTest, PlacesTemplatesAsObjectsOfTheScene) {
   write("templates/Tree.yaml",
         "tag: tree\ncomponents:\n  - type: Probe\n    other: Tree/Crown\nchildren:\n  - name: Crown\n    position: [0, "
@@ -335,6 +345,11 @@ INSTANTIATE_TEST_SUITE_P(
                    5,
                    {"field 'Probe.tint'", "[9, 93, 100] is out of range: 0 to 1",
                     "did you mean [0.0353, 0.365, 0.392] (0-255 divided by 255)?"}},
+        BadContent{"particle colour far beyond a glow",
+                   "objects:\n  - name: A\n    components:\n      - type: ParticleSystem\n        startColor: [300, 0, "
+                   "0, 1]\n",
+                   5,
+                   {"field 'ParticleSystem.startColor'", "is out of range: 0 to 16"}},
         BadContent{"negative fog density",
                    "objects:\n  - name: A\n    components:\n      - type: RenderSettings\n        fogDensity: -5\n",
                    5,

@@ -6,6 +6,7 @@ namespace fernway {
 
 void registerAnimComponents(ComponentRegistry& registry) {
   registry.add<ClipPlayer>();
+  registry.add<SkinnedMesh>();
   registry.add<TimelinePlayer>();
   registry.add<Animator>();
 }

@@ -1,9 +1,11 @@
 #pragma once
-// The animation module: clips of transform curves, the clip player and the timeline player.
+// The animation module: clips of transform curves, the clip player, the timeline player and
+// skinned meshes.
 
 #include "platform/anim/animation_clip.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/anim/clip_player.hpp"
+#include "platform/anim/skinned_mesh.hpp"
 #include "platform/anim/timeline_player.hpp"
 
 namespace fernway {

@@ -38,6 +38,10 @@ void Material::setTexture(std::string_view property, std::shared_ptr<Texture> te
 std::shared_ptr<Texture> Material::getTexture(std::string_view property) const {
   return lookup(textures_, property, std::shared_ptr<Texture>());
 }
+bool Material::hasTexture(std::string_view property) const {
+  const auto it = textures_.find(property);
+  return it != textures_.end() && it->second;
+}
 void Material::setTextureOffset(std::string_view property, const Vec2& offset) { put(offsets_, property, offset); }
 Vec2 Material::getTextureOffset(std::string_view property) const { return lookup(offsets_, property, Vec2(0.0f)); }
 void Material::setTextureScale(std::string_view property, const Vec2& scale) { put(scales_, property, scale); }

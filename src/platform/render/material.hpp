@@ -50,6 +50,7 @@ class Material : public Asset {
   Vec4 getVector(std::string_view property) const;
   void setTexture(std::string_view property, std::shared_ptr<Texture> texture);
   std::shared_ptr<Texture> getTexture(std::string_view property) const;
+  bool hasTexture(std::string_view property) const;
   void setTextureOffset(std::string_view property, const Vec2& offset);
   Vec2 getTextureOffset(std::string_view property) const;
   void setTextureScale(std::string_view property, const Vec2& scale);

@@ -8,7 +8,7 @@
 
 namespace fernway {
 
-// Triangles with per-vertex normals, texture coordinates and (optional) colours.
+// Triangles with per-vertex normals, texture coordinates and (optional) colours and tangents.
 class Mesh : public Asset {
  public:
   using Asset::Asset;
@@ -16,7 +16,10 @@ class Mesh : public Asset {
   std::vector<Vec3> vertices;
   std::vector<Vec3> normals;
   std::vector<Vec2> uv;
-  std::vector<Color> colors;           // empty: white
+  std::vector<Color> colors;  // empty: white
+  // Along the texture's u direction, w the handedness of v (+1 or -1), for normal maps; empty:
+  // the surface finds them from its texture coordinates.
+  std::vector<Vec4> tangents;
   std::vector<std::uint32_t> indices;  // three per triangle
 
   // Area-weighted smooth normals from the triangles.

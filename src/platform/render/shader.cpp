@@ -13,6 +13,21 @@ constexpr ShaderProperty kSkyProperties[] = {
     {"_MainTex", PropertyKind::Texture},
 };
 
+// The plain surface and, with any of the metallic-roughness fields or maps, the physical one.
+constexpr ShaderProperty kSurfaceProperties[] = {
+    {"_Color", PropertyKind::Color},
+    {"_EmisColor", PropertyKind::Color},
+    {"_MainTex", PropertyKind::Texture},
+    {"_Metallic", PropertyKind::Float},
+    {"_Roughness", PropertyKind::Float},
+    {"_NormalScale", PropertyKind::Float},
+    {"_OcclusionStrength", PropertyKind::Float},
+    {"_BumpMap", PropertyKind::Texture},
+    {"_MetallicRoughnessMap", PropertyKind::Texture},
+    {"_OcclusionMap", PropertyKind::Texture},
+    {"_EmissionMap", PropertyKind::Texture},
+};
+
 constexpr ShaderProperty kWaterProperties[] = {
     {"_Color", PropertyKind::Color},          {"_ShallowColor", PropertyKind::Color},
     {"_WaveScale", PropertyKind::Float},      {"_WaveSpeed", PropertyKind::Float},
@@ -24,8 +39,8 @@ constexpr ShaderProperty kWaterProperties[] = {
 
 const Shader* Shader::find(std::string_view name) {
   static const std::array<Shader, 9> kBuiltIn{{
-      {"Standard", false, false},
-      {"Standard (Transparent)", true, false},
+      {"Standard", false, false, kSurfaceProperties},
+      {"Standard (Transparent)", true, false, kSurfaceProperties},
       {"Unlit/Color", false, true},
       {"Unlit/Texture", false, true},
       {"Unlit/Transparent", true, true},
