@@ -87,7 +87,7 @@ std::string readFile(const fs::path& path) {
 }
 
 struct PictureDifference {
-  double meanDifference = 0;     // per channel, 0..255
+  double meanDifference = 0;   // per channel, 0..255
   double changedFraction = 0;  // of pixels with a channel off by more than kChanged
 };
 
@@ -125,7 +125,8 @@ constexpr int kChanged = 24;
 
 class DefaultRunTest : public ::testing::TestWithParam<DefaultRun> {
  protected:
-  fs::path dir = fs::temp_directory_path() / ("fernway-default-runs-" + std::to_string(getpid()) + "-" + GetParam().name);
+  fs::path dir =
+      fs::temp_directory_path() / ("fernway-default-runs-" + std::to_string(getpid()) + "-" + GetParam().name);
   DefaultRunTest() {
     fs::remove_all(dir);
     fs::create_directories(dir);
