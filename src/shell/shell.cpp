@@ -28,6 +28,7 @@ void registerShellComponents(ComponentRegistry& registry) {
   registry.add<PreformanceSettings>();
   registry.add<FrameRateLimiter>();
   registry.add<ControlsHelp>();
+  registry.add<QuitConfirmation>();
 }
 
 void checkShellScene(const Scene& scene, const SceneList& list, SceneFindings& found) {

@@ -11,6 +11,7 @@
 #include "shell/panels.hpp"
 #include "shell/performance.hpp"
 #include "shell/player_manager.hpp"
+#include "shell/quit_confirmation.hpp"
 #include "shell/settings.hpp"
 #include "shell/settings_pages.hpp"
 #include "shell/world_loader.hpp"
