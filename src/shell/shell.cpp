@@ -29,6 +29,7 @@ void registerShellComponents(ComponentRegistry& registry) {
   registry.add<FrameRateLimiter>();
   registry.add<ControlsHelp>();
   registry.add<QuitConfirmation>();
+  registry.add<Captions>();
 }
 
 void checkShellScene(const Scene& scene, const SceneList& list, SceneFindings& found) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/component_module.hpp"
+#include "shell/captions.hpp"
 #include "shell/controls_help.hpp"
 #include "shell/fader/screen_fader.hpp"
 #include "shell/panels.hpp"
