@@ -13,6 +13,7 @@
 #include "platform/ui/world_button.hpp"
 #include "platform/xr/headset.hpp"
 #include "shell/load_failure_notice.hpp"
+#include "shell/loading_indicator.hpp"
 #include "shell/store_notice.hpp"
 
 namespace fernway {
@@ -25,6 +26,7 @@ void setUpEngine(Engine& engine) {
   engine.install<Tweens>();
   engine.install<WorldPointer>();
   engine.install<Overlay>();
+  engine.install<LoadingIndicator>();
   engine.install<AudioSystem>().keepHistory(false);
   engine.install<AssetLibrary>();
   engine.install<LoadFailureNotice>();
