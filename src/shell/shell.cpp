@@ -30,6 +30,7 @@ void registerShellComponents(ComponentRegistry& registry) {
   registry.add<ControlsHelp>();
   registry.add<QuitConfirmation>();
   registry.add<Captions>();
+  registry.add<FirstRunChoice>();
 }
 
 void checkShellScene(const Scene& scene, const SceneList& list, SceneFindings& found) {

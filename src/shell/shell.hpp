@@ -8,6 +8,7 @@
 #include "platform/core/component_module.hpp"
 #include "shell/captions.hpp"
 #include "shell/controls_help.hpp"
+#include "shell/first_run.hpp"
 #include "shell/fader/screen_fader.hpp"
 #include "shell/panels.hpp"
 #include "shell/performance.hpp"
