@@ -58,17 +58,22 @@ void Captions::describe(Describer<Captions>& d) {
       .method("OnChangeCaptionSize", &Captions::OnChangeCaptionSize);
 }
 
-void Captions::onStart() {
-  Preferences& prefs = engine().system<Preferences>();
-  // The state first, so that setting the controls below changes nothing and stores nothing.
-  size_ = saneSize(prefs.getFloat(kSizePref, 1.0f));
-  listen(prefs.getInt(kOnPref, 0) == 1);
-  if (sizeSlider) sizeSlider->setValue(size_);
-  if (toggle) toggle->setIsOn(on_);
+void Captions::onEnable() {
+  // Read when the world is made, before any component's first frame, so that the first track's
+  // caption is not missed whatever order the scene lists its objects in.
+  if (!read_) {
+    Preferences& prefs = engine().system<Preferences>();
+    size_ = saneSize(prefs.getFloat(kSizePref, 1.0f));
+    on_ = prefs.getInt(kOnPref, 0) == 1;
+    read_ = true;
+  }
+  if (on_) listen(true);
 }
 
-void Captions::onEnable() {
-  if (on_) listen(true);
+void Captions::onStart() {
+  // The state is already what the store says, so setting the controls changes and stores nothing.
+  if (sizeSlider) sizeSlider->setValue(size_);
+  if (toggle) toggle->setIsOn(on_);
 }
 
 void Captions::onDisable() { engine().system<AudioSystem>().clearCaptionSink(this); }

@@ -70,6 +70,7 @@ class Captions : public Component {
   void show(std::string text, bool chimes);
   void redraw();
 
+  bool read_ = false;
   bool on_ = false;
   float size_ = 1.0f;
   std::vector<Shown> shown_;

@@ -123,6 +123,16 @@ TEST_F(CaptionsTest, ACaptionStaysItsSecondsAndTheSameSoundAgainKeepsItUpWithout
   EXPECT_EQ(captions->line(), nullptr);
 }
 
+TEST_F(CaptionsTest, OnInTheStoreItHearsFromTheMomentTheWorldIsMadeBeforeAnyFirstFrame) {
+  prefs.setInt(Captions::kOnPref, 1);
+  auto c = std::make_unique<Captions>();
+  captions = c.get();
+  holder.attach(std::move(c));
+  // A music player that starts its first track in its own first frame, ahead of this one's.
+  audio.announce({"music: Dawn Meadow, from the playlist Morning", {}, false});
+  EXPECT_THAT(captions->shownLines(), ElementsAre("music: Dawn Meadow, from the playlist Morning"));
+}
+
 TEST_F(CaptionsTest, AtMostTwoLinesTheNewestLast) {
   prefs.setInt(Captions::kOnPref, 1);
   start();
