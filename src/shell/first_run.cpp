@@ -7,6 +7,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene.hpp"
+#include "platform/services/analytics.hpp"
 #include "platform/services/preferences.hpp"
 
 namespace fernway {
@@ -45,7 +46,16 @@ void FirstRunChoice::describe(Describer<FirstRunChoice>& d) {
       .method("Begin", &FirstRunChoice::Begin);
 }
 
+bool FirstRunChoice::veryFirstStart(const Preferences& prefs) {
+  // The analytics client counts its sessions in the store as it opens, before the first scene:
+  // the first session's count is all a fresh store holds.
+  const std::vector<std::string> keys = prefs.keys();
+  return prefs.getInt(Analytics::kSessionKey, 0) <= 1 &&
+         std::all_of(keys.begin(), keys.end(), [](const std::string& k) { return k == Analytics::kSessionKey; });
+}
+
 void FirstRunChoice::offerIn(Scene& scene) {
+  if (!veryFirstStart(scene.engine().system<Preferences>())) return;
   for (FirstRunChoice* choice : scene.findAll<FirstRunChoice>()) choice->offered_ = true;
 }
 

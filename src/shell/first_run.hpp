@@ -10,9 +10,10 @@
 
 namespace fernway {
 
+class Preferences;
 class Scene;
 
-// On the very first start, the menu asks how the person wants to begin (seated or standing, snap
+// On the very first start (an empty store), the menu asks how the person wants to begin (seated or standing, snap
 // or smooth turning, how strong a vignette) before it shows the worlds, and stores the answers
 // once under the keys the comfort settings read when a world loads. It is offered only on a start
 // a person drives (the program says so before the first frame); a demonstration run skips it.
@@ -35,8 +36,10 @@ class FirstRunChoice : public Component {
 
   static void describe(Describer<FirstRunChoice>& d);
 
-  // Offers the choice in `scene` on its first frame, unless it has been answered before.
+  // Offers the choice in `scene` on its first frame when this is the very first start: the store
+  // holds nothing from an earlier run.
   static void offerIn(Scene& scene);
+  static bool veryFirstStart(const Preferences& prefs);
 
   void ChooseBody(int seated);
   void ChooseTurning(int smooth);

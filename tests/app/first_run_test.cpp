@@ -78,6 +78,18 @@ TEST_F(FirstRunTest, OfferedOnAnEmptyStoreItStandsInPlaceOfTheWorldsUntilBeginSt
   EXPECT_EQ(engine().log().count(LogLevel::Error), 0u);
 }
 
+TEST_F(FirstRunTest, OnlyTheVeryFirstStartIsAsked) {
+  Preferences& store = prefs();
+  EXPECT_TRUE(FirstRunChoice::veryFirstStart(store));
+  store.setInt("analytics.session", 1);
+  EXPECT_TRUE(FirstRunChoice::veryFirstStart(store)) << "this run's session, counted as the store opened";
+  store.setInt("analytics.session", 2);
+  EXPECT_FALSE(FirstRunChoice::veryFirstStart(store)) << "a second session, though the first left no setting";
+  store.setInt("analytics.session", 1);
+  store.setFloat("music-volume", 0.25f);
+  EXPECT_FALSE(FirstRunChoice::veryFirstStart(store)) << "an earlier run left a setting";
+}
+
 TEST_F(FirstRunTest, AnsweredBeforeItIsNotAskedAgain) {
   prefs().setInt(FirstRunChoice::kDonePref, 1);
   prefs().setString(FirstRunChoice::kTurnModePref, "snap");
