@@ -40,6 +40,7 @@
 #include "platform/services/preferences.hpp"
 #include "platform/services/user_paths.hpp"
 #include "platform/xr/headset.hpp"
+#include "shell/first_run.hpp"
 #ifdef FERNWAY_OPENXR
 #include "app/xr_backend.hpp"
 #endif
@@ -100,6 +101,7 @@ struct Options {
   std::string tour;
   std::string profile;
   bool userProfile = false;
+  bool firstRun = false;
 };
 
 // Every line of a message to the user starts with the program's name.
@@ -349,6 +351,9 @@ std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostre
   cli.add_flag("--user-profile", o.userProfile,
                "Use the user's own preferences and analytics also in a scripted, headless or --tour run")
       ->excludes(profile);
+  cli.add_flag("--first-run", o.firstRun,
+               "Offer the first start's comfort choice in the menu also in a scripted, headless or --tour run "
+               "(when the store has no answer yet)");
   auto* components = cli.get_option("--components");
   cli.add_flag("--markdown", o.markdown, "With --components: write the list as Markdown (docs/components.md)")
       ->needs(components);
@@ -614,8 +619,10 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     driver.setPacing(FramePacing::WallClock);
     out << "fernway: frames follow the wall clock\n";
   }
-  openProfile(engine, o, !driver.windowed() || scripted);
+  const bool demonstration = !driver.windowed() || scripted;
+  openProfile(engine, o, demonstration);
   if (!loadStartScene(engine, o.scene, err)) return kBadContent;
+  if (!demonstration || o.firstRun) FirstRunChoice::offerIn(engine.scene());
 
   std::optional<Tour> tour;
   std::optional<TourProgress> progress;

@@ -351,13 +351,14 @@ bool staysInside(const std::string& file) {
   return true;
 }
 
-std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name, ValueContext& where,
-                                const std::string& contentDir) {
+std::shared_ptr<Asset> readClipSound(const YAML::Node& node, const std::string& name, ValueContext& where,
+                                     const std::string& contentDir) {
   MapReader keys(node, where);
   keys.get("name");
+  keys.get("caption");
   if (keys.has("file")) {
     std::string file;
-    if (!keys.read("file", file) || !keys.finish({"name", "file"})) return nullptr;
+    if (!keys.read("file", file) || !keys.finish({"name", "caption", "file"})) return nullptr;
     if (!staysInside(file)) {
       where.fail(keys.get("file"), fmt::format("'{}' must be a path inside the content folder", echo(file)));
       return nullptr;
@@ -385,7 +386,7 @@ std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name,
   // one out of range is not followed by false "unknown key" errors on the others.
   bool ok = allOf({named, inRange(keys, where, "seconds", seconds, 0.01f, sound == "music" ? 600.0f : 60.0f),
                    inRange(keys, where, "amplitude", amplitude, 0.0f, 1.0f), keys.read("seed", seed)});
-  std::vector<std::string> known = {"name", "sound", "seconds", "amplitude", "seed"};
+  std::vector<std::string> known = {"name", "caption", "sound", "seconds", "amplitude", "seed"};
   if (sound == "music") {
     ok = inRange(keys, where, "bpm", bpm, 20.0f, 200.0f) && inRange(keys, where, "root", root, 24, 96) &&
          inRange(keys, where, "mood", mood, 0, 2) && ok;
@@ -445,6 +446,17 @@ std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name,
     return nullptr;
   }
   return makeMelody(name, melody, bpm, amplitude);
+}
+
+// A clip read from a file or made in code, with the caption that says what it means.
+std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name, ValueContext& where,
+                                const std::string& contentDir) {
+  MapReader keys(node, where);
+  std::string caption;
+  if (!keys.read("caption", caption)) return nullptr;
+  std::shared_ptr<Asset> clip = readClipSound(node, name, where, contentDir);
+  if (clip) static_cast<AudioClip&>(*clip).caption = std::move(caption);
+  return clip;
 }
 
 std::shared_ptr<Asset> readCue(const YAML::Node& node, const std::string& name, ValueContext& where,

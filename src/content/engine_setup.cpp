@@ -14,6 +14,7 @@
 #include "platform/ui/world_button.hpp"
 #include "platform/xr/headset.hpp"
 #include "shell/load_failure_notice.hpp"
+#include "shell/loading_indicator.hpp"
 #include "shell/store_notice.hpp"
 
 namespace fernway {
@@ -26,6 +27,7 @@ void setUpEngine(Engine& engine) {
   engine.install<Tweens>();
   engine.install<WorldPointer>();
   engine.install<Overlay>();
+  engine.install<LoadingIndicator>();
   engine.install<AudioSystem>().keepHistory(false);
   engine.install<AssetLibrary>();
   engine.install<LoadFailureNotice>();

@@ -31,7 +31,7 @@ constexpr ComponentModule kModules[] = {
     {"locomotion", registerLocomotionComponents, checkLocomotionScene},
     {"anim", registerAnimComponents},
     {"flock", registerFlockComponents},
-    {"environment", registerEnvironmentComponents},
+    {"environment", registerEnvironmentComponents, checkEnvironmentScene},
     {"seeds", registerSeedsComponents},
     {"hands", registerHandsComponents},
     {"environment", registerEnvironmentComponents},

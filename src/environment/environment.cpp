@@ -1,11 +1,16 @@
 #include "environment/environment.hpp"
 
+#include <set>
+
+#include <fmt/format.h>
+
 #include "environment/ambient_motion.hpp"
 #include "environment/ambient_sound.hpp"
 #include "environment/facing.hpp"
 #include "environment/time_of_day.hpp"
 #include "environment/toggle_asset.hpp"
 #include "platform/core/reflection.hpp"
+#include "platform/core/scene.hpp"
 
 namespace fernway {
 
@@ -31,6 +36,32 @@ void registerEnvironmentComponents(ComponentRegistry& registry) {
   registry.add<KOVA_CullLayer>();
   registry.add<ToggleObjects>();
   registry.add<ToggleAsset>();
+}
+
+namespace {
+
+void checkCalls(const Component& caller, const std::vector<AssetRef<AudioClip>>& calls,
+                std::set<const AudioClip*>& reported, SceneFindings& found) {
+  for (const AssetRef<AudioClip>& call : calls) {
+    if (!call || !call->caption.empty() || !reported.insert(call.get()).second) continue;
+    found.warnings.push_back(
+        fmt::format("'{}' ({}) calls with the sound '{}', which has no caption (give the clip a "
+                    "caption in the assets)",
+                    caller.object().path(), caller.typeInfo().name, call->name()));
+  }
+}
+
+}  // namespace
+
+void checkEnvironmentScene(const Scene& scene, const SceneList&, SceneFindings& found) {
+  std::set<const AudioClip*> reported;
+  for (const Component* c : scene.components()) {
+    if (const auto* random = dynamic_cast<const KOVA_AnimalSoundRandom*>(c)) {
+      checkCalls(*c, random->audioSources, reported, found);
+    } else if (const auto* crow = dynamic_cast<const KOVA_Event_Crow*>(c)) {
+      checkCalls(*c, crow->animalSounds, reported, found);
+    }
+  }
 }
 
 }  // namespace fernway

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/audio/audio_system.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/render/renderers.hpp"
@@ -9,6 +10,11 @@
 namespace fernway {
 
 namespace {
+
+// A world event, for captions; a world without sound has none to show.
+void announce(Engine& engine, const CaptionedSound& event) {
+  if (AudioSystem* audio = engine.findSystem<AudioSystem>()) audio->announce(event);
+}
 
 // A required asset field; a missing one ends the switch at that step, as a missing reference does.
 template <class T>
@@ -134,6 +140,7 @@ void KOVA_Toggle_TimeOfDay::timeOfDayChange() {
     apply({Skybox01, fogdensity01, fogColor01, ambientcolor01, sunDirection01, sunIntensity01, sunColor01, sunflare01,
            waterReflectionDay, TextureLUTday},
           colDay, colAlt1);
+    announce(engine(), {"day breaks", {}, false});
   } else {
     pressed = true;
     toggleDay->setActive(false);
@@ -141,6 +148,7 @@ void KOVA_Toggle_TimeOfDay::timeOfDayChange() {
     apply({Skybox02, fogdensity02, fogColor02, ambientcolor02, sunDirection02, sunIntensity02, sunColor02, sunflare02,
            waterReflectionNight, TextureLUTnight},
           colNight, colNight);
+    announce(engine(), {"night falls", {}, false});
   }
 }
 
@@ -207,6 +215,7 @@ void KOVA_Toggle_Weather::weatherChange() {
   pressed = !pressed;
   toggleObject->setActive(pressed);
   toggleStaticObject->setActive(pressed);
+  announce(engine(), {pressed ? "rain begins" : "the rain stops", {}, false});
 }
 
 void TimeLord::describe(Describer<TimeLord>& d) {

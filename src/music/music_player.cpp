@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <fmt/format.h>
+
+#include "platform/audio/audio_system.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
 
@@ -106,6 +109,9 @@ void MusicPlayer::onFrame() {
 
 void MusicPlayer::start(const Track& track) {
   engine().log().info("Music: '" + track.name + "' of '" + CurrentPlaylistName() + "'");
+  if (AudioSystem& audio = engine().system<AudioSystem>(); audio.captioning()) {
+    audio.announce({fmt::format("music: {}, from the playlist {}", track.name, CurrentPlaylistName()), {}, false});
+  }
   m_AudioSource->clip = track.clip;
   m_AudioSource->setTime(0.0f);
   m_AudioSource->play();

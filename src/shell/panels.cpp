@@ -3,6 +3,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/xr/headset.hpp"
 #include "platform/xr/screen_fade.hpp"
+#include "shell/loading_indicator.hpp"
 
 namespace fernway {
 
@@ -121,6 +122,7 @@ Sequence KOVA_UI_Save::ReturnToMenu() {
   Ref<KOVA_UI_Pause>(pause)->canvas->object().setActive(false);
   co_await waitSeconds(kWaitBeforeFade);
   fadeObject->getComponent<ScreenFade>()->fadeOut();
+  if (auto* indicator = engine().findSystem<LoadingIndicator>()) indicator->begin(engine(), SceneName, kWaitAfterFade);
   co_await waitSeconds(kWaitAfterFade);
   engine().loadScene(SceneName);
 }

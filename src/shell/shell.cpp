@@ -31,6 +31,9 @@ void registerShellComponents(ComponentRegistry& registry) {
   registry.add<FrameRateLimiter>();
   registry.add<ControlsHelp>();
   registry.add<BodySettings>();
+  registry.add<QuitConfirmation>();
+  registry.add<Captions>();
+  registry.add<FirstRunChoice>();
 }
 
 void checkShellScene(const Scene& scene, const SceneList& list, SceneFindings& found) {

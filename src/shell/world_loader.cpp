@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.hpp"
 #include "platform/xr/screen_fade.hpp"
+#include "shell/loading_indicator.hpp"
 
 namespace fernway {
 
@@ -51,6 +52,8 @@ void KOVA_UI_LoadLevel::enter(int entry) {
 Sequence KOVA_UI_LoadLevel::LoadFade(int entry) {
   // A missing fade object is the designer's error: the dereference ends the sequence.
   fadeObject->getComponent<ScreenFade>()->fadeOut();
+  if (auto* indicator = engine().findSystem<LoadingIndicator>())
+    indicator->begin(engine(), sceneName(entry), kWaitBeforeLoad);
   co_await waitSeconds(kWaitBeforeLoad);
   engine().loadScene(sceneName(entry));
 }

@@ -20,7 +20,11 @@
 #include "app/frame_driver.hpp"
 #include "app/tour.hpp"
 #include "content/content.hpp"
+#include "platform/core/log.hpp"
+#include "platform/services/preferences.hpp"
+#include "platform/services/user_paths.hpp"
 #include "runtime_control.hpp"
+#include "shell/first_run.hpp"
 
 // Debian's OpenXR loader 1.0.20 keeps a few of its own allocations per instance past
 // xrDestroyInstance; they are not ours to free.
@@ -86,9 +90,25 @@ int changedPixels(const std::vector<std::uint8_t>& a, const std::vector<std::uin
   return changed;
 }
 
+// A person on the headset who has answered the first start's question: these runs start in the
+// menu's worlds whatever the tests before them left in the user's store (the first start itself
+// is first_run_test's).
+void answerTheFirstStart() {
+  const auto config = userConfigDir();
+  ASSERT_TRUE(config);
+  std::filesystem::create_directories(config.value());
+  Log log;
+  auto store = openSqliteStore(config.value() / "preferences.db", log);
+  ASSERT_TRUE(store);
+  Preferences prefs(std::move(store.value()));
+  prefs.setInt(FirstRunChoice::kDonePref, 1);
+  ASSERT_TRUE(prefs.commit());
+}
+
 class XrRun : public ::testing::Test {
  protected:
   void SetUp() override {
+    answerTheFirstStart();
     ASSERT_TRUE(rt.begin()) << "the test runtime cannot be opened";
     const float head[3] = {0.0f, 1.6f, 0.0f}, level[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     rt.script_pose(0, "/user/head", head, level);

@@ -38,6 +38,10 @@ class AudioClip : public Asset {
   void makeSamples() const;
   bool madeOnDemand() const { return onDemand_; }
 
+  // What the sound means, in a few words ("a robin sings"), shown as a caption wherever it plays;
+  // empty for a sound that tells nothing (wind, a click). Set by the content, not by players.
+  std::string caption;
+
  private:
   mutable std::once_flag made_;
   mutable Maker make_;

@@ -31,6 +31,7 @@ void AudioSource::play() {
   if (s.keepsHistory()) {
     s.record(engine(), {PlayRecord::Kind::Play, clip, object().path(), transform().position(), 0.0, 0, volume, pitch});
   }
+  if (!mute) s.announce({clip->caption, transform().position(), spatialBlend > 0.5f});
 }
 
 void AudioSource::stop() {
@@ -54,6 +55,7 @@ void AudioSource::playOneShot(AssetRef<AudioClip> shot, float volumeScale) {
     s.record(engine(),
              {PlayRecord::Kind::OneShot, shot, object().path(), transform().position(), 0.0, 0, volume * scale, pitch});
   }
+  if (!mute) s.announce({shot->caption, transform().position(), spatialBlend > 0.5f});
 }
 
 float AudioSource::time() const { return main_ ? static_cast<float>(main_->position) : 0.0f; }

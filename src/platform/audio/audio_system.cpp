@@ -151,6 +151,17 @@ void AudioSystem::afterRender(Engine& engine) {
 
 void AudioSystem::sceneUnloading(Engine&, Scene&) { cues_.clear(); }
 
+void AudioSystem::setCaptionSink(const void* owner, CaptionSink sink) {
+  captionOwner_ = owner;
+  captionSink_ = std::move(sink);
+}
+
+void AudioSystem::clearCaptionSink(const void* owner) {
+  if (owner != captionOwner_) return;
+  captionOwner_ = nullptr;
+  captionSink_ = nullptr;
+}
+
 void playCue(Engine& engine, const AssetRef<SoundCue>& cue, const Vec3& worldPosition) {
   if (!cue || cue->clips.empty()) return;
   Random& random = engine.random();
@@ -163,6 +174,7 @@ void playCue(Engine& engine, const AssetRef<SoundCue>& cue, const Vec3& worldPos
   audio.cues_.push_back({clip, cue->outputAudioMixerGroup, worldPosition, 0.0, volume, pitch, cue->spatialBlend,
                          cue->minDistance, cue->maxDistance, audio.nextVoice()});
   audio.record(engine, {PlayRecord::Kind::Cue, clip, {}, worldPosition, 0.0, 0, volume, pitch});
+  audio.announce({clip->caption, worldPosition, cue->spatialBlend > 0.5f});
 }
 
 }  // namespace fernway

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio/audio_source.hpp"
@@ -56,6 +58,13 @@ struct PlayRecord {
   std::uint64_t frame = 0;
   float volume = 1.0f;
   float pitch = 1.0f;
+};
+
+// A sound that means something, as a caption tells it: what it is and where it came from.
+struct CaptionedSound {
+  std::string_view text;
+  Vec3 position{0.0f};
+  bool positional = false;  // false: heard the same everywhere, so there is no direction to tell
 };
 
 // Renders the model's voices: to nothing (tests), a sound device or a file.
@@ -110,6 +119,17 @@ class AudioSystem : public EngineSystem {
   static constexpr std::size_t kHistoryCapacity = 10000;
   std::size_t cuesPlaying() const { return cues_.size(); }
 
+  // Captions: each start of a clip that has a caption, and each event a component announces, goes
+  // to the sink of the one owner that shows them (none: nobody does, and nothing is made).
+  using CaptionSink = std::function<void(const CaptionedSound&)>;
+  void setCaptionSink(const void* owner, CaptionSink sink);
+  void clearCaptionSink(const void* owner);
+  // Whether anyone shows captions: a caption that takes work to word is worded only then.
+  bool captioning() const { return static_cast<bool>(captionSink_); }
+  void announce(const CaptionedSound& sound) {
+    if (captionSink_ && !sound.text.empty()) captionSink_(sound);
+  }
+
   // Renders this frame's voices, then advances every playing clip by the frame time.
   void afterRender(Engine& engine) override;
   // Cues belong to the world they were played in.
@@ -158,6 +178,8 @@ class AudioSystem : public EngineSystem {
   std::deque<PlayRecord> history_;
   bool keepHistory_ = true;
   std::uint64_t lastVoice_ = 0;
+  CaptionSink captionSink_;
+  const void* captionOwner_ = nullptr;
 };
 
 // The cue player: plays one of the cue's clips once at a world position, its clip, volume and

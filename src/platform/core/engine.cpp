@@ -25,9 +25,9 @@ struct PhaseEntry {
 };
 
 constexpr std::string_view kServiceNames[] = {
-    "headset",      "physics world", "navigation mesh", "herd",     "tweens",      "pointer",     "overlay",
-    "renderer",     "audio",         "asset library",   "timeline", "load notice", "preferences", "analytics",
-    "store notice", "world motion",  "spare 1",         "spare 2",  "spare 3",
+    "headset",           "physics world", "navigation mesh", "herd",          "tweens",   "pointer",     "overlay",
+    "loading indicator", "renderer",      "audio",           "asset library", "timeline", "load notice", "preferences",
+    "analytics",         "store notice",  "world motion",    "spare 1",       "spare 2",  "spare 3",
 };
 static_assert(std::size(kServiceNames) == kServiceCount);
 

@@ -37,6 +37,8 @@ class Engine;
 //   Tweens    update: advances tweens after the frame hooks, sequences and scheduled calls
 //   Pointer   update: clicks and pointer events from the hands' rays, after tweens have moved
 //   Overlay   render: clears last frame's immediate-mode commands before they are recorded again
+//   Loading   after render: draws the loading indicator over the fades, before the renderer
+//             draws the overlay
 //   Renderer  render and after render: draws the scene, then the overlay
 //   Audio     after render: mixes and renders the frame's sound
 //   Assets    no frame work: the asset library
@@ -54,6 +56,7 @@ enum class ServiceId : std::uint8_t {
   Tweens,
   Pointer,
   Overlay,
+  Loading,
   Renderer,
   Audio,
   Assets,

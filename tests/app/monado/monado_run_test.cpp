@@ -34,6 +34,7 @@
 #include "monado_remote.hpp"
 #include "platform/core/log.hpp"
 #include "platform/services/preferences.hpp"
+#include "shell/first_run.hpp"
 
 // Monado's and the Vulkan driver's allocations that outlive the instance are reported without
 // frames once the loader has unloaded Monado, so they cannot be told from ours; the leak check
@@ -148,6 +149,14 @@ class MonadoRun : public ::testing::Test {
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    // A person who has answered the first start's question: the menu shows its worlds.
+    fs::create_directories(home / "fernway");
+    Log log;
+    auto store = openSqliteStore(home / "fernway" / "preferences.db", log);
+    ASSERT_TRUE(store) << store.error();
+    Preferences answered(std::move(store.value()));
+    answered.setInt(FirstRunChoice::kDonePref, 1);
+    ASSERT_TRUE(answered.commit());
   }
   void TearDown() override {
     for (const char* name :
