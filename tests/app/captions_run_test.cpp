@@ -46,7 +46,7 @@ TEST(CaptionsProgramRun, SwitchedOnThroughThePanelTheyNameTheLoonAndWhereItIsAnd
 
   const std::string second = runProgram(
       {"--headless", "--scene", "ForestLake", "--seconds", "7.5", "--seed", "4", "--profile", profile.string()});
-  EXPECT_THAT(second, HasSubstr("0.000  log     Caption: music: Dawn Meadow, from the playlist Morning"));
+  EXPECT_THAT(second, HasSubstr("0.000  log     Caption: music: Mist on the Water, from the playlist Stillwater"));
   EXPECT_THAT(second, HasSubstr("7.000  log     Caption: a loon calls, ahead"));
   fs::remove_all(profile);
 }
