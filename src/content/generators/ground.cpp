@@ -10,10 +10,13 @@ namespace fernway::generators {
 
 namespace {
 
-// 1 inside [lo, hi], falling to 0 over `soft` outside it.
-float window(float x, Vec2 range, float soft) {
+// 1 inside [lo, hi], falling to 0 over `soft` across its edges; an edge at the end of the
+// domain [first, last] stays open, so a layer "up to the top" covers the top itself.
+float window(float x, Vec2 range, float soft, float first, float last) {
   const float s = std::max(soft, 1e-4f);
-  return std::clamp((x - range.x) / s + 0.5f, 0.0f, 1.0f) * std::clamp((range.y - x) / s + 0.5f, 0.0f, 1.0f);
+  const float rise = range.x <= first ? 1.0f : std::clamp((x - range.x) / s + 0.5f, 0.0f, 1.0f);
+  const float fall = range.y >= last ? 1.0f : std::clamp((range.y - x) / s + 0.5f, 0.0f, 1.0f);
+  return rise * fall;
 }
 
 float distanceToPath(const Vec2& p, const std::vector<Vec2>& points) {
@@ -45,12 +48,14 @@ void paintGround(Mesh& field, const std::vector<GroundLayer>& layers, const std:
     const Vec3& v = field.vertices[i];
     // Ragged edges between layers, and a little mottling within each.
     const float jitter = noise3(Vec3(v.x, 0.0f, v.z) * 0.15f, seed, 3) - 0.5f;
-    const float height = (v.y - low) / range + jitter * 0.25f;
-    const float slope = glm::degrees(std::acos(std::clamp(glm::normalize(field.normals[i]).y, -1.0f, 1.0f))) + jitter * 12.0f;
+    const float height = std::clamp((v.y - low) / range + jitter * 0.25f, 0.0f, 1.0f);
+    const float slope = std::clamp(
+        glm::degrees(std::acos(std::clamp(glm::normalize(field.normals[i]).y, -1.0f, 1.0f))) + jitter * 12.0f, 0.0f, 90.0f);
     Color c = field.colors[i];
     for (std::size_t l = 1; l < layers.size(); ++l) {
       const GroundLayer& layer = layers[l];
-      const float w = window(height, layer.height, layer.blend) * window(slope, layer.slope, layer.blend * 90.0f);
+      const float w = window(height, layer.height, layer.blend, 0.0f, 1.0f) *
+                      window(slope, layer.slope, layer.blend * 90.0f, 0.0f, 90.0f);
       c = mixed(c, layer.color, w);
     }
     for (const GroundPath& path : paths) {

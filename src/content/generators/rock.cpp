@@ -68,14 +68,20 @@ std::shared_ptr<Mesh> rock(std::string name, const RockShape& shape) {
   // A stretch along a random direction first, so stones of one seed family are not all round.
   const Vec3 offset(random.range(0.0f, 50.0f), random.range(0.0f, 50.0f), random.range(0.0f, 50.0f));
   const float below = shape.size.y * std::clamp(shape.sink, 0.0f, 0.9f);
-  const float total = shape.size.y + below;
+  float low = 1e9f, high = -1e9f;
   for (Vec3& p : s.points) {
     const float bump = noise3(p * 1.6f + offset, shape.seed, 3) - 0.5f;
     Vec3 q = p * (1.0f + bump * 2.0f * std::clamp(shape.roughness, 0.0f, 1.0f));
     // Flatter underneath: stones settle on their broad side.
     if (q.y < 0.0f) q.y *= 0.7f;
-    p = Vec3(q.x * shape.size.x * 0.5f, (q.y * 0.5f + 0.5f) * total - below, q.z * shape.size.z * 0.5f);
+    const float up = std::clamp(q.y * 0.5f + 0.5f, 0.0f, 1.0f);
+    q.x *= 1.0f - std::clamp(shape.point, 0.0f, 1.0f) * up;
+    q.z *= 1.0f - std::clamp(shape.point, 0.0f, 1.0f) * up;
+    p = Vec3(q.x * shape.size.x * 0.5f, q.y, q.z * shape.size.z * 0.5f);
+    low = std::min(low, p.y), high = std::max(high, p.y);
   }
+  // From the buried foot to the top, whatever the noise did to either.
+  for (Vec3& p : s.points) p.y = (p.y - low) / std::max(high - low, 1e-6f) * (shape.size.y + below) - below;
   const Vec3 inside(0.0f, shape.size.y * 0.4f - below * 0.5f, 0.0f);
   const std::uint32_t mossSeed = shape.seed ^ 0x5bd1e995u;
   for (const auto& f : s.faces) {
@@ -89,8 +95,11 @@ std::shared_ptr<Mesh> rock(std::string name, const RockShape& shape) {
       const Vec3& p = s.points[f[k]];
       // Moss where the face looks up, broken up by noise; damp and dark just above the ground.
       const float patchy = noise3(p * 2.5f, mossSeed, 2);
-      const float mossy =
-          std::clamp((n.y - (1.0f - shape.moss)) * 3.0f + (patchy - 0.5f) * 1.5f, 0.0f, 1.0f) * (shape.moss > 0 ? 1 : 0);
+      const float upper = p.y / std::max(shape.size.y, 0.01f) - 0.5f;
+      const float mossy = shape.moss > 0.0f ? std::clamp((n.y - (1.0f - shape.moss)) * 3.0f + (patchy - 0.5f) * 1.5f +
+                                                             upper * 1.2f,
+                                                         0.0f, 1.0f)
+                                            : 0.0f;
       const float damp = std::clamp(1.0f - p.y / std::max(shape.size.y * 0.25f, 0.01f), 0.0f, 1.0f);
       colours[static_cast<std::size_t>(k)] =
           scaled(mixed(scaled(shape.stone, tone), shape.mossColor, mossy), 1.0f - 0.25f * damp);

@@ -18,6 +18,7 @@ struct RockShape {
   int detail = 2;               // 0 to 3: how finely it is faceted
   float moss = 0.4f;            // 0 to 1: how much of its top the moss covers
   float sink = 0.25f;           // the share of its height buried below the ground line
+  float point = 0.0f;           // 0 to 1: how much it narrows to its top (1: a peak)
   Color stone{0.52f, 0.51f, 0.48f, 1.0f};
   Color mossColor{0.30f, 0.42f, 0.18f, 1.0f};
   std::uint32_t seed = 1;

@@ -83,9 +83,10 @@ std::shared_ptr<Mesh> readRock(MapReader& keys, const std::string& name, ValueCo
   const bool ok = allOf({within(keys, where, "size", s.size, 0.02f, 100.0f),
                          within(keys, where, "roughness", s.roughness, 0.0f, 1.0f),
                          within(keys, where, "detail", s.detail, 0, 3), within(keys, where, "moss", s.moss, 0.0f, 1.0f),
-                         within(keys, where, "sink", s.sink, 0.0f, 0.9f), readColor(keys, "color", stone),
+                         within(keys, where, "sink", s.sink, 0.0f, 0.9f),
+                         within(keys, where, "point", s.point, 0.0f, 1.0f), readColor(keys, "color", stone),
                          readColor(keys, "mossColor", moss), readSeed(keys, s.seed),
-                         keys.finish({"name", "shape", "size", "roughness", "detail", "moss", "sink", "color",
+                         keys.finish({"name", "shape", "size", "roughness", "detail", "moss", "sink", "point", "color",
                                       "mossColor", "seed"})});
   s.stone = stone.value_or(s.stone);
   s.mossColor = moss.value_or(s.mossColor);

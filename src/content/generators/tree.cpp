@@ -230,15 +230,15 @@ class Grower {
       fork(child, depth - 1, leafSize);
     }
     // Leaves along the way too, so the crown is full rather than a ring of tips.
-    if (depth == 1) {
-      const float s = leafSize * shape_.spread * 0.8f;
+    if (depth >= 1) {
+      const float s = leafSize * shape_.spread * 0.85f;
       cluster(end + kUp * s * 0.3f, Vec3(s, s * 0.7f, s));
     }
   }
 
   void oak() {
     const float radius = 0.045f * h();
-    const float forkAt = h() * random_.range(0.32f, 0.4f);
+    const float forkAt = h() * random_.range(0.26f, 0.32f);
     trunk(forkAt, radius, radius * 0.78f, 0.04f, 3, 8);
     const float turn = random_.next() * 2.0f * kPi;
     const int limbs = 3;
@@ -246,7 +246,7 @@ class Grower {
       const float azimuth = turn + 2.0f * kPi * static_cast<float>(i) / static_cast<float>(limbs);
       Limb l{Vec3(0.0f, forkAt * 0.97f, 0.0f), tilted(kUp, random_.range(25.0f, 40.0f), azimuth),
              h() * 0.26f * shape_.spread, radius * 0.7f, radius * 0.45f};
-      fork(l, 2, h() * 0.16f);
+      fork(l, 2, h() * 0.19f);
     }
   }
 
@@ -276,8 +276,8 @@ class Grower {
   // the tips, paler and thinner.
   void conifer(bool larch) {
     const float radius = (larch ? 0.022f : 0.03f) * h();
-    const std::vector<Vec3> stem = trunk(h(), radius, radius * 0.12f, 0.015f, 4, larch ? 6 : 7);
-    const int whorls = larch ? 9 : 7;
+    trunk(h(), radius, radius * 0.12f, 0.015f, 4, larch ? 6 : 7);
+    const int whorls = larch ? 9 : 9;
     const float first = larch ? 0.25f : 0.32f;
     const float reach = (larch ? 0.22f : 0.3f) * h() * shape_.spread;
     for (int w = 0; w < whorls; ++w) {
@@ -293,14 +293,13 @@ class Grower {
         const Vec3 out(std::cos(azimuth), 0.0f, std::sin(azimuth));
         const float len = length * random_.range(0.8f, 1.1f);
         const Vec3 base(0.0f, y, 0.0f);
-        const Vec3 dir = glm::normalize(out + kUp * (larch ? -0.35f : -0.12f));
+        const Vec3 dir = glm::normalize(out + kUp * (larch ? -0.35f : -0.25f));
         const Vec3 tip = base + dir * len + (larch ? kUp * (0.12f * len) : Vec3(0.0f));
         if (len > h() * 0.08f) {
-          const Vec3 bend = larch ? Vec3(0.0f, 0.45f, 0.0f) : Vec3(0.0f);
-          limb(Limb{base, dir, len * 0.9f, radius * 0.22f * (1.0f - t) + 0.01f, 0.006f}, bend, 1, 3);
+          limb(Limb{base, dir, len * 0.7f, radius * 0.22f * (1.0f - t) + 0.01f, 0.006f}, Vec3(0.0f), 1, 3);
         }
-        const float width = len * (larch ? 0.3f : 0.42f);
-        needleCard(base + out * radius, tip, width, larch ? 0.7f : 0.4f, tone);
+        const float width = len * (larch ? 0.3f : 0.5f);
+        needleCard(base + out * radius, tip, width, larch ? 0.7f : 0.6f, tone);
       }
     }
     // The leader at the very top.

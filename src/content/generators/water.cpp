@@ -130,17 +130,17 @@ std::shared_ptr<Mesh> streamBanks(std::string name, const StreamShape& shape) {
     float offset, height;
     int kind;
   };
-  const std::array<Step, 11> across = {{{-(w + b), -0.5f, 3},
-                                        {-(w + 0.45f * b), 0.2f, 2},
-                                        {-(w + 0.1f * b), 0.08f, 1},
+  const std::array<Step, 11> across = {{{-(w + b), -0.4f, 3},
+                                        {-(w + 0.45f * b), 0.06f, 2},
+                                        {-(w + 0.1f * b), 0.03f, 1},
                                         {-w, -0.03f, 1},
                                         {-w * 0.6f, -0.22f, 0},
                                         {0.0f, -0.3f, 0},
                                         {w * 0.6f, -0.22f, 0},
                                         {w, -0.03f, 1},
-                                        {w + 0.1f * b, 0.08f, 1},
-                                        {w + 0.45f * b, 0.2f, 2},
-                                        {w + b, -0.5f, 3}}};
+                                        {w + 0.1f * b, 0.03f, 1},
+                                        {w + 0.45f * b, 0.06f, 2},
+                                        {w + b, -0.4f, 3}}};
   const Color wet(0.55f, 0.53f, 0.47f, 1.0f);
   const Color grass(shape.banks.r * 0.9f, shape.banks.g * 1.1f, shape.banks.b * 0.9f, 1.0f);
   const int rows = rowsOf(shape);
@@ -154,7 +154,7 @@ std::shared_ptr<Mesh> streamBanks(std::string name, const StreamShape& shape) {
                    : s.kind == 2 ? mixed(shape.banks, shape.bed, bumps * 0.6f)
                                  : grass;
     colour.a = 1.0f;
-    const float height = s.height + (s.kind == 2 ? (bumps - 0.5f) * 0.2f : 0.0f);
+    const float height = s.height + (s.kind == 2 ? (bumps - 0.5f) * 0.08f : 0.0f);
     return build.vertex({courseAt(shape, z) + s.offset, height, z}, kUp,
                         {static_cast<float>(c) / static_cast<float>(across.size() - 1), z / shape.width}, colour);
   });
