@@ -245,6 +245,22 @@ TEST(GroundTest, LayersPaintByHeightAndSlopeAndPathsOverThem) {
   }
 }
 
+// A channel levels the ground along its course and leaves it as it was beyond its width.
+TEST(GroundTest, AChannelLevelsTheGroundAlongItsCourseOnly) {
+  auto field = procedural::terrain("g", {40.0f, 40.0f}, 40, 4.0f, 5);
+  const auto untouched = procedural::terrain("h", {40.0f, 40.0f}, 40, 4.0f, 5);
+  cutChannels(*field, {{{{0.0f, -20.0f}, {0.0f, 20.0f}}, 6.0f, 1.5f}});
+  for (std::size_t i = 0; i < field->vertices.size(); ++i) {
+    const Vec3& v = field->vertices[i];
+    if (std::abs(v.x) <= 3.0f) {
+      EXPECT_NEAR(v.y, 1.5f, 1e-4f);
+    }
+    if (std::abs(v.x) >= 6.0f) {
+      EXPECT_EQ(v.y, untouched->vertices[i].y);
+    }
+  }
+}
+
 class GeneratedShapeFileTest : public ContentFixture {
  protected:
   std::string load(const std::string& text) {
@@ -272,6 +288,7 @@ TEST_F(GeneratedShapeFileTest, ADesignerNamesTheShapeAndItsParameters) {
     height: 2
     layers: [{color: [0.3, 0.5, 0.2, 1]}, {color: [1, 1, 1, 1], height: [0.8, 1]}]
     paths: [{points: [[0, 0], [3, 3]], width: 1}]
+    channels: [{points: [[-5, 0], [5, 0]], width: 2, level: 0.5}]
 )"),
             "");
   EXPECT_EQ(assets->get<Mesh>("Oak")->vertices, tree("x", {TreeSpecies::Oak, 4.0f, 1.2f, std::nullopt,
@@ -279,6 +296,7 @@ TEST_F(GeneratedShapeFileTest, ADesignerNamesTheShapeAndItsParameters) {
                                                      ->vertices);
   EXPECT_NEAR(assets->get<Mesh>("Fall")->boundsMin().y, -2.0f, 0.05f);
   EXPECT_EQ(assets->get<Mesh>("Field")->colors.size(), 81u);
+  EXPECT_NEAR(assets->get<Mesh>("Field")->vertices[4 * 9 + 4].y, 0.5f, 1e-4f) << "the middle lies in the channel";
 }
 
 TEST_F(GeneratedShapeFileTest, OutOfRangeOrUnknownParametersAreClearErrors) {

@@ -36,6 +36,21 @@ Color mixed(const Color& a, const Color& b, float t) {
 
 }  // namespace
 
+void cutChannels(Mesh& field, const std::vector<GroundChannel>& channels) {
+  if (channels.empty()) return;
+  for (Vec3& v : field.vertices) {
+    for (const GroundChannel& c : channels) {
+      const float half = c.width * 0.5f;
+      const float d = distanceToPath(Vec2(v.x, v.z), c.points);
+      const float t = std::clamp((d - half) / std::max(half, 1e-3f), 0.0f, 1.0f);
+      const float ease = t * t * (3.0f - 2.0f * t);
+      v.y = glm::mix(c.level, v.y, ease);
+    }
+  }
+  field.recalculateNormals();
+  field.markChanged();
+}
+
 void paintGround(Mesh& field, const std::vector<GroundLayer>& layers, const std::vector<GroundPath>& paths,
                  std::uint32_t seed) {
   if (layers.empty() && paths.empty()) return;

@@ -22,6 +22,17 @@ struct GroundPath {
   Color color{0.50f, 0.42f, 0.30f, 1.0f};
 };
 
+// A bed levelled along a course for water to run in: within half its width the ground lies at
+// `level`, over the other half it rises or falls back to where it was.
+struct GroundChannel {
+  std::vector<Vec2> points;  // x, z on the field
+  float width = 6.0f;
+  float level = 0.0f;  // height in the field's own frame
+};
+
+// Levels the field along each channel and works out its normals again.
+void cutChannels(Mesh& field, const std::vector<GroundChannel>& channels);
+
 // The first layer covers everything; each after it paints over where it holds. Needs the mesh's
 // normals.
 void paintGround(Mesh& field, const std::vector<GroundLayer>& layers, const std::vector<GroundPath>& paths,

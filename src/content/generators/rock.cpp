@@ -136,7 +136,7 @@ std::shared_ptr<Mesh> basalt(std::string name, const BasaltShape& shape) {
     const float fromMiddle = glm::length(centre) / std::max(shape.radius, 1e-3f);
     // Tallest in the middle, stepping down outwards, each a little apart from its neighbours.
     const float top = shape.height * std::clamp((1.0f - 0.55f * fromMiddle) * random.range(0.6f, 1.0f), 0.12f, 1.0f);
-    const Vec3 tilt(random.range(-0.12f, 0.12f), 1.0f, random.range(-0.12f, 0.12f));
+    const Vec3 tilt(random.range(-0.25f, 0.25f), 1.0f, random.range(-0.25f, 0.25f));
     const float r = columnRadius * random.range(0.85f, 1.0f);
     const float tone = random.range(0.8f, 1.15f);
     std::array<Vec3, 6> low, high;

@@ -165,6 +165,18 @@ bool readPath(const YAML::Node& node, ValueContext& where, GroundPath& path) {
   return ok;
 }
 
+bool readChannel(const YAML::Node& node, ValueContext& where, GroundChannel& channel) {
+  MapReader keys(node, where);
+  if (!keys.isMap()) return where.fail(node, "a channel is a map with its points, width and level");
+  bool ok = allOf({keys.require("points", channel.points), within(keys, where, "width", channel.width, 0.1f, 100.0f),
+                   within(keys, where, "level", channel.level, -100.0f, 100.0f),
+                   keys.finish({"points", "width", "level"})});
+  if (ok && (channel.points.empty() || channel.points.size() > 256)) {
+    ok = where.fail(node, "a channel has 1 to 256 points");
+  }
+  return ok;
+}
+
 template <class T, class Read>
 bool readList(MapReader& keys, ValueContext& where, std::string_view key, std::size_t most, std::vector<T>& out,
               Read read) {
@@ -211,11 +223,16 @@ std::shared_ptr<Mesh> readGeneratedMesh(std::string_view shape, MapReader& keys,
 }
 
 bool readGroundPaint(MapReader& keys, ValueContext& where, Mesh* field, std::uint32_t seed) {
+  std::vector<GroundChannel> channels;
   std::vector<GroundLayer> layers;
   std::vector<GroundPath> paths;
-  const bool ok = allOf({readList(keys, where, "layers", 16, layers, readLayer),
+  const bool ok = allOf({readList(keys, where, "channels", 16, channels, readChannel),
+                         readList(keys, where, "layers", 16, layers, readLayer),
                          readList(keys, where, "paths", 32, paths, readPath)});
-  if (ok && field) paintGround(*field, layers, paths, seed);
+  if (ok && field) {
+    cutChannels(*field, channels);
+    paintGround(*field, layers, paths, seed);
+  }
   return ok;
 }
 

@@ -19,9 +19,9 @@ bool isGeneratedShape(std::string_view shape);
 std::shared_ptr<Mesh> readGeneratedMesh(std::string_view shape, MapReader& keys, const std::string& name,
                                         ValueContext& where);
 
-// A terrain's `layers` and `paths`, painted onto `field` when it is made (null: only read). The
-// keys they take, for the terrain's list of known keys.
+// A terrain's `channels`, cut into `field`, and its `layers` and `paths`, painted onto it, when it
+// is made (null: only read). The keys they take, for the terrain's list of known keys.
 bool readGroundPaint(MapReader& keys, ValueContext& where, Mesh* field, std::uint32_t seed);
-inline const std::vector<std::string> kGroundPaintKeys = {"layers", "paths"};
+inline const std::vector<std::string> kGroundPaintKeys = {"channels", "layers", "paths"};
 
 }  // namespace fernway::generators
