@@ -202,8 +202,8 @@ std::shared_ptr<Asset> readMesh(const YAML::Node& node, const std::string& name,
     mesh = generators::readGeneratedMesh(shape, keys, name, where);
     ok = mesh && ok;
   } else {
-    std::vector<std::string> shapes = {"plane", "box", "sphere", "capsule", "cylinder", "cone", "terrain", "grass",
-                                       "flower"};
+    std::vector<std::string> shapes = {"plane", "box",     "sphere", "capsule", "cylinder",
+                                       "cone",  "terrain", "grass",  "flower"};
     shapes.insert(shapes.end(), generators::generatedShapeNames().begin(), generators::generatedShapeNames().end());
     where.field += ".shape";
     where.fail(keys.get("shape"), fmt::format("unknown shape '{}'; {}", echo(shape), suggest(shape, shapes)));

@@ -79,12 +79,11 @@ TEST_P(GeneratedMeshTest, TheSameSeedMakesTheSameMeshAndAnotherADifferentOne) {
   EXPECT_TRUE(a->vertices != c->vertices || a->colors != c->colors);
 }
 
-INSTANTIATE_TEST_SUITE_P(Generators, GeneratedMeshTest, ::testing::ValuesIn(kGenerated),
-                         [](const auto& param) {
-                           std::string n = param.param.name;
-                           std::erase(n, ' ');
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Generators, GeneratedMeshTest, ::testing::ValuesIn(kGenerated), [](const auto& param) {
+  std::string n = param.param.name;
+  std::erase(n, ' ');
+  return n;
+});
 
 float horizontalReach(const Mesh& m, const std::function<bool(std::size_t)>& which) {
   float reach = 0.0f;
@@ -138,7 +137,8 @@ TEST(TreeTest, SpreadWidensTheCrownAndColoursCanBeChosen) {
   wide.leaves = Color(1.0f, 0.0f, 0.0f, 1.0f);
   const auto a = tree("a", narrow), b = tree("b", wide);
   EXPECT_GT(b->boundsMax().x - b->boundsMin().x, 1.3f * (a->boundsMax().x - a->boundsMin().x));
-  const bool red = std::any_of(b->colors.begin(), b->colors.end(), [](const Color& c) { return c.r > 0.5f && c.g < 0.1f; });
+  const bool red =
+      std::any_of(b->colors.begin(), b->colors.end(), [](const Color& c) { return c.r > 0.5f && c.g < 0.1f; });
   EXPECT_TRUE(red);
 }
 
@@ -227,8 +227,8 @@ TEST(WaterTest, TheStreamRunsBetweenBanksOverABedBelowIt) {
 TEST(GroundTest, LayersPaintByHeightAndSlopeAndPathsOverThem) {
   auto field = procedural::terrain("g", {40.0f, 40.0f}, 32, 6.0f, 3);
   const Color grass(0.2f, 0.6f, 0.2f, 1.0f), snow(1.0f, 1.0f, 1.0f, 1.0f), path(0.6f, 0.3f, 0.1f, 1.0f);
-  paintGround(*field, {{grass}, {snow, {0.8f, 1.0f}, {0.0f, 90.0f}, 0.02f}}, {{{{-20.0f, 0.0f}, {20.0f, 0.0f}}, 2.0f, path}},
-              1);
+  paintGround(*field, {{grass}, {snow, {0.8f, 1.0f}, {0.0f, 90.0f}, 0.02f}},
+              {{{{-20.0f, 0.0f}, {20.0f, 0.0f}}, 2.0f, path}}, 1);
   ASSERT_EQ(field->colors.size(), field->vertices.size());
   float low = 1e9f, high = -1e9f;
   for (const Vec3& v : field->vertices) low = std::min(low, v.y), high = std::max(high, v.y);
@@ -291,9 +291,8 @@ TEST_F(GeneratedShapeFileTest, ADesignerNamesTheShapeAndItsParameters) {
     channels: [{points: [[-5, 0], [5, 0]], width: 2, level: 0.5}]
 )"),
             "");
-  EXPECT_EQ(assets->get<Mesh>("Oak")->vertices, tree("x", {TreeSpecies::Oak, 4.0f, 1.2f, std::nullopt,
-                                                             Color(0.3f, 0.5f, 0.2f, 1.0f), 2})
-                                                     ->vertices);
+  EXPECT_EQ(assets->get<Mesh>("Oak")->vertices,
+            tree("x", {TreeSpecies::Oak, 4.0f, 1.2f, std::nullopt, Color(0.3f, 0.5f, 0.2f, 1.0f), 2})->vertices);
   EXPECT_NEAR(assets->get<Mesh>("Fall")->boundsMin().y, -2.0f, 0.05f);
   EXPECT_EQ(assets->get<Mesh>("Field")->colors.size(), 81u);
   EXPECT_NEAR(assets->get<Mesh>("Field")->vertices[4 * 9 + 4].y, 0.5f, 1e-4f) << "the middle lies in the channel";

@@ -65,7 +65,8 @@ void paintGround(Mesh& field, const std::vector<GroundLayer>& layers, const std:
     const float jitter = noise3(Vec3(v.x, 0.0f, v.z) * 0.15f, seed, 3) - 0.5f;
     const float height = std::clamp((v.y - low) / range + jitter * 0.25f, 0.0f, 1.0f);
     const float slope = std::clamp(
-        glm::degrees(std::acos(std::clamp(glm::normalize(field.normals[i]).y, -1.0f, 1.0f))) + jitter * 12.0f, 0.0f, 90.0f);
+        glm::degrees(std::acos(std::clamp(glm::normalize(field.normals[i]).y, -1.0f, 1.0f))) + jitter * 12.0f, 0.0f,
+        90.0f);
     Color c = field.colors[i];
     for (std::size_t l = 1; l < layers.size(); ++l) {
       const GroundLayer& layer = layers[l];

@@ -30,13 +30,14 @@ struct Sphere {
 Sphere icosphere(int detail) {
   const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
   Sphere s;
-  for (const Vec3& p : {Vec3(-1, t, 0), Vec3(1, t, 0), Vec3(-1, -t, 0), Vec3(1, -t, 0), Vec3(0, -1, t), Vec3(0, 1, t),
-                        Vec3(0, -1, -t), Vec3(0, 1, -t), Vec3(t, 0, -1), Vec3(t, 0, 1), Vec3(-t, 0, -1), Vec3(-t, 0, 1)}) {
+  for (const Vec3& p :
+       {Vec3(-1, t, 0), Vec3(1, t, 0), Vec3(-1, -t, 0), Vec3(1, -t, 0), Vec3(0, -1, t), Vec3(0, 1, t), Vec3(0, -1, -t),
+        Vec3(0, 1, -t), Vec3(t, 0, -1), Vec3(t, 0, 1), Vec3(-t, 0, -1), Vec3(-t, 0, 1)}) {
     s.points.push_back(glm::normalize(p));
   }
-  s.faces = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+  s.faces = {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
              {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
-             {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+             {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
   for (int d = 0; d < detail; ++d) {
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> middles;
     const auto middle = [&](std::uint32_t a, std::uint32_t b) {
@@ -96,10 +97,10 @@ std::shared_ptr<Mesh> rock(std::string name, const RockShape& shape) {
       // Moss where the face looks up, broken up by noise; damp and dark just above the ground.
       const float patchy = noise3(p * 2.5f, mossSeed, 2);
       const float upper = p.y / std::max(shape.size.y, 0.01f) - 0.5f;
-      const float mossy = shape.moss > 0.0f ? std::clamp((n.y - (1.0f - shape.moss)) * 3.0f + (patchy - 0.5f) * 1.5f +
-                                                             upper * 1.2f,
-                                                         0.0f, 1.0f)
-                                            : 0.0f;
+      const float mossy =
+          shape.moss > 0.0f
+              ? std::clamp((n.y - (1.0f - shape.moss)) * 3.0f + (patchy - 0.5f) * 1.5f + upper * 1.2f, 0.0f, 1.0f)
+              : 0.0f;
       const float damp = std::clamp(1.0f - p.y / std::max(shape.size.y * 0.25f, 0.01f), 0.0f, 1.0f);
       colours[static_cast<std::size_t>(k)] =
           scaled(mixed(scaled(shape.stone, tone), shape.mossColor, mossy), 1.0f - 0.25f * damp);
@@ -132,7 +133,8 @@ std::shared_ptr<Mesh> basalt(std::string name, const BasaltShape& shape) {
   const float below = shape.height * std::clamp(shape.sink, 0.0f, 0.9f);
   const std::uint32_t lichenSeed = shape.seed ^ 0x27d4eb2du;
   for (int c = 0; c < count; ++c) {
-    const Vec2 centre = centres[static_cast<std::size_t>(c)] + Vec2(random.range(-0.06f, 0.06f), random.range(-0.06f, 0.06f)) * spacing;
+    const Vec2 centre =
+        centres[static_cast<std::size_t>(c)] + Vec2(random.range(-0.06f, 0.06f), random.range(-0.06f, 0.06f)) * spacing;
     const float fromMiddle = glm::length(centre) / std::max(shape.radius, 1e-3f);
     // Tallest in the middle, stepping down outwards, each a little apart from its neighbours.
     const float top = shape.height * std::clamp((1.0f - 0.55f * fromMiddle) * random.range(0.6f, 1.0f), 0.12f, 1.0f);
@@ -152,7 +154,8 @@ std::shared_ptr<Mesh> basalt(std::string name, const BasaltShape& shape) {
     const Vec3 inside(centre.x, top * 0.5f, centre.y);
     const Vec3 topCentre(centre.x, top, centre.y);
     const float patch = noise3(Vec3(centre.x, 0.0f, centre.y) * 1.3f, lichenSeed, 2);
-    const float lichen = std::clamp((shape.lichen - 0.5f) * 2.0f + patch, 0.0f, 1.0f) * (shape.lichen > 0.0f ? 1.0f : 0.0f);
+    const float lichen =
+        std::clamp((shape.lichen - 0.5f) * 2.0f + patch, 0.0f, 1.0f) * (shape.lichen > 0.0f ? 1.0f : 0.0f);
     const Color dark = scaled(shape.stone, tone);
     const Color rim = mixed(dark, shape.lichenColor, lichen * 0.8f);
     const Color cap = mixed(scaled(dark, 1.25f), shape.lichenColor, lichen);

@@ -30,7 +30,8 @@ bool fail(MapReader& keys, ValueContext& where, std::string_view key, std::strin
 template <class T>
 bool within(MapReader& keys, ValueContext& where, std::string_view key, T& value, T lo, T hi) {
   if (!keys.read(key, value)) return false;
-  if (!(value >= lo && value <= hi)) return fail(keys, where, key, fmt::format("{} must lie between {} and {}", key, lo, hi));
+  if (!(value >= lo && value <= hi))
+    return fail(keys, where, key, fmt::format("{} must lie between {} and {}", key, lo, hi));
   return true;
 }
 
@@ -80,14 +81,13 @@ std::shared_ptr<Mesh> readTree(MapReader& keys, const std::string& name, ValueCo
 std::shared_ptr<Mesh> readRock(MapReader& keys, const std::string& name, ValueContext& where) {
   RockShape s;
   std::optional<Color> stone, moss;
-  const bool ok = allOf({within(keys, where, "size", s.size, 0.02f, 100.0f),
-                         within(keys, where, "roughness", s.roughness, 0.0f, 1.0f),
-                         within(keys, where, "detail", s.detail, 0, 3), within(keys, where, "moss", s.moss, 0.0f, 1.0f),
-                         within(keys, where, "sink", s.sink, 0.0f, 0.9f),
-                         within(keys, where, "point", s.point, 0.0f, 1.0f), readColor(keys, "color", stone),
-                         readColor(keys, "mossColor", moss), readSeed(keys, s.seed),
-                         keys.finish({"name", "shape", "size", "roughness", "detail", "moss", "sink", "point", "color",
-                                      "mossColor", "seed"})});
+  const bool ok = allOf(
+      {within(keys, where, "size", s.size, 0.02f, 100.0f), within(keys, where, "roughness", s.roughness, 0.0f, 1.0f),
+       within(keys, where, "detail", s.detail, 0, 3), within(keys, where, "moss", s.moss, 0.0f, 1.0f),
+       within(keys, where, "sink", s.sink, 0.0f, 0.9f), within(keys, where, "point", s.point, 0.0f, 1.0f),
+       readColor(keys, "color", stone), readColor(keys, "mossColor", moss), readSeed(keys, s.seed),
+       keys.finish(
+           {"name", "shape", "size", "roughness", "detail", "moss", "sink", "point", "color", "mossColor", "seed"})});
   s.stone = stone.value_or(s.stone);
   s.mossColor = moss.value_or(s.mossColor);
   return ok ? rock(name, s) : nullptr;
@@ -97,10 +97,10 @@ std::shared_ptr<Mesh> readBasalt(MapReader& keys, const std::string& name, Value
   BasaltShape s;
   std::optional<Color> stone, lichen;
   const bool ok =
-      allOf({within(keys, where, "radius", s.radius, 0.05f, 50.0f), within(keys, where, "height", s.height, 0.05f, 100.0f),
-             within(keys, where, "columns", s.columns, 1, 19), within(keys, where, "lichen", s.lichen, 0.0f, 1.0f),
-             within(keys, where, "sink", s.sink, 0.0f, 0.9f), readColor(keys, "color", stone),
-             readColor(keys, "lichenColor", lichen), readSeed(keys, s.seed),
+      allOf({within(keys, where, "radius", s.radius, 0.05f, 50.0f),
+             within(keys, where, "height", s.height, 0.05f, 100.0f), within(keys, where, "columns", s.columns, 1, 19),
+             within(keys, where, "lichen", s.lichen, 0.0f, 1.0f), within(keys, where, "sink", s.sink, 0.0f, 0.9f),
+             readColor(keys, "color", stone), readColor(keys, "lichenColor", lichen), readSeed(keys, s.seed),
              keys.finish(
                  {"name", "shape", "radius", "height", "columns", "lichen", "sink", "color", "lichenColor", "seed"})});
   s.stone = stone.value_or(s.stone);
@@ -110,7 +110,8 @@ std::shared_ptr<Mesh> readBasalt(MapReader& keys, const std::string& name, Value
 
 std::shared_ptr<Mesh> readWaterfall(MapReader& keys, const std::string& name, ValueContext& where) {
   WaterfallShape s;
-  bool ok = allOf({within(keys, where, "width", s.width, 0.05f, 50.0f), within(keys, where, "height", s.height, 0.05f, 100.0f),
+  bool ok = allOf({within(keys, where, "width", s.width, 0.05f, 50.0f),
+                   within(keys, where, "height", s.height, 0.05f, 100.0f),
                    within(keys, where, "reach", s.reach, 0.0f, 20.0f), within(keys, where, "foam", s.foam, 0.0f, 1.0f),
                    readSeed(keys, s.seed), keys.finish({"name", "shape", "width", "height", "reach", "foam", "seed"})});
   return ok ? waterfall(name, s) : nullptr;
@@ -120,11 +121,12 @@ std::shared_ptr<Mesh> readStream(MapReader& keys, const std::string& name, Value
   StreamShape s;
   std::string part = "water";
   std::optional<Color> bed, banks;
-  bool ok = allOf({keys.read("part", part), within(keys, where, "length", s.length, 1.0f, 500.0f),
-                   within(keys, where, "width", s.width, 0.1f, 50.0f), within(keys, where, "meander", s.meander, 0.0f, 50.0f),
-                   within(keys, where, "bank", s.bank, 0.1f, 20.0f), readColor(keys, "bed", bed),
-                   readColor(keys, "banks", banks), readSeed(keys, s.seed),
-                   keys.finish({"name", "shape", "part", "length", "width", "meander", "bank", "bed", "banks", "seed"})});
+  bool ok =
+      allOf({keys.read("part", part), within(keys, where, "length", s.length, 1.0f, 500.0f),
+             within(keys, where, "width", s.width, 0.1f, 50.0f), within(keys, where, "meander", s.meander, 0.0f, 50.0f),
+             within(keys, where, "bank", s.bank, 0.1f, 20.0f), readColor(keys, "bed", bed),
+             readColor(keys, "banks", banks), readSeed(keys, s.seed),
+             keys.finish({"name", "shape", "part", "length", "width", "meander", "bank", "bed", "banks", "seed"})});
   if (ok && part != "water" && part != "banks") {
     ok = fail(keys, where, "part", fmt::format("unknown part '{}'; {}", echo(part), suggest(part, {"water", "banks"})));
   }
@@ -136,17 +138,17 @@ std::shared_ptr<Mesh> readStream(MapReader& keys, const std::string& name, Value
 
 std::shared_ptr<Mesh> readFoam(MapReader& keys, const std::string& name, ValueContext& where) {
   FoamShape s;
-  const bool ok = allOf({within(keys, where, "length", s.length, 0.5f, 1000.0f),
-                         within(keys, where, "depth", s.depth, 0.1f, 50.0f), readSeed(keys, s.seed),
-                         keys.finish({"name", "shape", "length", "depth", "seed"})});
+  const bool ok =
+      allOf({within(keys, where, "length", s.length, 0.5f, 1000.0f), within(keys, where, "depth", s.depth, 0.1f, 50.0f),
+             readSeed(keys, s.seed), keys.finish({"name", "shape", "length", "depth", "seed"})});
   return ok ? shoreFoam(name, s) : nullptr;
 }
 
 bool readLayer(const YAML::Node& node, ValueContext& where, GroundLayer& layer) {
   MapReader keys(node, where);
   if (!keys.isMap()) return where.fail(node, "a layer is a map with a color and its height and slope ranges");
-  bool ok = allOf({keys.require("color", layer.color), keys.read("height", layer.height), keys.read("slope", layer.slope),
-                   within(keys, where, "blend", layer.blend, 0.0f, 1.0f),
+  bool ok = allOf({keys.require("color", layer.color), keys.read("height", layer.height),
+                   keys.read("slope", layer.slope), within(keys, where, "blend", layer.blend, 0.0f, 1.0f),
                    keys.finish({"color", "height", "slope", "blend"})});
   if (ok && (layer.height.x > layer.height.y || layer.slope.x > layer.slope.y)) {
     ok = where.fail(node, "a layer's height and slope ranges run from low to high");
@@ -168,9 +170,9 @@ bool readPath(const YAML::Node& node, ValueContext& where, GroundPath& path) {
 bool readChannel(const YAML::Node& node, ValueContext& where, GroundChannel& channel) {
   MapReader keys(node, where);
   if (!keys.isMap()) return where.fail(node, "a channel is a map with its points, width and level");
-  bool ok = allOf({keys.require("points", channel.points), within(keys, where, "width", channel.width, 0.1f, 100.0f),
-                   within(keys, where, "level", channel.level, -100.0f, 100.0f),
-                   keys.finish({"points", "width", "level"})});
+  bool ok =
+      allOf({keys.require("points", channel.points), within(keys, where, "width", channel.width, 0.1f, 100.0f),
+             within(keys, where, "level", channel.level, -100.0f, 100.0f), keys.finish({"points", "width", "level"})});
   if (ok && (channel.points.empty() || channel.points.size() > 256)) {
     ok = where.fail(node, "a channel has 1 to 256 points");
   }

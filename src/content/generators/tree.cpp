@@ -82,7 +82,8 @@ class Grower {
         const Vec3 out = side * std::cos(a) + other * std::sin(a);
         Color c = scaled(bark_, 0.85f + 0.25f * random_.next());
         if (shape_.species == TreeSpecies::Birch && random_.next() < 0.22f) c = scaled(bark_, 0.25f);
-        ring.push_back(build_.vertex(points[i] + out * radii[i], out, {static_cast<float>(s) / static_cast<float>(sides), v}, c));
+        ring.push_back(
+            build_.vertex(points[i] + out * radii[i], out, {static_cast<float>(s) / static_cast<float>(sides), v}, c));
       }
       if (!previous.empty()) {
         for (int s = 0; s < sides; ++s) build_.quad(previous[s], previous[s + 1], ring[s + 1], ring[s]);
@@ -120,8 +121,8 @@ class Grower {
   // underneath and towards the trunk, where less sky reaches.
   void cluster(const Vec3& centre, Vec3 radius) {
     static const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
-    static const Vec3 corners[12] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                                     {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    static const Vec3 corners[12] = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                                     {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
     static const int faces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
                                      {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
                                      {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
@@ -256,7 +257,8 @@ class Grower {
     const int branches = 9;
     for (int i = 0; i < branches; ++i) {
       const float t = 0.38f + 0.55f * static_cast<float>(i) / static_cast<float>(branches - 1);
-      const std::size_t ring = std::min(static_cast<std::size_t>(t * static_cast<float>(stem.size() - 1)), stem.size() - 2);
+      const std::size_t ring =
+          std::min(static_cast<std::size_t>(t * static_cast<float>(stem.size() - 1)), stem.size() - 2);
       const Vec3 base = glm::mix(stem[ring], stem[ring + 1], 0.5f);
       const float azimuth = static_cast<float>(i) * 2.4f + random_.next();
       const float length = h() * (0.26f - 0.14f * t) * shape_.spread;
@@ -288,8 +290,8 @@ class Grower {
       const float turn = random_.next() * 2.0f * kPi;
       const float tone = (0.85f + 0.25f * random_.next()) * (0.85f + 0.3f * t);
       for (int b = 0; b < branches; ++b) {
-        const float azimuth = turn + 2.0f * kPi * (static_cast<float>(b) + random_.range(-0.2f, 0.2f)) /
-                                         static_cast<float>(branches);
+        const float azimuth =
+            turn + 2.0f * kPi * (static_cast<float>(b) + random_.range(-0.2f, 0.2f)) / static_cast<float>(branches);
         const Vec3 out(std::cos(azimuth), 0.0f, std::sin(azimuth));
         const float len = length * random_.range(0.8f, 1.1f);
         const Vec3 base(0.0f, y, 0.0f);

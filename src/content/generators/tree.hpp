@@ -21,8 +21,8 @@ const std::vector<std::string>& treeSpeciesNames();
 
 struct TreeShape {
   TreeSpecies species = TreeSpecies::Oak;
-  float height = 6.0f;  // metres from the root to the top of the crown
-  float spread = 1.0f;  // how wide the crown grows, as a multiple of the species' own
+  float height = 6.0f;                // metres from the root to the top of the crown
+  float spread = 1.0f;                // how wide the crown grows, as a multiple of the species' own
   std::optional<Color> bark, leaves;  // unset: the species' own
   std::uint32_t seed = 1;
 };

@@ -149,7 +149,7 @@ std::shared_ptr<Mesh> streamBanks(std::string name, const StreamShape& shape) {
     const Step& s = across[static_cast<std::size_t>(c)];
     const float bumps = noise3(Vec3(s.offset * 1.3f, 0.0f, z * 0.6f), shape.seed, 2);
     // Pebbles on the bed, tufts and bare earth on the banks.
-    Color colour = s.kind == 0 ? mixed(shape.bed, Color(0.6f, 0.58f, 0.52f, 1.0f), bumps * bumps)
+    Color colour = s.kind == 0   ? mixed(shape.bed, Color(0.6f, 0.58f, 0.52f, 1.0f), bumps * bumps)
                    : s.kind == 1 ? mixed(wet, shape.bed, bumps * 0.5f)
                    : s.kind == 2 ? mixed(shape.banks, shape.bed, bumps * 0.6f)
                                  : grass;
