@@ -25,27 +25,31 @@ TEST_F(TreeSwayTest, WithoutAWindItStandsStill) {
   EXPECT_NEAR(glm::length(top() - Vec3(3.0f, 5.0f, 4.0f)), 0.0f, 1e-5f);
 }
 
-// The top leans downwind, further in a stronger wind, and swings rather than holding one lean;
-// the root stays where it is.
-TEST_F(TreeSwayTest, ItLeansDownwindMoreInAStrongerWindAndSwings) {
+// Over a few slow swings the top leans downwind on the whole, and it swings rather than holding
+// one lean; across the wind it does not lean, and the root stays where it is.
+TEST_F(TreeSwayTest, ItLeansDownwindAndSwings) {
   Wind& wind = scene().createObject("Wind").addComponent<Wind>();
   wind.direction = Vec3(1.0f, 0.0f, 0.0f);
-  const auto leanOver = [&](float strength) {
-    wind.strength = strength;
-    float sum = 0.0f, least = 1e9f, most = -1e9f;
-    for (int i = 0; i < 144; ++i) {
-      runFrames(1);
-      const float along = top().x - 3.0f;
-      sum += along, least = std::min(least, along), most = std::max(most, along);
-    }
-    EXPECT_GT(most - least, 0.01f) << "it swings";
-    return sum / 144.0f;
-  };
-  const float gentle = leanOver(1.0f), strong = leanOver(3.0f);
-  EXPECT_GT(gentle, 0.0f);
-  EXPECT_GT(strong, 2.0f * gentle);
-  EXPECT_NEAR(std::abs(top().z - 4.0f), 0.0f, 0.01f) << "across the wind it does not lean";
+  float sum = 0.0f, least = 1e9f, most = -1e9f;
+  constexpr int kFrames = 64 * 21;
+  for (int i = 0; i < kFrames; ++i) {
+    runFrames(1);
+    const float along = top().x - 3.0f;
+    sum += along, least = std::min(least, along), most = std::max(most, along);
+    ASSERT_NEAR(top().z, 4.0f, 1e-3f);
+  }
+  EXPECT_GT(sum / kFrames, 0.01f);
+  EXPECT_GT(most - least, 0.05f);
   EXPECT_EQ(tree.transform().position(), Vec3(3.0f, 0.0f, 4.0f));
+}
+
+TEST(TreeSwayLean, GrowsWithTheWindsStrength) {
+  for (double t : {0.0, 1.3, 4.7, 20.0}) {
+    const Quat gentle = TreeSway::leanAt({1.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 1.0f}, t, 1.5f, 0.9f);
+    const Quat strong = TreeSway::leanAt({3.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 1.0f}, t, 1.5f, 0.9f);
+    EXPECT_NEAR(glm::angle(strong), 3.0f * glm::angle(gentle), 1e-4f) << t;
+  }
+  EXPECT_EQ(TreeSway::leanAt(Vec3(0.0f), Vec3(0.0f), 3.0, 1.5f, 0.9f), Quat(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
 TEST_F(TreeSwayTest, ADisabledWindStopsTheSway) {
