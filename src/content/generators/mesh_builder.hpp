@@ -41,7 +41,6 @@ class MeshBuilder {
   // hard edges, for facets.
   void facet(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& inside, const Color& c0, const Color& c1,
              const Color& c2);
-  std::size_t vertexCount() const { return mesh_.vertices.size(); }
 
  private:
   Mesh& mesh_;
