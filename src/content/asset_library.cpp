@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "content/generators/shapes.hpp"
 #include "content/gltf_model.hpp"
 #include "content/plants.hpp"
 #include "content/procedural.hpp"
@@ -160,7 +161,10 @@ std::shared_ptr<Asset> readMesh(const YAML::Node& node, const std::string& name,
                   keys.read("seed", seed)}) &&
            ok;
       if (ok) mesh = procedural::terrain(name, size, resolution, height, static_cast<std::uint32_t>(seed));
-      ok = keys.finish({"name", "shape", "size", "resolution", "height", "seed"}) && ok;
+      ok = generators::readGroundPaint(keys, where, mesh.get(), static_cast<std::uint32_t>(seed)) && ok;
+      std::vector<std::string> known = {"name", "shape", "size", "resolution", "height", "seed"};
+      known.insert(known.end(), generators::kGroundPaintKeys.begin(), generators::kGroundPaintKeys.end());
+      ok = keys.finish(known) && ok;
     } else {
       segments = 10;
       ok = inRange(keys, where, "segments", segments, 1, 256) && ok;
@@ -197,11 +201,15 @@ std::shared_ptr<Asset> readMesh(const YAML::Node& node, const std::string& name,
                    : procedural::flower(name, height, radius, segments);
     }
     ok = keys.finish({"name", "shape", "height", "radius", "segments", "seed"}) && ok;
+  } else if (generators::isGeneratedShape(shape)) {
+    mesh = generators::readGeneratedMesh(shape, keys, name, where);
+    ok = mesh && ok;
   } else {
+    std::vector<std::string> shapes = {"plane", "box",     "sphere", "capsule", "cylinder",
+                                       "cone",  "terrain", "grass",  "flower"};
+    shapes.insert(shapes.end(), generators::generatedShapeNames().begin(), generators::generatedShapeNames().end());
     where.field += ".shape";
-    where.fail(keys.get("shape"), fmt::format("unknown shape '{}'; {}", echo(shape),
-                                              suggest(shape, {"plane", "box", "sphere", "capsule", "cylinder", "cone",
-                                                              "terrain", "grass", "flower"})));
+    where.fail(keys.get("shape"), fmt::format("unknown shape '{}'; {}", echo(shape), suggest(shape, shapes)));
     return nullptr;
   }
   return ok ? mesh : nullptr;

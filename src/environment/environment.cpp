@@ -9,6 +9,7 @@
 #include "environment/facing.hpp"
 #include "environment/time_of_day.hpp"
 #include "environment/toggle_asset.hpp"
+#include "environment/tree_sway.hpp"
 #include "platform/core/reflection.hpp"
 #include "platform/core/scene.hpp"
 
@@ -36,6 +37,7 @@ void registerEnvironmentComponents(ComponentRegistry& registry) {
   registry.add<KOVA_CullLayer>();
   registry.add<ToggleObjects>();
   registry.add<ToggleAsset>();
+  registry.add<TreeSway>();
 }
 
 namespace {
