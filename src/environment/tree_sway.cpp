@@ -5,6 +5,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/core/transform.hpp"
+#include "platform/core/world_motion.hpp"
 
 namespace fernway {
 
@@ -39,7 +40,9 @@ void TreeSway::onFrame() {
     framesToLook_ = 60;  // a wind may come with the weather; no need to look every frame
   }
   const Vec3 wind = wind_ && wind_->isActiveAndEnabled() ? wind_->horizontal() : Vec3(0.0f);
-  const Quat lean = leanAt(wind, transform().position(), engine().time().timeSinceSceneLoad, amplitude, speed);
+  // Reduced motion leans less and swings slower, as the grass does.
+  const Quat lean = leanAt(wind * worldMotionScale(engine()), transform().position(), worldClock(engine()),
+                           amplitude, speed);
   transform().setLocalRotation(lean * upright_);
 }
 

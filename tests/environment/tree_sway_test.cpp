@@ -1,6 +1,7 @@
 #include "environment/tree_sway.hpp"
 
 #include "environment/environment_fixture.hpp"
+#include "platform/core/world_motion.hpp"
 #include "platform/vegetation/wind.hpp"
 
 namespace fernway::testing {
@@ -41,6 +42,25 @@ TEST_F(TreeSwayTest, ItLeansDownwindAndSwings) {
   EXPECT_GT(sum / kFrames, 0.01f);
   EXPECT_GT(most - least, 0.05f);
   EXPECT_EQ(tree.transform().position(), Vec3(3.0f, 0.0f, 4.0f));
+}
+
+TEST_F(TreeSwayTest, ReducedMotionLeansItLess) {
+  Wind& wind = scene().createObject("Wind").addComponent<Wind>();
+  wind.direction = Vec3(1.0f, 0.0f, 0.0f);
+  WorldMotion& motion = engine.install<WorldMotion>();
+  const auto mostLean = [&] {
+    float most = 0.0f;
+    for (int i = 0; i < 64 * 10; ++i) {
+      runFrames(1);
+      most = std::max(most, std::abs(top().x - 3.0f));
+    }
+    return most;
+  };
+  const float full = mostLean();
+  motion.setScale(WorldMotion::kReduced);
+  const float calm = mostLean();
+  EXPECT_GT(full, 0.02f);
+  EXPECT_LT(calm, full * 0.6f);
 }
 
 TEST(TreeSwayLean, GrowsWithTheWindsStrength) {
