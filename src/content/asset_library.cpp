@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "content/generators/shape_reader.hpp"
 #include "content/plants.hpp"
 #include "content/procedural.hpp"
 #include "content/value_reader.hpp"
@@ -194,11 +195,14 @@ std::shared_ptr<Asset> readMesh(const YAML::Node& node, const std::string& name,
                    : procedural::flower(name, height, radius, segments);
     }
     ok = keys.finish({"name", "shape", "height", "radius", "segments", "seed"}) && ok;
+  } else if (const auto& generated = generators::generatedShapeNames();
+             std::find(generated.begin(), generated.end(), shape) != generated.end()) {
+    return generators::readGeneratedShape(shape, name, keys, where);
   } else {
+    std::vector<std::string> known = {"plane", "box", "sphere", "capsule", "cylinder", "cone", "terrain", "grass", "flower"};
+    known.insert(known.end(), generated.begin(), generated.end());
     where.field += ".shape";
-    where.fail(keys.get("shape"), fmt::format("unknown shape '{}'; {}", echo(shape),
-                                              suggest(shape, {"plane", "box", "sphere", "capsule", "cylinder", "cone",
-                                                              "terrain", "grass", "flower"})));
+    where.fail(keys.get("shape"), fmt::format("unknown shape '{}'; {}", echo(shape), suggest(shape, known)));
     return nullptr;
   }
   return ok ? mesh : nullptr;
