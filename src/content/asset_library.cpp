@@ -145,6 +145,9 @@ std::shared_ptr<Asset> readMesh(const YAML::Node& node, const std::string& name,
   keys.get("name");
   std::string shape;
   if (!keys.require("shape", shape)) return nullptr;
+  const auto& generated = generators::generatedShapeNames();
+  if (std::find(generated.begin(), generated.end(), shape) != generated.end())
+    return generators::readGeneratedShape(shape, name, keys, where);
   int segments = 24, resolution = 32, seed = 1;
   float radius = 0.5f, height = 1.0f;
   bool ok = inRange(keys, where, "segments", segments, 3, 256);
@@ -195,9 +198,6 @@ std::shared_ptr<Asset> readMesh(const YAML::Node& node, const std::string& name,
                    : procedural::flower(name, height, radius, segments);
     }
     ok = keys.finish({"name", "shape", "height", "radius", "segments", "seed"}) && ok;
-  } else if (const auto& generated = generators::generatedShapeNames();
-             std::find(generated.begin(), generated.end(), shape) != generated.end()) {
-    return generators::readGeneratedShape(shape, name, keys, where);
   } else {
     std::vector<std::string> known = {"plane", "box", "sphere", "capsule", "cylinder", "cone", "terrain", "grass", "flower"};
     known.insert(known.end(), generated.begin(), generated.end());

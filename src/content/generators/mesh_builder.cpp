@@ -188,7 +188,8 @@ std::shared_ptr<Mesh> roundedBox(std::string name, Vec3 size, float radius, int 
   const Vec3 half = size * 0.5f;
   const float r = std::clamp(radius, 0.0f, std::min({half.x, half.y, half.z}));
   const Vec3 core = half - Vec3(r);
-  const int n = std::max(segments, 1);
+  // An even count, so that the middle of each face (its farthest point) is a vertex.
+  const int n = 2 * std::max(segments, 1);
   const Vec3 axes[3] = {kRight, kUp, kForward};
   for (int axis = 0; axis < 3; ++axis) {
     for (float sign : {1.0f, -1.0f}) {

@@ -40,7 +40,7 @@ class MeshBuilder {
 };
 
 // A box of `size` with its edges and corners rounded off by `radius` (at most half the smallest
-// side: then its smallest faces are half spheres), `segments` across each face.
+// side: then its smallest faces are half spheres), twice `segments` across each face.
 std::shared_ptr<Mesh> roundedBox(std::string name, Vec3 size, float radius, int segments);
 
 // Smooth noise in [0, 1] over the unit sphere, `frequency` bumps or so across, the same for the

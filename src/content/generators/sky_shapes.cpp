@@ -21,9 +21,10 @@ float smoothstep(float a, float b, float x) {
 }  // namespace
 
 std::shared_ptr<Mesh> moon(std::string name, float radius, float phase, int segments, std::uint32_t seed) {
-  // The sun's side: behind the viewer at full moon, behind the moon at new moon.
+  // The sun's side: behind the viewer at full moon, behind the moon at new moon. The viewer
+  // looks along -z, so its right is -x: a waxing moon is lit from there.
   const float angle = 2.0f * kPi * (std::clamp(phase, 0.0f, 1.0f) - 0.5f);
-  const Vec3 sun(-std::sin(angle), 0.0f, std::cos(angle));
+  const Vec3 sun(std::sin(angle), 0.0f, std::cos(angle));
   MeshBuilder b(std::move(name));
   b.ellipsoid(Vec3(0.0f), Vec3(radius), Quat(1, 0, 0, 0), segments, [=](const Vec3& u, const Vec3&) {
     // Dark seas where a broad noise is high, small bright craters where a fine one peaks.
@@ -49,7 +50,7 @@ std::shared_ptr<Mesh> glow(std::string name, float radius, const Color& color, i
   for (int r = 1; r <= kRings; ++r) {
     const float t = static_cast<float>(r) / kRings;
     // Most of the light close in, a long faint tail outward.
-    const float alpha = color.a * std::pow(1.0f - t, 2.5f);
+    const float alpha = color.a * std::pow(1.0f - t, 1.8f);
     for (int s = 0; s < columns; ++s) {
       const float theta = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(columns);
       m->vertices.emplace_back(std::cos(theta) * radius * t, std::sin(theta) * radius * t, 0.0f);
