@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "content/asset_library.hpp"
 #include "content/content.hpp"
 #include "content/engine_setup.hpp"
-#include "content/asset_library.hpp"
 #include "content/procedural.hpp"
 #include "content/scene_file.hpp"
 
@@ -97,7 +97,8 @@ BENCHMARK(BM_TerrainMesh)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 void BM_GenerateCreaturesAndSky(benchmark::State& state) {
   const std::string dir = std::string(FERNWAY_SOURCE_DIR) + "/content";
   std::vector<std::pair<std::string, YAML::Node>> files;
-  for (const char* name : {"creatures.yaml", "sky.yaml"}) files.emplace_back(name, YAML::LoadFile(dir + "/assets/" + name));
+  for (const char* name : {"creatures.yaml", "sky.yaml"})
+    files.emplace_back(name, YAML::LoadFile(dir + "/assets/" + name));
   std::size_t vertices = 0;
   for (auto _ : state) {
     AssetLibrary library;

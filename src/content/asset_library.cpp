@@ -199,7 +199,8 @@ std::shared_ptr<Asset> readMesh(const YAML::Node& node, const std::string& name,
     }
     ok = keys.finish({"name", "shape", "height", "radius", "segments", "seed"}) && ok;
   } else {
-    std::vector<std::string> known = {"plane", "box", "sphere", "capsule", "cylinder", "cone", "terrain", "grass", "flower"};
+    std::vector<std::string> known = {"plane", "box",     "sphere", "capsule", "cylinder",
+                                      "cone",  "terrain", "grass",  "flower"};
     known.insert(known.end(), generated.begin(), generated.end());
     where.field += ".shape";
     where.fail(keys.get("shape"), fmt::format("unknown shape '{}'; {}", echo(shape), suggest(shape, known)));

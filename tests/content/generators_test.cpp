@@ -11,10 +11,10 @@
 namespace fernway::testing {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using generators::CreatureKind;
 using generators::CreaturePart;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 // Six times the volume the triangles enclose, positive when they all face outwards (clockwise
 // seen from outside, as the renderer culls). A piece wound inside out takes its volume away.
@@ -110,8 +110,10 @@ TEST(RoundedBoxTest, KeepsItsSizeCutsItsCornersAndFacesOut) {
     EXPECT_GT(signedVolume(*m), 0.0f) << radius;
     float corner = 0.0f;  // how far the farthest vertex reaches towards a corner
     for (const Vec3& v : m->vertices) corner = std::max(corner, glm::dot(glm::abs(v), Vec3(1.0f)));
-    if (radius == 0.0f) EXPECT_NEAR(corner, 1.65f, 1e-4f);
-    else EXPECT_LT(corner, 1.65f - 0.5f * std::min(radius, 0.5f)) << radius;
+    if (radius == 0.0f)
+      EXPECT_NEAR(corner, 1.65f, 1e-4f);
+    else
+      EXPECT_LT(corner, 1.65f - 0.5f * std::min(radius, 0.5f)) << radius;
   }
 }
 
@@ -181,7 +183,8 @@ TEST_F(GeneratedShapeFileTest, MakesEachShapeFromItsKeys) {
   - {name: Puffy, shape: cloud, size: 10, puffs: 4}
 )"),
             "");
-  for (const char* name : {"Ewe", "BlackLeg", "Bone", "Luna", "Halo", "Puffy"}) EXPECT_TRUE(assets->get<Mesh>(name)) << name;
+  for (const char* name : {"Ewe", "BlackLeg", "Bone", "Luna", "Halo", "Puffy"})
+    EXPECT_TRUE(assets->get<Mesh>(name)) << name;
   // The coat colour given: the top of the leg (the coat) is black, not the sheep's cream.
   const auto leg = assets->get<Mesh>("BlackLeg");
   const auto top = std::max_element(leg->vertices.begin(), leg->vertices.end(),
@@ -206,7 +209,8 @@ TEST_F(GeneratedShapeFileTest, RefusesBadKeysByNameAndLineWithoutMakingHugeMeshe
   EXPECT_THAT(message, HasSubstr("assets.yaml:5: field 'D.colors': colors are [coat, accent, dark], at most three"));
   EXPECT_THAT(message, HasSubstr("assets.yaml:6: field 'E.phase': phase must lie between 0 and 1"));
   EXPECT_THAT(message, HasSubstr("assets.yaml:7: field 'F.puffs': puffs must lie between 1 and 24"));
-  EXPECT_THAT(message, HasSubstr("assets.yaml:8: field 'G.size': each side of a rounded box lies between 0 and 1000 m"));
+  EXPECT_THAT(message,
+              HasSubstr("assets.yaml:8: field 'G.size': each side of a rounded box lies between 0 and 1000 m"));
   EXPECT_THAT(message, Not(HasSubstr("between 3 and 256"))) << "the plain shapes' limits are not theirs";
   const std::string more = load(R"(meshes:
   - {name: H, shape: creature, part: body}

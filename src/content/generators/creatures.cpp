@@ -83,8 +83,8 @@ void sheep(MeshBuilder& b, CreaturePart part, const CreatureLook& look, int deta
       b.ellipsoid(Vec3(0.0f, 0.07f, -0.06f), Vec3(0.1f, 0.075f, 0.1f), Quat(1, 0, 0, 0), detail, wool(9.0f),
                   lumps(9.0f, 0.3f));
       for (float side : {-1.0f, 1.0f})
-        b.ellipsoid(Vec3(0.11f * side, 0.02f, -0.04f), Vec3(0.065f, 0.018f, 0.03f), turned(0.0f, 15.0f * side, -25.0f * side),
-                    detail, flat(look.accent));
+        b.ellipsoid(Vec3(0.11f * side, 0.02f, -0.04f), Vec3(0.065f, 0.018f, 0.03f),
+                    turned(0.0f, 15.0f * side, -25.0f * side), detail, flat(look.accent));
       eyes(b, Vec3(0.068f, 0.03f, 0.06f), 0.014f, look.dark);
       break;
     default: leg(b, 0.42f, 0.055f, 0.028f, 0.08f, look, detail); break;
@@ -119,8 +119,8 @@ void deer(MeshBuilder& b, CreaturePart part, const CreatureLook& look, int detai
       skull(b, Vec3(0.0f), Vec3(0.075f, 0.08f, 0.15f), 20.0f, 0.45f, detail, flat(look.coat));
       b.ellipsoid(Vec3(0.0f, -0.05f, 0.14f), Vec3(0.026f, 0.022f, 0.02f), turned(20.0f), 6, flat(look.dark));
       for (float side : {-1.0f, 1.0f})
-        b.ellipsoid(Vec3(0.07f * side, 0.085f, -0.06f), Vec3(0.028f, 0.075f, 0.012f), turned(-10.0f, 20.0f * side, -35.0f * side),
-                    detail, flat(look.coat));
+        b.ellipsoid(Vec3(0.07f * side, 0.085f, -0.06f), Vec3(0.028f, 0.075f, 0.012f),
+                    turned(-10.0f, 20.0f * side, -35.0f * side), detail, flat(look.coat));
       eyes(b, Vec3(0.06f, 0.025f, 0.03f), 0.015f, look.dark);
       break;
     default: leg(b, 0.7f, 0.05f, 0.018f, 0.35f, look, detail); break;
@@ -139,7 +139,8 @@ void goat(MeshBuilder& b, CreaturePart part, const CreatureLook& look, int detai
             return p;
           },
           [&, seed](const Vec3& u, const Vec3&) {
-            return scaled(look.coat, (0.8f + 0.22f * sphereNoise(u, 9.0f, seed)) * (0.85f + 0.15f * (0.5f + 0.5f * u.y)));
+            return scaled(look.coat,
+                          (0.8f + 0.22f * sphereNoise(u, 9.0f, seed)) * (0.85f + 0.15f * (0.5f + 0.5f * u.y)));
           });
       b.ellipsoid(Vec3(0.0f, 0.14f, -0.38f), Vec3(0.03f, 0.07f, 0.03f), turned(-40.0f), detail, flat(look.coat));
       break;
@@ -147,8 +148,8 @@ void goat(MeshBuilder& b, CreaturePart part, const CreatureLook& look, int detai
       skull(b, Vec3(0.0f, 0.0f, 0.02f), Vec3(0.07f, 0.08f, 0.14f), 30.0f, 0.35f, detail, flat(look.coat));
       b.ellipsoid(Vec3(0.0f, -0.1f, 0.09f), Vec3(0.028f, 0.065f, 0.03f), turned(10.0f), detail, flat(look.accent));
       for (float side : {-1.0f, 1.0f})
-        b.ellipsoid(Vec3(0.08f * side, 0.03f, -0.04f), Vec3(0.06f, 0.015f, 0.025f), turned(0.0f, 10.0f * side, -10.0f * side),
-                    detail, flat(look.coat));
+        b.ellipsoid(Vec3(0.08f * side, 0.03f, -0.04f), Vec3(0.06f, 0.015f, 0.025f),
+                    turned(0.0f, 10.0f * side, -10.0f * side), detail, flat(look.coat));
       eyes(b, Vec3(0.06f, 0.03f, 0.04f), 0.014f, look.dark);
       break;
     default: leg(b, 0.42f, 0.05f, 0.026f, 0.4f, look, detail); break;
@@ -260,9 +261,11 @@ std::vector<std::string> creatureKindNames() { return {kKindNames.begin(), kKind
 bool hasPart(CreatureKind kind, CreaturePart part) {
   switch (kind) {
     case CreatureKind::Sheep:
-    case CreatureKind::Goat: return part == CreaturePart::Body || part == CreaturePart::Head || part == CreaturePart::Leg;
+    case CreatureKind::Goat:
+      return part == CreaturePart::Body || part == CreaturePart::Head || part == CreaturePart::Leg;
     case CreatureKind::Deer: return part != CreaturePart::Claw && part != CreaturePart::Wing;
-    case CreatureKind::Crab: return part == CreaturePart::Body || part == CreaturePart::Claw || part == CreaturePart::Leg;
+    case CreatureKind::Crab:
+      return part == CreaturePart::Body || part == CreaturePart::Claw || part == CreaturePart::Leg;
     case CreatureKind::Bird: return part == CreaturePart::Body || part == CreaturePart::Wing;
   }
   return false;

@@ -75,7 +75,8 @@ void MeshBuilder::blob(int segments, const Place& place, const Shade& shade) {
 
 void MeshBuilder::ellipsoid(const Vec3& centre, const Vec3& radii, const Quat& turn, int segments, const Shade& shade,
                             const std::function<float(const Vec3&)>& bumps) {
-  blob(segments, [&](const Vec3& u) { return centre + turn * (radii * u * (bumps ? bumps(u) : 1.0f)); }, shade);
+  blob(
+      segments, [&](const Vec3& u) { return centre + turn * (radii * u * (bumps ? bumps(u) : 1.0f)); }, shade);
 }
 
 void MeshBuilder::limb(std::span<const Vec4> spine, int segments, const std::function<Color(float)>& shade) {
@@ -118,8 +119,8 @@ void MeshBuilder::limb(std::span<const Vec4> spine, int segments, const std::fun
   out.insert(out.end(), rings.begin(), rings.end());
   for (int k = 1; k <= kCapRings; ++k) {
     const float a = 0.5f * kPi * static_cast<float>(k) / static_cast<float>(kCapRings + 1);
-    out.push_back({end.centre + end.tangent * (end.radius * std::sin(a)), end.tangent, end.side,
-                   end.radius * std::cos(a), 1.0f});
+    out.push_back(
+        {end.centre + end.tangent * (end.radius * std::sin(a)), end.tangent, end.side, end.radius * std::cos(a), 1.0f});
   }
   std::vector<Vec3> inside;
   for (const Ring& r : out) {

@@ -42,8 +42,9 @@ std::shared_ptr<Mesh> readCreature(const std::string& name, MapReader& keys, Val
   std::string kindName, partName;
   int detail = 10, seed = 1;
   std::vector<Color> colors;
-  bool ok = allOf({keys.require("kind", kindName), keys.require("part", partName),
-                   inRange(keys, where, "detail", detail, 4, 32), keys.read("seed", seed), keys.read("colors", colors)});
+  bool ok =
+      allOf({keys.require("kind", kindName), keys.require("part", partName),
+             inRange(keys, where, "detail", detail, 4, 32), keys.read("seed", seed), keys.read("colors", colors)});
   ok = keys.finish({"name", "shape", "kind", "part", "detail", "seed", "colors"}) && ok;
   if (!ok) return nullptr;
   const auto kind = creatureKindNamed(kindName);
@@ -55,7 +56,8 @@ std::shared_ptr<Mesh> readCreature(const std::string& name, MapReader& keys, Val
   const auto part = creaturePartNamed(partName);
   if (!part || !hasPart(*kind, *part)) {
     failAt(keys, where, "part",
-           fmt::format("a {} has no part '{}'; {}", kindName, echo(partName), suggest(partName, creaturePartNames(*kind))));
+           fmt::format("a {} has no part '{}'; {}", kindName, echo(partName),
+                       suggest(partName, creaturePartNames(*kind))));
     return nullptr;
   }
   if (colors.size() > 3) {
@@ -92,8 +94,9 @@ std::shared_ptr<Mesh> readGeneratedShape(const std::string& shape, const std::st
   if (shape == "moon") {
     float radius = 5.0f, phase = 0.5f;
     int segments = 24, seed = 1;
-    bool ok = allOf({inRange(keys, where, "radius", radius, 0.01f, 1000.0f), inRange(keys, where, "phase", phase, 0.0f, 1.0f),
-                     inRange(keys, where, "segments", segments, 8, 64), keys.read("seed", seed)});
+    bool ok =
+        allOf({inRange(keys, where, "radius", radius, 0.01f, 1000.0f), inRange(keys, where, "phase", phase, 0.0f, 1.0f),
+               inRange(keys, where, "segments", segments, 8, 64), keys.read("seed", seed)});
     ok = keys.finish({"name", "shape", "radius", "phase", "segments", "seed"}) && ok;
     return ok ? moon(name, radius, phase, segments, static_cast<std::uint32_t>(seed)) : nullptr;
   }

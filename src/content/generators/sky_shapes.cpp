@@ -28,7 +28,7 @@ std::shared_ptr<Mesh> moon(std::string name, float radius, float phase, int segm
   MeshBuilder b(std::move(name));
   b.ellipsoid(Vec3(0.0f), Vec3(radius), Quat(1, 0, 0, 0), segments, [=](const Vec3& u, const Vec3&) {
     // Dark seas where a broad noise is high, small bright craters where a fine one peaks.
-    const float sea = smoothstep(0.5f, 0.62f, sphereNoise(u, 2.2f, seed));
+    const float sea = smoothstep(0.45f, 0.7f, sphereNoise(u, 1.8f, seed));
     const float crater = smoothstep(0.72f, 0.8f, sphereNoise(u, 7.0f, seed + 3u));
     const float albedo = 0.95f - 0.32f * sea + 0.08f * crater;
     const float lit = smoothstep(-0.08f, 0.22f, glm::dot(u, sun));
@@ -60,11 +60,14 @@ std::shared_ptr<Mesh> glow(std::string name, float radius, const Color& color, i
     }
   }
   const auto n = static_cast<std::uint32_t>(columns);
-  const auto at = [n](int r, std::uint32_t s) { return r == 0 ? 0u : 1u + static_cast<std::uint32_t>(r - 1) * n + s % n; };
+  const auto at = [n](int r, std::uint32_t s) {
+    return r == 0 ? 0u : 1u + static_cast<std::uint32_t>(r - 1) * n + s % n;
+  };
   for (std::uint32_t s = 0; s < n; ++s) {
     m->indices.insert(m->indices.end(), {0u, at(1, s + 1), at(1, s)});
     for (int r = 1; r < kRings; ++r)
-      m->indices.insert(m->indices.end(), {at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r, s), at(r + 1, s + 1), at(r + 1, s)});
+      m->indices.insert(m->indices.end(),
+                        {at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r, s), at(r + 1, s + 1), at(r + 1, s)});
   }
   // Facing +z: normal = (b - a) × (c - a).
   for (std::size_t i = 0; i + 2 < m->indices.size(); i += 3) {
@@ -86,10 +89,12 @@ std::shared_ptr<Mesh> cloud(std::string name, float size, int puffs, int segment
   std::vector<Puff> heap;
   for (int i = 0; i < count; ++i) {
     const auto k = static_cast<float>(i);
-    const float r1 = procedural::fractalNoise(k * 1.37f, 0.5f, seed), r2 = procedural::fractalNoise(k * 2.11f, 3.5f, seed);
+    const float r1 = procedural::fractalNoise(k * 1.37f, 0.5f, seed),
+                r2 = procedural::fractalNoise(k * 2.11f, 3.5f, seed);
     const float r3 = procedural::fractalNoise(k * 0.73f, 7.5f, seed);
     // Spread along the cloud's length; bigger and higher towards the middle, like a heap.
-    const float x = (count == 1 ? 0.0f : (k / static_cast<float>(count - 1)) - 0.5f) * size * 0.75f + (r1 - 0.5f) * size * 0.1f;
+    const float x =
+        (count == 1 ? 0.0f : (k / static_cast<float>(count - 1)) - 0.5f) * size * 0.75f + (r1 - 0.5f) * size * 0.1f;
     const float middle = 1.0f - std::abs(x) / (size * 0.5f);
     const float radius = size * (0.12f + 0.14f * middle) * (0.8f + 0.4f * r2);
     const float z = (r3 - 0.5f) * size * 0.25f;

@@ -68,11 +68,13 @@ void BirdFlock::describe(Describer<BirdFlock>& d) {
       .range(0.01, 2)
       .doc("metres: the scale of each bird's body, head and wings")
       .field("birdMesh", &BirdFlock::birdMesh)
-      .doc("without a wing mesh, the mesh every piece of a bird is a scaled copy of (a unit box suits); with "
-           "one, the bird's body, head and tail, a metre long")
+      .doc(
+          "without a wing mesh, the mesh every piece of a bird is a scaled copy of (a unit box suits); with "
+          "one, the bird's body, head and tail, a metre long")
       .field("wingMesh", &BirdFlock::wingMesh)
-      .doc("a right wing reaching out along +x from its shoulder, a metre long; the left is it turned over. "
-           "None: the wings are flat copies of the bird mesh")
+      .doc(
+          "a right wing reaching out along +x from its shoulder, a metre long; the left is it turned over. "
+          "None: the wings are flat copies of the bird mesh")
       .field("birdMaterial", &BirdFlock::birdMaterial)
       .doc("the material of the birds")
       .field("seed", &BirdFlock::seed)
