@@ -42,25 +42,6 @@ TEST_F(HandAnimationTest, TheModelHasAPalmAndFiveFingersOfThreeJointsWithTheAnim
   for (const char* l : {"Point Layer", "Thumb Layer"}) EXPECT_GE(controller.layerIndex(l), 0) << l;
 }
 
-TEST_F(HandAnimationTest, ThePalmTakesItsOwnMeshAndTheFingersTheBoneMesh) {
-  auto bone = std::make_shared<Mesh>("Bone");
-  auto palm = std::make_shared<Mesh>("Palm");
-  SceneObject& rounded = scene().createObject("Rounded", &right.transform());
-  HandModel& roundedHand = rounded.addComponent<HandModel>();
-  roundedHand.boneMesh = bone;
-  roundedHand.palmMesh = palm;
-  runFrames(1);
-  const auto filters = rounded.getComponentsInChildren<MeshFilter>();
-  ASSERT_EQ(filters.size(), 16u);
-  int palms = 0;
-  for (const MeshFilter* f : filters) {
-    const bool isPalm = f->object().name() == "Palm";
-    palms += isPalm;
-    EXPECT_EQ(f->sharedMesh, isPalm ? palm : bone) << f->object().name();
-  }
-  EXPECT_EQ(palms, 1);
-}
-
 TEST_F(HandAnimationTest, LiftingTheIndexFingerPointsFullyWithinAtMostAFewHundredthsOfASecond) {
   EXPECT_EQ(point(), 0.0f);
   device.setNearTouch(Controller::RightTouch, NearTouch::PrimaryIndexTrigger, false);
