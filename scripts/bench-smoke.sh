@@ -20,9 +20,9 @@ trap 'rm -f "$log"' EXIT
 failed=0
 for program in "${programs[@]}"; do
   start=$SECONDS
-  # A hundredth of a second each; benchmarks with a fixed iteration count or minimum time of
-  # their own run those (the GL and worlds programs take minutes).
-  LP_NUM_THREADS=${LP_NUM_THREADS:-4} "$program" --benchmark_min_time=0.01 >"$log" 2>&1
+  # A hundredth of a second each; FERNWAY_BENCH_SMOKE cuts the iteration counts, minimum times
+  # and warm-up frames benchmarks set for themselves to the least.
+  FERNWAY_BENCH_SMOKE=1 LP_NUM_THREADS=${LP_NUM_THREADS:-4} "$program" --benchmark_min_time=0.01 >"$log" 2>&1
   status=$?
   errors=$(grep -c 'ERROR OCCURRED' "$log")
   if [ "$status" -ne 0 ] || [ "$errors" -ne 0 ]; then

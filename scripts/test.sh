@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up (Debian packages, as root), builds the sanitizer and release presets and runs every test
 # in each (Monado built first for the headset tests), soaks the release program briefly and over
-# world changes, fuzzes, builds the program in the other build types, checks
+# world changes, runs every benchmark once, fuzzes, builds the program in the other build types, checks
 # the formatting, and checks that none of it changed the user's own fernway files. Every step
 # runs even when one before it failed; the last line is the verdict, with what each step gave.
 # Each step's output is also kept in build/test-sh/.
@@ -88,6 +88,13 @@ if [ -x build/release/src/app/fernway ] && step soak-worlds bash scripts/soak.sh
 else
   failed=1
   report+=("world-change soak failed (see $logs/soak-worlds.log)")
+fi
+# Every benchmark program once, briefly: each still runs to its end and measures something.
+if [ -d build/release/bench ] && step bench-smoke bash scripts/bench-smoke.sh build/release; then
+  report+=("every benchmark ran")
+else
+  failed=1
+  report+=("a benchmark failed (see $logs/bench-smoke.log)")
 fi
 # The fuzz targets, built with clang, on their seed corpus and regressions for a short time each.
 if step fuzz env FERNWAY_JOBS="$jobs" bash scripts/fuzz.sh 10; then

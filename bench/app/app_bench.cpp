@@ -7,6 +7,7 @@
 #include "content/content.hpp"
 #include "platform/core/scene_object.hpp"
 #include "support/allocation_counter.hpp"
+#include "support/smoke.hpp"
 
 namespace fernway {
 namespace {
@@ -33,9 +34,9 @@ void appLoop(benchmark::State& state) {
     left = n;
     driver.run([&](FrameDriver&) { return --left <= 0; });
   };
-  frames(300);  // past the opening fade
+  frames(bench::frames(300));  // past the opening fade
   for (auto _ : state) frames(1);
-  constexpr int kFrames = 200;
+  const int kFrames = bench::frames(200);
   const auto before = bench::Allocations::now();
   frames(kFrames);
   const auto made = bench::Allocations::now() - before;

@@ -1,6 +1,7 @@
 // CPU time per frame for 64 positional sources playing around a moving listener: the model alone
-// (null backend) and rendered through OpenAL Soft into a WAV file, with the heap allocations
-// (operator new and malloc) of steady frames.
+// (null backend) and rendered through OpenAL Soft into a WAV file — panned, with a world's reverb
+// and the air's filter, and with HRTF too — with the heap allocations (operator new and malloc)
+// of steady frames.
 
 #include <benchmark/benchmark.h>
 
@@ -87,6 +88,9 @@ void ThroughOpenAlToWav(benchmark::State& state) {
       state.SkipWithError(opened.error().c_str());
       return;
     }
+    AudioSystem& audio = world.engine.system<AudioSystem>();
+    if (state.range(0) >= 1) audio.setReverb(Reverb::Valley);
+    if (state.range(0) >= 2) audio.setHrtf(true);
     for (auto _ : state) world.frame();
     state.counters["voices"] = static_cast<double>(world.engine.system<AudioSystem>().voices().size());
     countAllocations(state, world);
@@ -94,7 +98,14 @@ void ThroughOpenAlToWav(benchmark::State& state) {
   }
   std::filesystem::remove(out);
 }
-BENCHMARK(ThroughOpenAlToWav)->Unit(benchmark::kMicrosecond);
+// 0: panned; 1: with the valley's reverb (and the air); 2: that and HRTF.
+BENCHMARK(ThroughOpenAlToWav)
+    ->ArgName("spatial")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace fernway

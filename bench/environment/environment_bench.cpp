@@ -18,6 +18,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/tween/tweens.hpp"
 #include "support/allocation_counter.hpp"
+#include "support/smoke.hpp"
 
 namespace fernway::bench {
 namespace {
@@ -92,7 +93,7 @@ struct World {
       }
     }
     engine.time().fixedDeltaTime = 1.0f / 72.0f;  // one wave step per frame
-    for (int i = 0; i < 300; ++i) engine.runFrame(1.0f / 72.0f);
+    for (int i = 0; i < bench::frames(300); ++i) engine.runFrame(1.0f / 72.0f);
   }
 };
 

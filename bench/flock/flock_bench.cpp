@@ -12,6 +12,7 @@
 #include "platform/core/scene_object.hpp"
 #include "platform/flock/flock.hpp"
 #include "support/allocation_counter.hpp"
+#include "support/smoke.hpp"
 
 namespace fernway {
 namespace {
@@ -46,7 +47,7 @@ struct FlockScene {
       perch.transform().setLocalPosition(Vec3(0.0f, 0.03f, static_cast<float>(i) * 0.1f));
       spots.push_back(&perch.addComponent<LandingSpot>());
     }
-    for (int i = 0; i < 2 * kCycle; ++i) runFrame();
+    for (int i = 0; i < bench::frames(2 * kCycle); ++i) runFrame();
   }
 
   void runFrame() {
@@ -78,7 +79,7 @@ void BM_FlockFrame(benchmark::State& state) {
 }
 
 // Whole cycles, so every run sees the same mix of calls, landings and releases.
-BENCHMARK(BM_FlockFrame)->Iterations(kCycle * 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlockFrame)->Iterations(bench::iterations(kCycle * 10))->Unit(benchmark::kMicrosecond);
 
 // Flocks of four sizes, in the same home area (more neighbours each as they grow) and at the
 // same density (a home area that grows with them): the time of a frame and per bird.
@@ -92,7 +93,7 @@ void BM_FlockSizes(benchmark::State& state) {
 }
 BENCHMARK(BM_FlockSizes)
     ->ArgsProduct({{625, 1250, 2500, 5000}, {0, 1}})
-    ->Iterations(kCycle)
+    ->Iterations(bench::iterations(kCycle))
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

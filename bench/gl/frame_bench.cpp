@@ -26,6 +26,7 @@
 #include "platform/xr/headset.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/headless_renderer.hpp"
+#include "support/smoke.hpp"
 
 namespace fernway::bench {
 namespace {
@@ -62,7 +63,7 @@ struct Rig : HeadlessRenderer {
       }
     }
     // Past the opening fade, so the world itself is what is drawn.
-    for (int i = 0; i < 150; ++i) engine.runFrame(1.0f / 60.0f);
+    for (int i = 0; i < bench::frames(150); ++i) engine.runFrame(1.0f / 60.0f);
     gl::glFinish();
     return true;
   }
@@ -121,7 +122,7 @@ BENCHMARK(BM_FirstWorldFrame)
     ->Args({1, 1, 2, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(3.0);
+    ->MinTime(bench::minTime(3.0));
 
 void BM_RendererCpuPerFrame(benchmark::State& state) {
   Rig rig;
@@ -150,7 +151,7 @@ BENCHMARK(BM_RendererCpuPerFrame)
     ->DenseRange(0, 2)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime()
-    ->MinTime(3.0);
+    ->MinTime(bench::minTime(3.0));
 
 double residentMegabytes() {
   std::ifstream statm("/proc/self/statm");
@@ -166,9 +167,9 @@ void BM_ResidentMemoryOverFrames(benchmark::State& state) {
   if (!rig.open(state)) return;
   for (auto _ : state) {
     const auto frame = [&] { rig.engine.runFrame(1.0f / 60.0f); };
-    for (int i = 0; i < 200; ++i) frame();
+    for (int i = 0; i < bench::frames(200); ++i) frame();
     const double after200 = residentMegabytes();
-    for (int i = 200; i < 2000; ++i) frame();
+    for (int i = 200; i < bench::frames(2000); ++i) frame();
     const double after2000 = residentMegabytes();
     state.counters["rss_200_MB"] = after200;
     state.counters["rss_2000_MB"] = after2000;

@@ -17,6 +17,7 @@
 #include "platform/render/particles.hpp"
 #include "platform/xr/headset.hpp"
 #include "support/headless_renderer.hpp"
+#include "support/smoke.hpp"
 
 namespace fernway::bench {
 namespace {
@@ -50,7 +51,7 @@ void BM_MeadowWithEffects(benchmark::State& state) {
                                            : (effects & kFxaa) ? AntiAliasing::FXAA
                                                                : AntiAliasing::Off);
   // Past the opening fade, so the world itself is what is drawn.
-  for (int i = 0; i < 150; ++i) engine.runFrame(1.0f / 60.0f);
+  for (int i = 0; i < bench::frames(150); ++i) engine.runFrame(1.0f / 60.0f);
   gl::glFinish();
 
   double cpu = 0.0, wall = 0.0;
@@ -76,7 +77,7 @@ BENCHMARK(BM_MeadowWithEffects)
     ->Arg(kFilmic | kMsaa | kSoft)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(3.0);
+    ->MinTime(bench::minTime(3.0));
 
 }  // namespace
 }  // namespace fernway::bench

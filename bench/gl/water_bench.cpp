@@ -16,6 +16,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/renderers.hpp"
 #include "support/headless_renderer.hpp"
+#include "support/smoke.hpp"
 
 namespace fernway::bench {
 namespace {
@@ -86,7 +87,7 @@ void BM_WaterView(benchmark::State& state) {
   state.counters["process_cpu_ms"] = 1e3 * cpu / frames;
   state.counters["fragments"] = static_cast<double>(fragments) / frames;
 }
-BENCHMARK(BM_WaterView)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_WaterView)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(bench::minTime(2.0));
 
 }  // namespace
 }  // namespace fernway::bench

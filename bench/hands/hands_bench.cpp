@@ -16,6 +16,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/xr/headset.hpp"
 #include "support/allocation_counter.hpp"
+#include "support/smoke.hpp"
 
 namespace fernway {
 namespace {
@@ -139,8 +140,8 @@ void BM_FrameWithHands(benchmark::State& state) { runScene(state, true); }
 void BM_FrameWithoutHands(benchmark::State& state) { runScene(state, false); }
 
 // Whole cycles of frames, so both runs see the same mix of holding, throwing and resting.
-BENCHMARK(BM_FrameWithHands)->Iterations(kFps * 60)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameWithoutHands)->Iterations(kFps * 60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithHands)->Iterations(bench::iterations(kFps * 60))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithoutHands)->Iterations(bench::iterations(kFps * 60))->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace fernway

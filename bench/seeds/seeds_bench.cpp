@@ -15,6 +15,7 @@
 #include "seeds/growth.hpp"
 #include "seeds/lifetimes.hpp"
 #include "seeds/seed_choice.hpp"
+#include "support/smoke.hpp"
 
 namespace fernway {
 namespace {
@@ -60,7 +61,7 @@ void BM_MeadowFrameWithAThousandPlantsAndFiftySeedsInFlight(benchmark::State& st
     engine->instantiate(templateNamed(*engine, kinds[i % 3]).root(), at, Quat(1.0f, 0.0f, 0.0f, 0.0f));
   }
   // Let them grow and their effects end.
-  for (int i = 0; i < 72 * 5; ++i) engine->runFrame(kDt);
+  for (int i = 0; i < bench::frames(72 * 5); ++i) engine->runFrame(kDt);
   for (int i = 0; i < 50; ++i) {
     SceneObject& seed = engine->instantiate(templateNamed(*engine, "Seed").root(),
                                             Vec3(static_cast<float>(i) - 25.0f, 30.0f, 0.0f), Quat(1, 0, 0, 0));
@@ -81,7 +82,7 @@ BENCHMARK(BM_MeadowFrameWithAThousandPlantsAndFiftySeedsInFlight)->Unit(benchmar
 // every ten, fired from the hand towards the ground ahead.
 void BM_ThirtyMinutesOfPlanting(benchmark::State& state) {
   constexpr float kStep = 1.0f / 30.0f;
-  constexpr int kFrames = 30 * 60 * 30;
+  const int kFrames = bench::frames(30 * 60 * 30);
   int most = 0, last = 0;
   for (auto _ : state) {
     auto engine = meadow();

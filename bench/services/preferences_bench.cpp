@@ -12,6 +12,7 @@
 #include "platform/services/analytics.hpp"
 #include "platform/services/preferences.hpp"
 #include "support/allocation_counter.hpp"
+#include "support/smoke.hpp"
 #include "testing/store_lock.hpp"
 
 namespace {
@@ -66,7 +67,9 @@ void BM_CommitWhileAnotherProcessHoldsTheLock(benchmark::State& state) {
     benchmark::DoNotOptimize(prefs.commit(&log));
   }
 }
-BENCHMARK(BM_CommitWhileAnotherProcessHoldsTheLock)->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(BM_CommitWhileAnotherProcessHoldsTheLock)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(fernway::bench::iterations(20));
 
 void BM_SendAnAnalyticsEventToTheFile(benchmark::State& state) {
   StoreFile file;

@@ -19,6 +19,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/nav/nav_mesh.hpp"
 #include "support/headless_renderer.hpp"
+#include "support/smoke.hpp"
 
 namespace fernway::bench {
 namespace {
@@ -76,7 +77,7 @@ BENCHMARK(BM_WorldChange)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(1.0);
+    ->MinTime(bench::minTime(1.0));
 
 void BM_StartToMenuFrame(benchmark::State& state) {
   double cpu = 0.0;
@@ -99,7 +100,7 @@ void BM_StartToMenuFrame(benchmark::State& state) {
   const auto runs = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["process_cpu_ms"] = 1e3 * cpu / runs;
 }
-BENCHMARK(BM_StartToMenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_StartToMenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::iterations(5));
 
 long residentKb() {
   std::ifstream statm("/proc/self/statm");
@@ -128,7 +129,7 @@ void BM_WorldChangesResident(benchmark::State& state) {
     HeapRelease heap;
     const auto visit = [&](const char* scene) {
       if (!loadOrSkip(state, engine.loadSceneNow(scene))) return false;
-      for (int frame = 0; frame < 84; ++frame) {
+      for (int frame = 0; frame < bench::frames(84); ++frame) {
         engine.runFrame(kStep);
         if (release) heap.afterFrame(engine);
       }
@@ -148,7 +149,7 @@ void BM_WorldChangesResident(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WorldChangesResident)
-    ->ArgsProduct({{12}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{bench::smokeRun() ? 3 : 12}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -25,6 +25,7 @@
 #include "platform/services/preferences.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/headless_renderer.hpp"
+#include "support/smoke.hpp"
 
 namespace fernway::bench {
 namespace {
@@ -61,7 +62,7 @@ struct World : HeadlessRenderer {
       return false;
     }
     state.SetLabel(name);
-    for (int i = 0; i < 3000; ++i) engine.runFrame(kStep);
+    for (int i = 0; i < bench::frames(3000); ++i) engine.runFrame(kStep);
     if (render) gl::glFinish();
     return true;
   }
@@ -82,7 +83,7 @@ void BM_WorldSimulation(benchmark::State& state) {
   state.counters["news/frame"] = static_cast<double>(made.news) / frames;
   state.counters["mallocs/frame"] = static_cast<double>(made.mallocs) / frames;
 }
-BENCHMARK(BM_WorldSimulation)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WorldSimulation)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2.0));
 
 void BM_WorldWholeFrame(benchmark::State& state) {
   World world;
@@ -103,7 +104,11 @@ void BM_WorldWholeFrame(benchmark::State& state) {
   state.counters["plants"] = stats.plantsDrawn;
   state.counters["triangles"] = stats.meshTriangles + stats.plantTriangles;
 }
-BENCHMARK(BM_WorldWholeFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_WorldWholeFrame)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(bench::minTime(2.0));
 
 // One eye a run: left and right in turn, at the size given (width, height), of the frame drawn last.
 void BM_WorldEyeView(benchmark::State& state) {
@@ -150,7 +155,7 @@ BENCHMARK(BM_WorldEyeView)
     ->ArgsProduct({{0, 1, 2, 3}, {720}, {792}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(2.0);
+    ->MinTime(bench::minTime(2.0));
 
 }  // namespace
 }  // namespace fernway::bench

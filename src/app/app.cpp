@@ -590,6 +590,11 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     engine.system<Headset>().setDynamicResolution(o.dynamicResolution == "on");
     if (auto attached = attachHeadset(driver, o.content, o.xr == "auto", out, err); attached != 0) return attached;
     if (driver.attached() && o.stereo) out << "fernway: --stereo is for the window; the headset shows both eyes\n";
+    // The headset's sound is heard on headphones, where the head's filters place it best.
+    if (driver.attached()) engine.system<AudioSystem>().setHrtfByDefault(true);
+    if (driver.attached() && o.audioOut.empty() && !renderAudioToDevice(engine)) {
+      out << "fernway: no sound device here, so the headset is silent\n";
+    }
   }
   if (!driver.attached() && !attachDisplay(driver, p, out, err)) return kOutputFailed;
   if (driver.windowed() && !scripted) {

@@ -392,6 +392,9 @@ std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name,
     ok = inRange(keys, where, "bpm", bpm, 20.0f, 200.0f) && inRange(keys, where, "root", root, 24, 96) &&
          inRange(keys, where, "mood", mood, 0, 2) && ok;
     known.insert(known.end(), {"bpm", "root", "mood"});
+  } else if (sound == "surf") {
+    ok = inRange(keys, where, "count", count, 1, 40) && ok;
+    known.push_back("count");
   } else if (sound == "croak" || sound == "cricket" || sound == "birdsong") {
     ok = inRange(keys, where, "frequency", frequency, 20.0f, 12000.0f) && inRange(keys, where, "count", count, 1, 40) &&
          ok;
@@ -406,11 +409,12 @@ std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name,
   } else if (sound == "melody") {
     ok = allOf({keys.require("notes", notes), inRange(keys, where, "bpm", bpm, 1.0f, 1000.0f)}) && ok;
     known.insert(known.end(), {"notes", "bpm"});
-  } else if (!sound.empty() && sound != "noise" && sound != "wind" && sound != "stream") {
+  } else if (!sound.empty() && sound != "noise" && sound != "wind" && sound != "stream" && sound != "falls") {
     where.field += ".sound";
-    where.fail(keys.get("sound"), fmt::format("unknown sound '{}'; {}", echo(sound),
-                                              suggest(sound, {"tone", "chirp", "noise", "melody", "wind", "stream",
-                                                              "music", "croak", "cricket", "birdsong"})));
+    where.fail(keys.get("sound"),
+               fmt::format("unknown sound '{}'; {}", echo(sound),
+                           suggest(sound, {"tone", "chirp", "noise", "melody", "wind", "stream", "falls", "surf",
+                                           "music", "croak", "cricket", "birdsong"})));
     return nullptr;
   }
   if (!keys.finish(known) || !ok) return nullptr;
@@ -420,6 +424,8 @@ std::shared_ptr<Asset> readClip(const YAML::Node& node, const std::string& name,
   if (sound == "noise") return makeNoiseBurst(name, seconds, amplitude, seed64);
   if (sound == "wind") return makeWind(name, seconds, amplitude, seed64);
   if (sound == "stream") return makeStream(name, seconds, amplitude, seed64);
+  if (sound == "falls") return makeFalls(name, seconds, amplitude, seed64);
+  if (sound == "surf") return makeSurf(name, seconds, count, amplitude, seed64);
   if (sound == "music") return makeMusic(name, seconds, bpm, root, mood, amplitude, seed64);
   if (sound == "croak") return makeCroak(name, frequency, count, amplitude);
   if (sound == "cricket") return makeCricket(name, frequency, seconds, amplitude);
@@ -449,12 +455,22 @@ std::shared_ptr<Asset> readCue(const YAML::Node& node, const std::string& name, 
   keys.get("name");
   auto cue = std::make_shared<SoundCue>(name);
   std::vector<std::string> clips;
+  std::string group;
   Vec2 volume(1.0f), pitch(1.0f);
   bool ok = allOf({keys.require("clips", clips), keys.read("volume", volume), keys.read("pitch", pitch),
                    keys.read("spatialBlend", cue->spatialBlend), keys.read("minDistance", cue->minDistance),
-                   keys.read("maxDistance", cue->maxDistance)});
-  ok = keys.finish({"name", "clips", "volume", "pitch", "spatialBlend", "minDistance", "maxDistance"}) && ok;
+                   keys.read("maxDistance", cue->maxDistance), keys.read("outputAudioMixerGroup", group)});
+  ok = keys.finish({"name", "clips", "volume", "pitch", "spatialBlend", "minDistance", "maxDistance",
+                    "outputAudioMixerGroup"}) &&
+       ok;
   if (!ok) return nullptr;
+  if (!group.empty()) {
+    cue->outputAudioMixerGroup = library.get<AudioMixerGroup>(group);
+    if (!cue->outputAudioMixerGroup) {
+      where.fail(keys.get("outputAudioMixerGroup"), fmt::format("there is no mixer group named '{}'", echo(group)));
+      return nullptr;
+    }
+  }
   for (const std::string& clip : clips) {
     auto found = library.get<AudioClip>(clip);
     if (!found) {
@@ -611,11 +627,12 @@ bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string
     return where.fail(document,
                       "an assets file is a map of meshes, textures, materials, clips, cues, animations, flares, "
                       "playlists and mixers");
-  // In this order, since materials name textures, cues and playlists name clips.
-  const std::vector<std::string> sections = {"meshes",     "textures", "materials", "clips", "cues",
-                                             "animations", "flares",   "playlists", "mixers"};
-  const char* const kinds[] = {"Mesh",          "Texture",   "Material", "AudioClip", "SoundCue",
-                               "AnimationClip", "LensFlare", "Playlist", "AudioMixer"};
+  // In this order, since materials name textures, cues and playlists name clips, and cues name
+  // mixer groups.
+  const std::vector<std::string> sections = {"meshes", "textures",   "materials", "clips",    "mixers",
+                                             "cues",   "animations", "flares",    "playlists"};
+  const char* const kinds[] = {"Mesh",     "Texture",       "Material",  "AudioClip", "AudioMixer",
+                               "SoundCue", "AnimationClip", "LensFlare", "Playlist"};
   std::vector<YAML::Node> lists;
   for (const std::string& section : sections) lists.push_back(top.get(section));
   top.finish(sections);
@@ -643,11 +660,11 @@ bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string
         case 1: asset = readTexture(item, name, at); break;
         case 2: asset = readMaterial(item, name, at, *this); break;
         case 3: asset = readClip(item, name, at, contentDir); break;
-        case 4: asset = readCue(item, name, at, *this); break;
-        case 5: asset = readAnimation(item, name, at); break;
-        case 6: asset = readFlare(item, name, at); break;
-        case 7: asset = readPlaylist(item, name, at, *this); break;
-        default: asset = readMixer(item, name, at, *this); break;
+        case 4: asset = readMixer(item, name, at, *this); break;
+        case 5: asset = readCue(item, name, at, *this); break;
+        case 6: asset = readAnimation(item, name, at); break;
+        case 7: asset = readFlare(item, name, at); break;
+        default: asset = readPlaylist(item, name, at, *this); break;
       }
       if (!asset) continue;
       // Each asset is bounded by its own limits; together they must fit too.

@@ -3,6 +3,7 @@
 #include "content/asset_library.hpp"
 #include "content/modules.hpp"
 #include "platform/audio/audio_system.hpp"
+#include "platform/core/world_motion.hpp"
 #include "platform/herd/herd.hpp"
 #include "platform/nav/nav_mesh.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -31,6 +32,7 @@ void setUpEngine(Engine& engine) {
   engine.install<Preferences>();
   engine.install<Analytics>();
   engine.install<StoreNotice>();
+  engine.install<WorldMotion>();
   registerAllComponents(engine.registry());
 }
 

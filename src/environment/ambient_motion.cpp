@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
+#include "platform/core/world_motion.hpp"
 #include "platform/math/noise.hpp"
 #include "platform/tween/tweens.hpp"
 
@@ -42,10 +43,12 @@ void KOVA_Waves::AnimateMesh() {
     mesh = filter->sharedMesh;
   }
   const float t = static_cast<float>(engine().time().timeSinceSceneLoad);
-  const float slide = t * waveSpeed;
+  const float calm = worldMotionScale(engine());
+  const float slide = t * waveSpeed * calm;
+  const float height = waveHeight * calm;
   for (Vec3& v : mesh->vertices) {
     const float n = perlinNoise(v.x * perlinScale + slide, v.z * perlinScale + slide);
-    v.y = (n - 0.5f) * waveHeight;
+    v.y = (n - 0.5f) * height;
   }
   mesh->markVerticesChanged();
 }
@@ -61,7 +64,7 @@ void KOVA_LeafWave::onStart() {
 void KOVA_LeafWave::onFrame() {
   if (!mat) return;
   Random& random = engine().random();
-  const float dt = engine().time().deltaTime;
+  const float dt = engine().time().deltaTime * worldMotionScale(engine());
   const float r1 = random.value(), r2 = random.value();
   waving.x += dt * 0.1f * wavingPower * r1;
   waving.y -= dt * 0.1f * wavingPower * r2;
@@ -168,7 +171,7 @@ void StandardWater::describe(Describer<StandardWater>& d) {
 void StandardWater::onStart() { renderer_ = &rendererOf(*this); }
 
 void StandardWater::onFrame() {
-  const float dt = engine().time().deltaTime;
+  const float dt = engine().time().deltaTime * worldMotionScale(engine());
   offsetX += dt * currentSpeed.x, offsetY += dt * currentSpeed.y;
   altOffsetX += dt * altCurrentSpeed.x, altOffsetY += dt * altCurrentSpeed.y;
   Material& material = renderer_->material();

@@ -7,6 +7,7 @@
 
 #include "platform/core/engine.hpp"
 #include "platform/core/scene.hpp"
+#include "platform/core/world_motion.hpp"
 #include "platform/render/renderers.hpp"
 
 namespace fernway::gl {
@@ -40,7 +41,8 @@ void FrameState::update(Scene& scene, const Camera& camera, float aspect) {
   fogDensity = settings && settings->fog ? std::max(settings->fogDensity, 0.0f) : 0.0f;
   fogColor = settings ? rgb(settings->fogColor) : Vec3(0.5f);
   skybox = settings ? settings->skybox.get() : nullptr;
-  time = static_cast<float>(std::fmod(scene.engine().time().time, 3600.0));
+  time = static_cast<float>(std::fmod(worldClock(scene.engine()), 3600.0));
+  motionScale = worldMotionScale(scene.engine());
   sunColor = Vec3(0.0f);
   sun = nullptr;
   for (Component* c : scene.components()) {

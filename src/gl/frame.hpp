@@ -45,7 +45,8 @@ struct FrameState {
   float fogDensity = 0.0f;
   const Material* skybox = nullptr;  // the scene's render settings', if any
   Vec3 backgroundColor{0.0f};        // what the camera clears to
-  float time = 0.0f;                 // game time, wrapped each hour, for what drifts in the sky
+  float time = 0.0f;                 // the world clock, wrapped each hour, for what sways and drifts
+  float motionScale = 1.0f;          // of ambient sway and waves (WorldMotion)
   const Light* sun = nullptr;        // the light sunDirection and sunColor come from
   ShadowState shadow;                // this frame's, for every view of it
 
@@ -69,6 +70,7 @@ struct RenderStats {
   int particlesDrawn = 0;
   int shadowCasters = 0;  // meshes drawn into the sun's shadow map
   bool flareDrawn = false;
+  bool vignetteDrawn = false;
 };
 
 // Where a pass added to the renderer runs in the frame.

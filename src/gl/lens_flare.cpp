@@ -11,6 +11,7 @@
 #include "gl/material_shader.hpp"
 #include "gl/particles.hpp"
 #include "platform/core/scene.hpp"
+#include "platform/core/world_motion.hpp"
 #include "platform/render/camera.hpp"
 
 namespace fernway::gl {
@@ -34,6 +35,8 @@ void LensFlarePass::build() { spot_ = makeSoftSpotTexture(64); }
 void LensFlarePass::draw(PassContext& context) {
   drawn_ = false;
   if (!context.camera) return;
+  // It moves with the head, not the world: reduced motion leaves it out.
+  if (const WorldMotion* motion = context.engine.findSystem<WorldMotion>(); motion && !motion->cameraEffects()) return;
   const Light* sun = flaringSun(context.scene);
   if (!sun) return;
   const LensFlare& flare = *sun->flare;

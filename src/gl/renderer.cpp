@@ -40,6 +40,7 @@ Result<void> GlRenderer::init(const RendererOptions& options) {
   if (auto built = grading_.build(); !built) return built;
   text_.build(options.fonts, notes_);
   if (auto built = particles_.build(); !built) return built;
+  if (auto built = vignette_.build(); !built) return built;
   stream_.create();
   flare_.build();
   return {};
@@ -222,6 +223,7 @@ void GlRenderer::renderView(Engine& engine, const EyeView& eye, unsigned framebu
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     grading_.apply(engine.log(), image, width, height, post.tone, post.fxaa, cache_);
   }
+  vignette_.draw(pass);
   overlay_.draw(pass);
   frame_ = own;
 }
@@ -241,6 +243,8 @@ void GlRenderer::afterRender(Engine& engine) {
   PassContext pass = context(engine, camera_.get());
   flare_.draw(pass);
   stats_.flareDrawn = flare_.drawn();
+  vignette_.draw(pass);
+  stats_.vignetteDrawn = vignette_.drawn();
   overlay_.draw(pass);
   runPasses(PassStage::Screen, pass);
   drawn_ = true;

@@ -25,6 +25,7 @@
 #include "gl/text.hpp"
 #include "gl/ui.hpp"
 #include "gl/vegetation.hpp"
+#include "gl/vignette.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/render/camera.hpp"
 
@@ -44,8 +45,8 @@ struct RendererOptions {
 //                and UI pointers (ui), particles (particles), texts (text)
 //   afterRender  (after the components' onAfterRender) the full-screen pass of exposure, tone
 //                curve and colour grading (color_grading) from the scene's image (scene_buffer)
-//                when the frame has one, the sun's lens flare (lens_flare), overlay (overlay), the Screen-stage passes,
-//                the screenshot asked for, present
+//                when the frame has one, the sun's lens flare (lens_flare), the comfort vignette (vignette), overlay
+//                (overlay), the Screen-stage passes, the screenshot asked for, present
 //
 // A new kind of scene render data gets a unit of its own here with a draw(PassContext&), called
 // at its place in render(): particles and projectors after the lines, blended; skinned or jointed hands with the opaque
@@ -99,9 +100,9 @@ class GlRenderer : public EngineSystem {
 
   // Draws this frame's scene as `eye` sees it into `framebuffer` (width x height): the scene's
   // passes, its tone curve, anti-aliasing and colour grading as in the window, and the overlay
-  // (fades); without the lens flare or the Screen-stage passes, which belong to the window. Call within the frame after
-  // its render (a Screen-stage pass does), while the overlay's commands are this frame's; the frame's own view is left
-  // as it was.
+  // (fades) and the comfort vignette; without the lens flare or the Screen-stage passes, which belong to the window.
+  // Call within the frame after its render (a Screen-stage pass does), while the overlay's commands are this frame's;
+  // the frame's own view is left as it was.
   void renderView(Engine& engine, const EyeView& eye, unsigned framebuffer, int width, int height);
 
   void render(Engine& engine) override;
@@ -150,6 +151,7 @@ class GlRenderer : public EngineSystem {
   UiPass ui_;
   ParticlePass particles_;
   LensFlarePass flare_;
+  VignettePass vignette_;
   TextPass text_{stats_.uploads};
   ColorGradingPass grading_;
   SceneBuffer sceneImage_, eyeImage_;  // the window's, the headset's eyes'

@@ -113,6 +113,8 @@ void UiPass::draw(PassContext& context) {
   glUniform1i(u.textureMode, MaterialShader::kNoTexture);
   glUniform1f(u.depthBias, kUiDepthBias);
   context.shader.setColor(Color::white());
+  // Panels hide what lies behind them, world text included (drawn later, among the transparent).
+  glDepthMask(GL_TRUE);
   for (Component* c : context.scene.components()) {
     if (!c->isActiveAndEnabled()) continue;
     if (!dynamic_cast<Image*>(c) && !dynamic_cast<UiControl*>(c)) continue;
@@ -130,6 +132,7 @@ void UiPass::draw(PassContext& context) {
     context.stream.draw(StreamBuffer::Primitive::Triangles, quads_.data(), quads_.size());
   }
   // Without depth writes the later draw wins: pointers go over the panels they point at.
+  glDepthMask(GL_FALSE);
   for (Component* c : context.scene.components()) {
     auto* pointer = dynamic_cast<UiPointer*>(c);
     if (pointer && pointer->isActiveAndEnabled() && camera.cullingMask.contains(c->object().layer())) {

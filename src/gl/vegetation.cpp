@@ -132,7 +132,7 @@ void VegetationPass::draw(PassContext& context, RenderStats& stats) {
     const float fadeStart = std::max(far - std::max(vegetation->fadeDistance, 0.0f), 0.0f);
     Vec3 along = wind ? wind->horizontal() : Vec3(vegetation->windDirection.x, 0.0f, vegetation->windDirection.z);
     if (!wind) along = glm::length(along) > 1e-6f ? glm::normalize(along) : Vec3(0.0f);
-    const Vec3 lean = along * vegetation->swayAmplitude;
+    const Vec3 lean = along * vegetation->swayAmplitude * context.frame.motionScale;
 
     bool begun = false;
     const Vec3& eye = context.frame.cameraPosition;

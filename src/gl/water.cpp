@@ -140,7 +140,7 @@ void WaterShader::draw(const GpuMesh& mesh, const Material& material, const Mat4
   glUniform1f(u_.waveSpeed, material.getFloat("_WaveSpeed", 0.3f));
   const Vec3 flow = flowOf(material, model);
   glUniform3f(u_.flow, flow.x, flow.y, flow.z);
-  glUniform1f(u_.waveStrength, std::clamp(material.getFloat("_WaveStrength", 0.25f), 0.0f, 4.0f));
+  glUniform1f(u_.waveStrength, std::clamp(material.getFloat("_WaveStrength", 0.25f), 0.0f, 4.0f) * frame.motionScale);
   glUniform1f(u_.reflectivity, std::clamp(material.getFloat("_Reflectivity", 1.0f), 0.0f, 1.0f));
   glUniform3f(u_.sunColor, frame.sunColor.x, frame.sunColor.y, frame.sunColor.z);
   glUniform3f(u_.ambient, frame.ambient.x, frame.ambient.y, frame.ambient.z);

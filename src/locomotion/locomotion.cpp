@@ -27,6 +27,7 @@ void registerLocomotionComponents(ComponentRegistry& registry) {
   registry.add<PlayerRespawnManager>();
   registry.add<PlayerKillZones>();
   registry.add<MovementSFX>();
+  registry.add<ComfortVignette>();
 }
 
 void checkLocomotionScene(const Scene& scene, const SceneList&, SceneFindings& found) {

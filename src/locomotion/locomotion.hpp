@@ -3,6 +3,7 @@
 
 #include "locomotion/arc_teleport.hpp"
 #include "locomotion/blink_strafe_drag.hpp"
+#include "locomotion/comfort_vignette.hpp"
 #include "locomotion/line_arc.hpp"
 #include "locomotion/movement_core.hpp"
 #include "locomotion/player_rig.hpp"

@@ -9,6 +9,7 @@ namespace fernway {
 void registerMusicComponents(ComponentRegistry& registry) {
   registry.add<MusicPlayer>();
   registry.add<MusicPlayerTrackForcer>();
+  registry.add<WorldPlaylists>();
   registry.add<PlaylistList>();
   registry.add<TrackList>();
   registry.add<NowPlaying>();

@@ -257,4 +257,26 @@ void MusicPlayerTrackForcer::onStart() {
   myplayer->Play(myplayer->m_Playlists.front(), startPlace);
 }
 
+void WorldPlaylists::describe(Describer<WorldPlaylists>& d) {
+  d.summary("A world's own playlists for the MusicPlayer on its object, in place of its template's")
+      .field("playlists", &WorldPlaylists::playlists)
+      .doc("the playlists the world's player plays and its panel lists, the first one first");
+}
+
+void WorldPlaylists::onCreate() {
+  MusicPlayer* player = getComponent<MusicPlayer>();
+  if (!player) {
+    engine().log().error("WorldPlaylists on '" + object().path() + "' needs a MusicPlayer on its object");
+    return;
+  }
+  // Its own copies, as the player makes of the template's.
+  std::vector<AssetRef<Playlist>> copies;
+  for (const AssetRef<Playlist>& p : playlists) {
+    if (p) copies.push_back(std::make_shared<Playlist>(*p));
+  }
+  const bool playing = player->IsPlaying();
+  player->setPlaylists(std::move(copies));
+  if (playing && !player->Playlists().empty()) player->Play(player->Playlists().front(), -1);
+}
+
 }  // namespace fernway

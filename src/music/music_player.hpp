@@ -91,4 +91,17 @@ class MusicPlayerTrackForcer : public Component {
   Ref<MusicPlayer> myplayer;
 };
 
+// A world's own playlists on the shared music player of its object (a copy of the MusicPlayer
+// template): they replace the template's before the world's first frame, so the player starts
+// on the first of them and its panel lists them.
+class WorldPlaylists : public Component {
+  FERNWAY_COMPONENT(WorldPlaylists)
+
+ public:
+  std::vector<AssetRef<Playlist>> playlists;
+
+  static void describe(Describer<WorldPlaylists>& d);
+  void onCreate() override;
+};
+
 }  // namespace fernway

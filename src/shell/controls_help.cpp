@@ -39,14 +39,18 @@ std::string ControlsHelp::compose() const {
   };
   const Controller walk = hand(*walking), turn = hand(*turning);
   const Controller right = walking->defaultRight, left = walking->defaultLeft;
+  // With both cores on one hand, one controller does everything: the other hand is not named.
+  const bool oneHand = walking->ControlsOn == turning->ControlsOn && walking->ControlsOn != eControllerType::Both;
+  const auto eitherHand = [&](Button button) {
+    return oneHand ? names.of(walk, button) : names.of(right, button) + " or " + names.of(left, button);
+  };
   return fmt::format(
       "{}: walk where that hand points. Hold {}: aim the teleport, let go to jump there. {}: turn. "
-      "{} or {}: grab, let go to throw. {}: recentre. {} or {}: this menu.",
+      "{}: grab, let go to throw. {}: recentre. {}: this menu.",
       either(names.of(walk, Button::PrimaryThumbstickUp), names.of(walk, Button::PrimaryThumbstickDown)),
       names.of(walk, Button::One),
       either(names.of(turn, Button::PrimaryThumbstickLeft), names.of(turn, Button::PrimaryThumbstickRight)),
-      names.of(right, Button::PrimaryHandTrigger), names.of(left, Button::PrimaryHandTrigger),
-      names.of(walk, Button::PrimaryThumbstick), names.of(right, Button::Two), names.of(left, Button::Two));
+      eitherHand(Button::PrimaryHandTrigger), names.of(walk, Button::PrimaryThumbstick), eitherHand(Button::Two));
 }
 
 void ControlsHelp::refresh() {

@@ -22,12 +22,15 @@ void registerShellComponents(ComponentRegistry& registry) {
   registry.add<KOVA_UI_Settings>();
   registry.add<SettingsManager>();
   registry.add<SettingsPages>();
+  registry.add<ComfortSettings>();
+  registry.add<SoundSettings>();
   registry.add<SliderData>();
   registry.add<SliderResult>();
   registry.add<KOVA_Mute>();
   registry.add<PreformanceSettings>();
   registry.add<FrameRateLimiter>();
   registry.add<ControlsHelp>();
+  registry.add<BodySettings>();
 }
 
 void checkShellScene(const Scene& scene, const SceneList& list, SceneFindings& found) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/core/component_module.hpp"
+#include "shell/body_settings.hpp"
+#include "shell/comfort_settings.hpp"
 #include "shell/controls_help.hpp"
 #include "shell/fader/screen_fader.hpp"
 #include "shell/panels.hpp"
@@ -13,6 +15,7 @@
 #include "shell/player_manager.hpp"
 #include "shell/settings.hpp"
 #include "shell/settings_pages.hpp"
+#include "shell/sound_settings.hpp"
 #include "shell/world_loader.hpp"
 
 namespace fernway {

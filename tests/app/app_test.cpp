@@ -967,9 +967,9 @@ TEST_F(ContentCopy, ARecordedSessionReplaysToTheSameTimeline) {
 
 // The user's manual: the README and the pages of docs/ that it leads to (the designer's guide and
 // the component catalogue have tests of their own).
-const std::vector<std::string> kManualPages = {"README.md",       "docs/running.md",         "docs/window.md",
-                                               "docs/worlds.md",  "docs/hands-and-seeds.md", "docs/headset.md",
-                                               "docs/building.md"};
+const std::vector<std::string> kManualPages = {"README.md",        "docs/running.md",         "docs/window.md",
+                                               "docs/worlds.md",   "docs/hands-and-seeds.md", "docs/headset.md",
+                                               "docs/building.md", "docs/comfort.md"};
 
 // The bounds of `corners` (in the world) as the camera sees them: the tangents of their angles
 // across and up from the view's axis, low corner first.

@@ -5,6 +5,7 @@
 #include "gl_fixture.hpp"
 #include "platform/render/overlay.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/controls.hpp"
 #include "platform/xr/camera_rig.hpp"
 #include "platform/xr/headset.hpp"
 #include "platform/xr/screen_fade.hpp"
@@ -149,6 +150,38 @@ TEST_F(GlRendererTest, ATextLabelIsDrawnWhereItsCanvasIs) {
   }
   EXPECT_GT(inside, 20);
   EXPECT_EQ(outside, 0);
+}
+
+TEST_F(GlRendererTest, APanelHidesTheTextOfAnotherCanvasBehindIt) {
+  addCamera();
+  const auto whitePixels = [&] {
+    int white = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) white += pixel(x, y)[0] > 128 && pixel(x, y)[1] > 128;
+    }
+    return white;
+  };
+  SceneObject& sign = scene().createObject("Sign");  // 4 m ahead
+  sign.transform().setPosition({0.0f, 0.0f, 4.0f});
+  sign.transform().setLocalScale(Vec3(0.02f));
+  sign.addComponent<Canvas>();
+  Text& text = scene().createObject("Label", &sign.transform()).addComponent<Text>();
+  text.text = "HHHH";
+  text.fontSize = 30;
+  text.color = Color::white();
+  text.size = {100, 40};
+  frame();
+  ASSERT_GT(whitePixels(), 20) << "the text shows while nothing is in front of it";
+
+  SceneObject& panel = scene().createObject("Panel");  // 2 m ahead, across the middle of the view
+  panel.transform().setPosition({0.0f, 0.0f, 2.0f});
+  panel.transform().setLocalScale(Vec3(0.01f));
+  panel.addComponent<Canvas>();
+  Image& board = scene().createObject("Board", &panel.transform()).addComponent<Image>();
+  board.size = {200, 200};
+  board.color = Color{0.0f, 0.5f, 0.0f, 0.92f};
+  frame();
+  EXPECT_EQ(whitePixels(), 0);
 }
 
 TEST_F(GlRendererTest, TextOutsideACanvasIsNotDrawn) {

@@ -223,5 +223,36 @@ TEST_F(MusicPlayerTest, PlayOnAwakeStartsAtCreationAndTheForcerRestartsAtItsPlac
   EXPECT_EQ(events, (std::vector<std::string>{"play:Calm 2", "track:Calm 2"}));
 }
 
+// A world's playlists on the shared player: its own copies, in place of the template's, also when
+// the template's player already started at creation.
+TEST_F(MusicPlayerTest, AWorldsPlaylistsReplaceTheTemplatesBeforeTheFirstFrame) {
+  struct Case {
+    const char* what;
+    bool playOnAwake;
+  };
+  for (const Case c : {Case{"waiting", false}, Case{"playing at creation", true}}) {
+    const AssetRef<Playlist> lake = playlist("Lake", 2);
+    Template music(engine, "Music");
+    music.root().addComponent<AudioSource>();
+    MusicPlayer& design = music.root().addComponent<MusicPlayer>();
+    design.m_Playlists = {playlist("Meadow", 2)};
+    design.m_PlayOnAwake = c.playOnAwake;
+    music.root().addComponent<MusicPlayerTrackForcer>();
+    music.root().addComponent<WorldPlaylists>().playlists = {lake, playlist("Pines", 1)};
+    MusicPlayer& mp = need(engine.instantiate(music.root()).getComponent<MusicPlayer>());
+    runFrames(1);
+    EXPECT_EQ(mp.PlaylistNames(), (std::vector<std::string>{"Lake", "Pines"})) << c.what;
+    EXPECT_EQ(mp.CurrentPlaylistName(), "Lake") << c.what;
+    EXPECT_TRUE(mp.IsPlaying()) << c.what;
+    mp.m_Playlists[0]->tracks[0].enabled = false;
+    EXPECT_TRUE(lake->tracks[0].enabled) << c.what << ": the asset stays as made";
+  }
+}
+
+TEST_F(MusicPlayerTest, WorldPlaylistsWithoutAPlayerSaySo) {
+  ExpectLog expected(engine.log(), LogLevel::Error, "needs a MusicPlayer");
+  scene().createObject("Lonely").addComponent<WorldPlaylists>();
+}
+
 }  // namespace
 }  // namespace fernway::testing

@@ -146,7 +146,7 @@ bool DesktopControls::handle(const SDL_Event& event) {
       if (down && !event.key.repeat) {
         if (code == SDL_SCANCODE_F1 || code == SDL_SCANCODE_H) ++helpRevision_;
         if (code == SDL_SCANCODE_F1) helpShown_ = !helpShown_;
-        if (code == SDL_SCANCODE_H && kind_ == eHMD::Go) {
+        if (code == SDL_SCANCODE_H && (kind_ == eHMD::Go || body_.oneController)) {
           rightHandDriven_ = !rightHandDriven_;
           engine_.system<Headset>().simulated().releaseAll();
           engine_.system<Headset>().simulated().setConnected(driven());
@@ -254,7 +254,23 @@ void DesktopControls::applyHand(Controller c, const Hand& hand) {
   device.setNearTouch(c, NearTouch::PrimaryThumbButtons, hand.one || hand.two);
 }
 
+void DesktopControls::followBody() {
+  if (kind_ != eHMD::Rift) return;
+  if (!bodySettings_) bodySettings_ = Ref<BodySettings>(engine_.scene().findFirst<BodySettings>());
+  const BodySettings* body = bodySettings_.get();
+  const BodyLayout now{body && body->oneController(), body && body->leftHanded()};
+  if (now == body_) return;
+  if (now.leftHanded != body_.leftHanded) rightHandDriven_ = !now.leftHanded;
+  body_ = now;
+  SimulatedHeadset& device = engine_.system<Headset>().simulated();
+  if (now.oneController) device.releaseAll();
+  device.setConnected(now.oneController ? driven() : Controller::Touch);
+  nameKeys();
+  ++helpRevision_;
+}
+
 void DesktopControls::apply() {
+  followBody();
   // Releases that waited for their press to be seen go out now, a frame after it.
   releaseTapped();
   const auto held = [&](int input) { return held_[input]; };
@@ -364,7 +380,10 @@ std::string DesktopControls::helpText() const {
   const bool go = kind_ == eHMD::Go;
   const InputNames& names = engine_.system<Headset>().inputNames();
   const Controller mouse = driven();
-  std::string text = go ? "Simulated one-touchpad controller\n" : "Simulated Touch controllers\n";
+  const bool one = body_.oneController;
+  std::string text = go    ? "Simulated one-touchpad controller\n"
+                     : one ? "One simulated Touch controller does everything\n"
+                           : "Simulated Touch controllers\n";
   text += std::string("Mouse drives the ") + (rightHandDriven_ ? "right" : "left") + " hand (H switches)\n";
   text +=
       "Right mouse drag: turn the head    The mouse's hand points its ray through the cursor\n"
@@ -375,7 +394,8 @@ std::string DesktopControls::helpText() const {
     text += "W A S D: touchpad position    Space / T: touchpad click\n";
     text += "To move and turn: the touchpad (W A S D) and its click    Look: right mouse drag\n";
   } else {
-    text += "Grab: G / middle mouse, the other hand Q (stroke the mouse while holding and let go to throw)\n";
+    text += one ? "Grab: G / middle mouse (stroke the mouse while holding and let go to throw)\n"
+                : "Grab: G / middle mouse, the other hand Q (stroke the mouse while holding and let go to throw)\n";
     // The keys of the hands that walk and turn in this scene, which the "Movement" setting moves.
     // (Switched off while the pause menu is open, they still say which hands they serve.)
     const VRMovementOculus *walking = nullptr, *turning = nullptr;
@@ -394,12 +414,19 @@ std::string DesktopControls::helpText() const {
           walk == Controller::LeftTouch ? "left" : "right", names.of(walk, Button::One),
           names.of(turn, Button::PrimaryThumbstickLeft), names.of(turn, Button::PrimaryThumbstickRight));
     }
-    text += fmt::format("Pause menu: {} or {}    Recentre: {} or {}\n", names.of(mouse, Button::Two),
-                        names.of(other(), Button::Two), names.of(mouse, Button::PrimaryThumbstick),
-                        names.of(other(), Button::PrimaryThumbstick));
+    if (one) {
+      text += fmt::format("Pause menu: {}    Recentre: {}\n", names.of(mouse, Button::Two),
+                          names.of(mouse, Button::PrimaryThumbstick));
+      text += "1 / 2: button One / Two    W A S D: thumbstick    Space: thumbstick click\n";
+    } else {
+      text += fmt::format("Pause menu: {} or {}    Recentre: {} or {}\n", names.of(mouse, Button::Two),
+                          names.of(other(), Button::Two), names.of(mouse, Button::PrimaryThumbstick),
+                          names.of(other(), Button::PrimaryThumbstick));
+      text +=
+          "1 / 2: button One / Two    W A S D: thumbstick    Space: thumbstick click\n"
+          "Other hand: arrows thumbstick, E index trigger, Q hand trigger, 3 / 4 One / Two, R thumbstick click\n";
+    }
     text +=
-        "1 / 2: button One / Two    W A S D: thumbstick    Space: thumbstick click\n"
-        "Other hand: arrows thumbstick, E index trigger, Q hand trigger, 3 / 4 One / Two, R thumbstick click\n"
         "Fingers rest on the index trigger and on One / Two while held: a free one points or gives a thumbs-up\n"
         "Gamepad: sticks, triggers, shoulders (hand triggers), A B X Y (One / Two)\n";
   }

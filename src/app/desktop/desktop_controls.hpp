@@ -8,6 +8,7 @@
 #include "app/desktop/cursor_sight.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/xr/headset.hpp"
+#include "shell/body_settings.hpp"
 
 namespace fernway::desktop {
 
@@ -64,6 +65,9 @@ class DesktopControls {
   void stepReach(int steps);
   Controller driven() const;
   Controller other() const;
+  // Follows the world's body settings: the mouse drives the leading hand, and with one
+  // controller the other is not connected.
+  void followBody();
   // Tells the headset service which keys work each controller's inputs, for help texts.
   void nameKeys();
   void applyHand(Controller c, const Hand& hand);
@@ -86,6 +90,12 @@ class DesktopControls {
   PointablePicker picker_;
   bool looking_ = false;  // right mouse button held
   bool rightHandDriven_ = true;
+  struct BodyLayout {
+    bool oneController = false, leftHanded = false;
+    friend bool operator==(const BodyLayout&, const BodyLayout&) = default;
+  };
+  BodyLayout body_;
+  Ref<BodySettings> bodySettings_;
   bool helpShown_ = false;
   int helpRevision_ = 0;
   std::optional<Written> written_;

@@ -14,6 +14,7 @@ float sane(float v, float lo, float hi, float fallback) { return std::isfinite(v
 struct Placement {
   float attenuation = 1.0f;
   Vec3 direction{0.0f, 0.0f, 1.0f};
+  float distance = 0.0f;
 };
 
 // Inverse-distance fall-off, flat inside minDistance and beyond maxDistance; the direction bends
@@ -29,6 +30,7 @@ Placement place(const Vec3& relative, float blend, float minDistance, float maxD
   const Vec3 bent = kForward + blend * (toward - kForward);
   const float len = glm::length(bent);
   p.direction = len > 1e-4f ? bent / len : kForward;
+  p.distance = std::isfinite(d) ? blend * d : 0.0f;
   return p;
 }
 
@@ -41,6 +43,26 @@ AudioSystem::~AudioSystem() = default;
 
 void AudioSystem::setBackend(std::unique_ptr<AudioBackend> backend) {
   backend_ = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
+  backend_->configure(spatial_);
+}
+
+void AudioSystem::setSpatial(const SpatialSettings& settings) {
+  if (settings == spatial_) return;
+  spatial_ = settings;
+  backend_->configure(spatial_);
+}
+
+void AudioSystem::setHrtf(bool on) {
+  SpatialSettings s = spatial_;
+  s.hrtf = on;
+  setSpatial(s);
+}
+
+void AudioSystem::setReverb(Reverb reverb, float level) {
+  SpatialSettings s = spatial_;
+  s.reverb = reverb;
+  s.reverbLevel = sane(level, 0.0f, 1.0f, 1.0f);
+  setSpatial(s);
 }
 
 void AudioSystem::record(Engine& engine, PlayRecord entry) {
@@ -87,15 +109,15 @@ void AudioSystem::collectVoices() {
     const Placement p = place(relative(s.transform().position()), s.spatialBlend, s.minDistance, s.maxDistance);
     auto add = [&](const AudioSource::Playing& playing, bool loop) {
       voices_.push_back({playing.voice, playing.clip, playing.position, loop, s.paused_,
-                         base * playing.volumeScale * p.attenuation, pitch, p.direction});
+                         base * playing.volumeScale * p.attenuation, pitch, p.direction, p.distance});
     };
     if (s.main_) add(*s.main_, s.loop);
     for (const auto& shot : s.oneShots_) add(shot, false);
   }
   for (const Cue& c : cues_) {
     const Placement p = place(relative(c.position), c.spatialBlend, c.minDistance, c.maxDistance);
-    voices_.push_back(
-        {c.voice, c.clip, c.offset, false, false, c.volume * groupGain(c.group) * p.attenuation, c.pitch, p.direction});
+    voices_.push_back({c.voice, c.clip, c.offset, false, false, c.volume * groupGain(c.group) * p.attenuation, c.pitch,
+                       p.direction, p.distance});
   }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/audio/audio_source.hpp"
 #include "platform/audio/sound_cue.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/reflection.hpp"
 
 namespace fernway {
 
@@ -25,6 +26,23 @@ struct AudioVoice {
   // Unit vector in the listener's space (+X right, +Y up, +Z ahead) the sound comes from;
   // straight ahead for a sound that is not positional.
   Vec3 direction{0.0f, 0.0f, 1.0f};
+  // Metres of air between the sound and the ear (scaled by the blend: 0 for a sound that is
+  // not positional): far sounds lose their highs.
+  float distance = 0.0f;
+};
+
+// The echo of the place the listener is in.
+enum class Reverb { None = 0, Forest = 1, OpenWater = 2, Valley = 3, Shore = 4 };
+FERNWAY_ENUM(Reverb, None, Forest, OpenWater, Valley, Shore)
+
+// How the whole mix is rendered beyond each voice's gain and direction.
+struct SpatialSettings {
+  // Head-related filtering: on headphones and the headset a sound is placed all around,
+  // not only panned between the ears.
+  bool hrtf = false;
+  Reverb reverb = Reverb::None;
+  float reverbLevel = 1.0f;  // the echo's loudness, 0..1
+  bool operator==(const SpatialSettings&) const = default;
 };
 
 // What played, where and when (for tests and diagnostics).
@@ -46,6 +64,8 @@ class AudioBackend {
   virtual ~AudioBackend() = default;
   // Called once a frame with every sounding voice and the frame's length in seconds.
   virtual void render(std::span<const AudioVoice> voices, float seconds) = 0;
+  // Called when the settings change and when the backend is set. A backend renders what it can.
+  virtual void configure(const SpatialSettings&) {}
 };
 
 class NullAudioBackend final : public AudioBackend {
@@ -65,6 +85,15 @@ class AudioSystem : public EngineSystem {
   // None: the null backend.
   void setBackend(std::unique_ptr<AudioBackend> backend);
   AudioBackend& backend() { return *backend_; }
+
+  const SpatialSettings& spatial() const { return spatial_; }
+  void setHrtf(bool on);
+  // The place's echo; a level outside 0..1 is clamped, one that is not a number is 1.
+  void setReverb(Reverb reverb, float level = 1.0f);
+  // Whether HRTF is on when the listener has not chosen: on the headset, whose sound is always
+  // heard on headphones, but not from the window's speakers.
+  bool hrtfByDefault() const { return hrtfByDefault_; }
+  void setHrtfByDefault(bool on) { hrtfByDefault_ = on; }
 
   // The voices handed to the backend in the last frame.
   const std::vector<AudioVoice>& voices() const { return voices_; }
@@ -117,7 +146,11 @@ class AudioSystem : public EngineSystem {
   void collectVoices();
   void advance(double seconds);
 
+  void setSpatial(const SpatialSettings& settings);
+
   std::unique_ptr<AudioBackend> backend_;
+  SpatialSettings spatial_;
+  bool hrtfByDefault_ = false;
   std::vector<Ref<AudioSource>> sources_;
   std::vector<Ref<AudioListener>> listeners_;
   std::vector<Cue> cues_;

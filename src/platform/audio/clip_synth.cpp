@@ -146,4 +146,33 @@ AssetRef<AudioClip> makeStream(std::string name, float seconds, float amplitude,
                   0.3f);
 }
 
+AssetRef<AudioClip> makeFalls(std::string name, float seconds, float amplitude, std::uint64_t seed) {
+  return ambience(std::move(name), seconds, amplitude, seed, 1800.0f, std::max(1, static_cast<int>(seconds / 2.0f)),
+                  0.12f);
+}
+
+AssetRef<AudioClip> makeSurf(std::string name, float seconds, int waves, float amplitude, std::uint64_t seed) {
+  const std::size_t frames = framesFor(seconds);
+  if (frames == 0) return mono(std::move(name), {});
+  waves = std::max(1, waves);
+  const std::size_t extra = std::min(frames / 4, static_cast<std::size_t>(kSynthRate / 4));
+  const std::vector<float> body = closeLoop(filteredNoise(frames + extra, 500.0f, seed), frames);
+  const std::vector<float> foam = closeLoop(filteredNoise(frames + extra, 5000.0f, seed + 1), frames);
+  // The wave's loudness over its own time (0..1): a quick break, then a long ebb; the same at
+  // both ends of each wave, so the waves and the loop join.
+  auto wave = [](double t) {
+    constexpr double kBreak = 0.18;
+    if (t < kBreak) return t / kBreak;
+    return std::exp(-(t - kBreak) * 5.0) * (1.0 - (t - kBreak) / (1.0 - kBreak));
+  };
+  std::vector<float> s(frames);
+  for (std::size_t i = 0; i < frames; ++i) {
+    const double t = std::fmod(static_cast<double>(i) * waves / static_cast<double>(frames), 1.0);
+    const auto level = static_cast<float>(0.3 + 0.7 * wave(t));
+    s[i] = body[i] * level + 0.35f * foam[i] * level * level;
+  }
+  normalise(s, amplitude);
+  return mono(std::move(name), std::move(s));
+}
+
 }  // namespace fernway

@@ -32,5 +32,11 @@ AssetRef<AudioClip> makeMelody(std::string name, const std::vector<Note>& notes,
 // Wind: low, slowly swelling noise. Stream: brighter noise with a quick ripple.
 AssetRef<AudioClip> makeWind(std::string name, float seconds, float amplitude = 0.4f, std::uint64_t seed = 1);
 AssetRef<AudioClip> makeStream(std::string name, float seconds, float amplitude = 0.3f, std::uint64_t seed = 2);
+// Falling water: a full, steady roar that only breathes a little.
+AssetRef<AudioClip> makeFalls(std::string name, float seconds, float amplitude = 0.4f, std::uint64_t seed = 3);
+// Surf: `waves` waves over the loop, each a quick rise as it breaks, its hiss of foam, and a long
+// draw back.
+AssetRef<AudioClip> makeSurf(std::string name, float seconds, int waves, float amplitude = 0.4f,
+                             std::uint64_t seed = 4);
 
 }  // namespace fernway

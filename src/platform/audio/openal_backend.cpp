@@ -3,6 +3,8 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx-presets.h>
+#include <AL/efx.h>
 #include <sndfile.h>
 
 #include <fmt/format.h>
@@ -23,6 +25,18 @@ struct OpenAlBackend::Device {
   LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
   SNDFILE* file = nullptr;
 
+  bool hasHrtf() const { return device && alcIsExtensionPresent(device, "ALC_SOFT_HRTF"); }
+  // The context's attributes: the loopback's fixed format, and HRTF asked for or refused (left to
+  // itself OpenAL would turn it on whenever it guesses headphones).
+  std::vector<ALCint> attributes(bool hrtf) const {
+    std::vector<ALCint> a;
+    if (loopback)
+      a = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, sampleRate};
+    if (hasHrtf()) a.insert(a.end(), {ALC_HRTF_SOFT, hrtf ? ALC_TRUE : ALC_FALSE});
+    a.push_back(0);
+    return a;
+  }
+
   ~Device() {
     if (file) sf_close(file);
     if (context) {
@@ -30,6 +44,139 @@ struct OpenAlBackend::Device {
       alcDestroyContext(context);
     }
     if (device) alcCloseDevice(device);
+  }
+};
+
+// The effects extension: one reverb on a shared send, and one low-pass filter whose settings each
+// source copies when it is attached (OpenAL copies a filter's values, not the filter).
+struct OpenAlBackend::Effects {
+  LPALGENEFFECTS genEffects = nullptr;
+  LPALDELETEEFFECTS deleteEffects = nullptr;
+  LPALEFFECTI effecti = nullptr;
+  LPALEFFECTF effectf = nullptr;
+  LPALEFFECTFV effectfv = nullptr;
+  LPALGENAUXILIARYEFFECTSLOTS genSlots = nullptr;
+  LPALDELETEAUXILIARYEFFECTSLOTS deleteSlots = nullptr;
+  LPALAUXILIARYEFFECTSLOTI sloti = nullptr;
+  LPALAUXILIARYEFFECTSLOTF slotf = nullptr;
+  LPALGENFILTERS genFilters = nullptr;
+  LPALDELETEFILTERS deleteFilters = nullptr;
+  LPALFILTERI filteri = nullptr;
+  LPALFILTERF filterf = nullptr;
+  ALuint reverb = 0;
+  ALuint slot = 0;
+  ALuint air = 0;
+  // Each pooled source's high-frequency gain as last attached, by source id: a source's filter is
+  // set again only when it changes, since every change makes OpenAL work out the source anew.
+  std::vector<std::pair<ALuint, float>> attached;
+
+  // Null when the device has no effects.
+  static std::unique_ptr<Effects> open(ALCdevice* device) {
+    if (!alcIsExtensionPresent(device, "ALC_EXT_EFX")) return nullptr;
+    auto e = std::make_unique<Effects>();
+    auto load = [](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(alGetProcAddress(name));
+    };
+    load(e->genEffects, "alGenEffects");
+    load(e->deleteEffects, "alDeleteEffects");
+    load(e->effecti, "alEffecti");
+    load(e->effectf, "alEffectf");
+    load(e->effectfv, "alEffectfv");
+    load(e->genSlots, "alGenAuxiliaryEffectSlots");
+    load(e->deleteSlots, "alDeleteAuxiliaryEffectSlots");
+    load(e->sloti, "alAuxiliaryEffectSloti");
+    load(e->slotf, "alAuxiliaryEffectSlotf");
+    load(e->genFilters, "alGenFilters");
+    load(e->deleteFilters, "alDeleteFilters");
+    load(e->filteri, "alFilteri");
+    load(e->filterf, "alFilterf");
+    if (!e->genEffects || !e->deleteEffects || !e->effecti || !e->effectf || !e->effectfv || !e->genSlots ||
+        !e->deleteSlots || !e->sloti || !e->slotf || !e->genFilters || !e->deleteFilters || !e->filteri || !e->filterf)
+      return nullptr;
+    alGetError();
+    e->genEffects(1, &e->reverb);
+    e->genSlots(1, &e->slot);
+    e->genFilters(1, &e->air);
+    e->filteri(e->air, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
+    if (alGetError() != AL_NO_ERROR) {
+      e->release();
+      return nullptr;
+    }
+    return e;
+  }
+
+  void release() {
+    if (air) deleteFilters(1, &air);
+    if (slot) deleteSlots(1, &slot);
+    if (reverb) deleteEffects(1, &reverb);
+    air = slot = reverb = 0;
+  }
+
+  void setReverb(Reverb kind, float level) {
+    const EFXEAXREVERBPROPERTIES* preset = nullptr;
+    static const EFXEAXREVERBPROPERTIES forest = EFX_REVERB_PRESET_FOREST;
+    static const EFXEAXREVERBPROPERTIES openWater = EFX_REVERB_PRESET_OUTDOORS_ROLLINGPLAINS;
+    static const EFXEAXREVERBPROPERTIES valley = EFX_REVERB_PRESET_OUTDOORS_VALLEY;
+    static const EFXEAXREVERBPROPERTIES shore = EFX_REVERB_PRESET_PLAIN;
+    switch (kind) {
+      case Reverb::None: break;
+      case Reverb::Forest: preset = &forest; break;
+      case Reverb::OpenWater: preset = &openWater; break;
+      case Reverb::Valley: preset = &valley; break;
+      case Reverb::Shore: preset = &shore; break;
+    }
+    if (!preset) {
+      sloti(slot, AL_EFFECTSLOT_EFFECT, AL_EFFECT_NULL);
+      return;
+    }
+    const EFXEAXREVERBPROPERTIES& r = *preset;
+    effecti(reverb, AL_EFFECT_TYPE, AL_EFFECT_EAXREVERB);
+    effectf(reverb, AL_EAXREVERB_DENSITY, r.flDensity);
+    effectf(reverb, AL_EAXREVERB_DIFFUSION, r.flDiffusion);
+    effectf(reverb, AL_EAXREVERB_GAIN, r.flGain);
+    effectf(reverb, AL_EAXREVERB_GAINHF, r.flGainHF);
+    effectf(reverb, AL_EAXREVERB_GAINLF, r.flGainLF);
+    effectf(reverb, AL_EAXREVERB_DECAY_TIME, r.flDecayTime);
+    effectf(reverb, AL_EAXREVERB_DECAY_HFRATIO, r.flDecayHFRatio);
+    effectf(reverb, AL_EAXREVERB_DECAY_LFRATIO, r.flDecayLFRatio);
+    effectf(reverb, AL_EAXREVERB_REFLECTIONS_GAIN, r.flReflectionsGain);
+    effectf(reverb, AL_EAXREVERB_REFLECTIONS_DELAY, r.flReflectionsDelay);
+    effectfv(reverb, AL_EAXREVERB_REFLECTIONS_PAN, r.flReflectionsPan);
+    effectf(reverb, AL_EAXREVERB_LATE_REVERB_GAIN, r.flLateReverbGain);
+    effectf(reverb, AL_EAXREVERB_LATE_REVERB_DELAY, r.flLateReverbDelay);
+    effectfv(reverb, AL_EAXREVERB_LATE_REVERB_PAN, r.flLateReverbPan);
+    effectf(reverb, AL_EAXREVERB_ECHO_TIME, r.flEchoTime);
+    effectf(reverb, AL_EAXREVERB_ECHO_DEPTH, r.flEchoDepth);
+    effectf(reverb, AL_EAXREVERB_MODULATION_TIME, r.flModulationTime);
+    effectf(reverb, AL_EAXREVERB_MODULATION_DEPTH, r.flModulationDepth);
+    effectf(reverb, AL_EAXREVERB_AIR_ABSORPTION_GAINHF, r.flAirAbsorptionGainHF);
+    effectf(reverb, AL_EAXREVERB_HFREFERENCE, r.flHFReference);
+    effectf(reverb, AL_EAXREVERB_LFREFERENCE, r.flLFReference);
+    effectf(reverb, AL_EAXREVERB_ROOM_ROLLOFF_FACTOR, r.flRoomRolloffFactor);
+    effecti(reverb, AL_EAXREVERB_DECAY_HFLIMIT, r.iDecayHFLimit);
+    sloti(slot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(reverb));
+    slotf(slot, AL_EFFECTSLOT_GAIN, level);
+  }
+
+  // Air takes the highs of a far sound: the high-frequency gain per metre of the effects'
+  // standard air (-0.05 dB a metre). Within a few metres the loss is too small to hear, and those
+  // sources go unfiltered: a filter costs about 1.5 us of mixing per source and frame.
+  void placeInAir(ALuint source, float metres) {
+    constexpr float kHeardFrom = 0.94f;  // -0.5 dB of highs, about 10 m
+    float gainHf = std::clamp(std::pow(AL_REVERB_DEFAULT_AIR_ABSORPTION_GAINHF, metres), 0.0f, 1.0f);
+    if (!(gainHf < kHeardFrom)) gainHf = 1.0f;
+    const auto it = std::lower_bound(attached.begin(), attached.end(), std::pair{source, 0.0f},
+                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const bool known = it != attached.end() && it->first == source;
+    if (known && std::abs(it->second - gainHf) < 0.002f) return;  // about 0.02 dB
+    if (gainHf < 1.0f) {
+      filterf(air, AL_LOWPASS_GAIN, 1.0f);
+      filterf(air, AL_LOWPASS_GAINHF, gainHf);
+      alSourcei(source, AL_DIRECT_FILTER, static_cast<ALint>(air));
+    } else {
+      alSourcei(source, AL_DIRECT_FILTER, AL_FILTER_NULL);
+    }
+    if (known) it->second = gainHf;
   }
 };
 
@@ -77,14 +224,21 @@ OpenAlBackend::OpenAlBackend(std::unique_ptr<Device> device) : device_(std::move
   // The model applies distance fall-off itself; OpenAL only places the sound.
   alDistanceModel(AL_NONE);
   alDopplerFactor(0.0f);
+  effects_ = Effects::open(device_->device);
   for (int i = 0; i < kMaxVoices; ++i) {
     ALuint s = 0;
     alGenSources(1, &s);
     if (alGetError() != AL_NO_ERROR) break;
     alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
     alSourcef(s, AL_MAX_GAIN, decibelsToGain(AudioMixer::kMaxDb));
+    if (effects_) {
+      alSource3i(s, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(effects_->slot), 0, AL_FILTER_NULL);
+      effects_->attached.emplace_back(s, 1.0f);
+    }
     freeSources_.push_back(s);
   }
+  if (effects_) std::sort(effects_->attached.begin(), effects_->attached.end());
+  alGetError();
 }
 
 OpenAlBackend::~OpenAlBackend() {
@@ -95,7 +249,33 @@ OpenAlBackend::~OpenAlBackend() {
     alSourcei(s, AL_BUFFER, 0);
     alDeleteSources(1, &s);
   }
+  if (effects_) effects_->release();
   for (auto& [clip, buffer] : buffers_) alDeleteBuffers(1, &buffer.id);
+}
+
+void OpenAlBackend::configure(const SpatialSettings& settings) {
+  if (!makeCurrent()) return;
+  if (settings.hrtf != spatial_.hrtf) resetDevice(settings.hrtf);
+  if (effects_ && (settings.reverb != spatial_.reverb || settings.reverbLevel != spatial_.reverbLevel)) {
+    effects_->setReverb(settings.reverb, settings.reverbLevel);
+  }
+  spatial_ = settings;
+  alGetError();
+}
+
+void OpenAlBackend::resetDevice(bool hrtf) {
+  if (!device_->hasHrtf()) return;
+  auto reset = reinterpret_cast<LPALCRESETDEVICESOFT>(alcGetProcAddress(device_->device, "alcResetDeviceSOFT"));
+  if (!reset) return;
+  const std::vector<ALCint> attributes = device_->attributes(hrtf);
+  reset(device_->device, attributes.data());
+}
+
+bool OpenAlBackend::hrtfActive() const {
+  if (!device_->hasHrtf()) return false;
+  ALCint status = ALC_FALSE;
+  alcGetIntegerv(device_->device, ALC_HRTF_SOFT, 1, &status);
+  return status == ALC_TRUE;
 }
 
 namespace {
@@ -138,7 +318,8 @@ Result<std::unique_ptr<OpenAlBackend>> OpenAlBackend::openDevice(const std::stri
   if (!device->device) {
     return fail(fmt::format("The sound device '{}' couldn't be opened", deviceName.empty() ? "default" : deviceName));
   }
-  device->context = alcCreateContext(device->device, nullptr);
+  const std::vector<ALCint> attributes = device->attributes(false);
+  device->context = alcCreateContext(device->device, attributes.data());
   if (!device->context)
     return fail(fmt::format("No OpenAL context on the sound device: {}", alcErrorText(device->device)));
   return Result<std::unique_ptr<OpenAlBackend>>::success(
@@ -162,16 +343,8 @@ Result<std::unique_ptr<OpenAlBackend>> OpenAlBackend::openWavFile(const std::str
   if (!supported(device->device, sampleRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
     return fail(fmt::format("OpenAL can't render stereo at {} Hz", sampleRate));
   }
-  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
-                               ALC_STEREO_SOFT,
-                               ALC_FORMAT_TYPE_SOFT,
-                               ALC_FLOAT_SOFT,
-                               ALC_FREQUENCY,
-                               sampleRate,
-                               ALC_HRTF_SOFT,
-                               ALC_FALSE,
-                               0};
-  device->context = alcCreateContext(device->device, attributes);
+  const std::vector<ALCint> attributes = device->attributes(false);
+  device->context = alcCreateContext(device->device, attributes.data());
   if (!device->context) return fail(fmt::format("No OpenAL loopback context: {}", alcErrorText(device->device)));
 
   SF_INFO info{};
@@ -238,6 +411,7 @@ void OpenAlBackend::update(unsigned int source, const AudioVoice& voice) const {
   alSourcef(source, AL_GAIN, voice.gain);
   alSourcef(source, AL_PITCH, std::max(voice.pitch, 1e-3f));
   setPosition(source, voice.direction);
+  if (effects_) effects_->placeInAir(source, voice.distance);
 }
 
 bool OpenAlBackend::start(const AudioVoice& voice) {

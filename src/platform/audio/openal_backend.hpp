@@ -31,6 +31,13 @@ class OpenAlBackend final : public AudioBackend {
   ~OpenAlBackend() override;
 
   void render(std::span<const AudioVoice> voices, float seconds) override;
+  void configure(const SpatialSettings& settings) override;
+
+  // Whether the device renders with HRTF now (it may refuse: no data set for its rate, or a
+  // speaker layout that is not stereo).
+  bool hrtfActive() const;
+  // Whether the device has the effects extension: without it there is no reverb and no air.
+  bool hasEffects() const { return effects_ != nullptr; }
 
   // Sample frames written to the file so far.
   std::int64_t framesWritten() const { return framesWritten_; }
@@ -43,6 +50,7 @@ class OpenAlBackend final : public AudioBackend {
 
  private:
   struct Device;
+  struct Effects;
   struct Buffer {
     std::weak_ptr<const AudioClip> clip;
     unsigned int id = 0;
@@ -53,10 +61,13 @@ class OpenAlBackend final : public AudioBackend {
   // False when no OpenAL source is free.
   bool start(const AudioVoice& voice);
   void update(unsigned int source, const AudioVoice& voice) const;
+  void resetDevice(bool hrtf);
   void releaseBuffers();
   void writeFile(float seconds);
 
   std::unique_ptr<Device> device_;
+  std::unique_ptr<Effects> effects_;
+  SpatialSettings spatial_;
   std::vector<unsigned int> freeSources_;
   // The entry of a voice that had a source when the frame began.
   const std::pair<std::uint64_t, unsigned int>* findPlaying(std::uint64_t voice) const;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/ref.hpp"
@@ -23,8 +25,19 @@ struct Collision;
  public:                                                                                      \
   static constexpr const char* kTypeName = #C;                                                \
   const ::fernway::TypeInfo& typeInfo() const override { return ::fernway::typeInfoOf<C>(); } \
+  std::uint8_t frameHooks() const override { return ::fernway::frameHooksOf<C>(); }           \
                                                                                               \
  private:
+
+// The hooks the engine calls on every component each frame (or physics step), as bits.
+enum FrameHook : std::uint8_t {
+  kHookFrame = 1,
+  kHookLateFrame = 2,
+  kHookPhysicsStep = 4,
+  kHookAfterRender = 8,
+};
+inline constexpr std::uint8_t kAllFrameHooks = kHookFrame | kHookLateFrame | kHookPhysicsStep | kHookAfterRender;
+inline constexpr std::size_t kFrameHookCount = 4;
 
 // Behaviour attached to a scene object. The hooks are called by the engine; `enabled` and the
 // object's active state gate every hook but onCreate and onDestroy.
@@ -36,6 +49,9 @@ class Component {
   Component& operator=(const Component&) = delete;
 
   virtual const TypeInfo& typeInfo() const = 0;
+  // The per-frame hooks (FrameHook bits) this type overrides; the engine walks only those.
+  // All of them unless the type says otherwise.
+  virtual std::uint8_t frameHooks() const { return kAllFrameHooks; }
 
   SceneObject& object() const { return *object_; }
   Transform& transform() const;
@@ -94,7 +110,21 @@ class Component {
   bool enabledHooked_ = false;  // onEnable ran last, not onDisable
   bool started_ = false;
   bool destroyPending_ = false;
+  std::uint8_t hooks_ = kAllFrameHooks;
   mutable std::vector<std::string> missingSaid_;  // the missing references it has reported, each once
 };
+
+// A hook C inherits unchanged from Component names Component's member; one that C or a base
+// between overrides names that class's.
+template <class C>
+constexpr std::uint8_t frameHooksOf() {
+  using Hook = void (Component::*)();
+  std::uint8_t hooks = 0;
+  if (!std::is_same_v<decltype(&C::onFrame), Hook>) hooks |= kHookFrame;
+  if (!std::is_same_v<decltype(&C::onLateFrame), Hook>) hooks |= kHookLateFrame;
+  if (!std::is_same_v<decltype(&C::onPhysicsStep), Hook>) hooks |= kHookPhysicsStep;
+  if (!std::is_same_v<decltype(&C::onAfterRender), Hook>) hooks |= kHookAfterRender;
+  return hooks;
+}
 
 }  // namespace fernway

@@ -1,6 +1,7 @@
 #include "platform/core/engine.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <deque>
@@ -24,9 +25,9 @@ struct PhaseEntry {
 };
 
 constexpr std::string_view kServiceNames[] = {
-    "headset",     "physics world", "navigation mesh", "herd",          "tweens",   "pointer",
-    "overlay",     "renderer",      "audio",           "asset library", "timeline", "load notice",
-    "preferences", "analytics",     "store notice",    "spare 1",       "spare 2",  "spare 3",
+    "headset",      "physics world", "navigation mesh", "herd",     "tweens",      "pointer",     "overlay",
+    "renderer",     "audio",         "asset library",   "timeline", "load notice", "preferences", "analytics",
+    "store notice", "world motion",  "spare 1",         "spare 2",  "spare 3",
 };
 static_assert(std::size(kServiceNames) == kServiceCount);
 
@@ -107,8 +108,8 @@ void Engine::forEachSystem(const char* what, Call call) {
 }
 
 template <class Hook>
-void Engine::forEachRunning(const char* hookName, Hook hook) {
-  auto& components = scene_->components_;
+void Engine::forEachRunning(FrameHook which, const char* hookName, Hook hook) {
+  auto& components = scene_->hooked_[static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(which)))];
   for (std::size_t i = 0, n = components.size(); i < n; ++i) {
     Component* c = components[i];
     if (!c->started_ || c->destroyPending_ || !c->isActiveAndEnabled()) continue;
@@ -148,7 +149,7 @@ void Engine::phasePhysics() {
   while (physicsAccumulator_ >= step && steps < time_.maxStepsPerFrame) {
     time_.deltaTime = step;
     time_.inPhysicsStep = true;
-    forEachRunning("onPhysicsStep", [](Component& c) { c.onPhysicsStep(); });
+    forEachRunning(kHookPhysicsStep, "onPhysicsStep", [](Component& c) { c.onPhysicsStep(); });
     forEachSystem("physics", [&](EngineSystem& s) { s.physicsStep(*this, step); });
     time_.inPhysicsStep = false;
     physicsAccumulator_ -= step;
@@ -160,7 +161,7 @@ void Engine::phasePhysics() {
 }
 
 void Engine::phaseFrame() {
-  forEachRunning("onFrame", [](Component& c) { c.onFrame(); });
+  forEachRunning(kHookFrame, "onFrame", [](Component& c) { c.onFrame(); });
   resumeSequences(FramePhase::Frame);
   runScheduled();
   for (std::size_t i = 0; i < delayedDestroys_.size();) {
@@ -179,12 +180,12 @@ void Engine::phaseFrame() {
 }
 
 void Engine::phaseLateFrame() {
-  forEachRunning("onLateFrame", [](Component& c) { c.onLateFrame(); });
+  forEachRunning(kHookLateFrame, "onLateFrame", [](Component& c) { c.onLateFrame(); });
 }
 
 void Engine::phaseRender() {
   forEachSystem("render", [&](EngineSystem& s) { s.render(*this); });
-  forEachRunning("onAfterRender", [](Component& c) { c.onAfterRender(); });
+  forEachRunning(kHookAfterRender, "onAfterRender", [](Component& c) { c.onAfterRender(); });
   forEachSystem("after render", [&](EngineSystem& s) { s.afterRender(*this); });
 }
 
@@ -199,6 +200,7 @@ void Engine::phaseTeardown() {
     for (Component* c : doomed) {
       SceneObject& owner = c->object();
       std::erase(scene_->components_, c);
+      scene_->unlistHooks(*c);
       std::erase_if(owner.components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
   }

@@ -62,6 +62,7 @@ enum class ServiceId : std::uint8_t {
   Preferences,
   Analytics,
   StoreNotice,
+  WorldMotion,
   Spare1,
   Spare2,
   Spare3,
@@ -265,7 +266,7 @@ class Engine {
   void phaseAdvanceTime();
 
   template <class Hook>
-  void forEachRunning(const char* hookName, Hook hook);
+  void forEachRunning(FrameHook which, const char* hookName, Hook hook);
   template <class Call>
   void forEachSystem(const char* what, Call call);
   void awaken(Component& component);

@@ -67,9 +67,23 @@ std::vector<SceneObject*> Scene::findAllWithTag(std::string_view tag) const {
   return out;
 }
 
+void Scene::listHooks(Component& c) {
+  for (std::size_t h = 0; h < kFrameHookCount; ++h) {
+    if (c.hooks_ & (1u << h)) hooked_[h].push_back(&c);
+  }
+}
+
+void Scene::unlistHooks(Component& c) {
+  for (std::size_t h = 0; h < kFrameHookCount; ++h) {
+    if (c.hooks_ & (1u << h)) std::erase(hooked_[h], &c);
+  }
+}
+
 void Scene::removeObjects(const std::vector<SceneObject*>& doomed) {
   const std::unordered_set<const SceneObject*> gone(doomed.begin(), doomed.end());
-  std::erase_if(components_, [&](Component* c) { return gone.contains(c->object_); });
+  const auto isGone = [&](Component* c) { return gone.contains(c->object_); };
+  std::erase_if(components_, isGone);
+  for (auto& list : hooked_) std::erase_if(list, isGone);
   std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& o) { return gone.contains(o.get()); });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -79,6 +80,11 @@ class Scene {
   int awakeHeld_ = 0;  // while > 0, new components wait to be awakened together
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;
+  // For each frame hook, the components whose type has it, in creation order.
+  std::array<std::vector<Component*>, kFrameHookCount> hooked_;
+
+  void listHooks(Component& c);
+  void unlistHooks(Component& c);
 };
 
 // The scenes the application can load, by name and build index.

@@ -21,8 +21,10 @@ std::string SceneObject::path() const {
 Component& SceneObject::attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.object_ = this;
+  c.hooks_ = c.frameHooks();
   components_.push_back(std::move(component));
   scene_->components_.push_back(&c);
+  scene_->listHooks(c);
   engine().componentAttached(c);
   return c;
 }

@@ -7,6 +7,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/core/scene_object.hpp"
+#include "platform/core/world_motion.hpp"
 #include "platform/render/renderers.hpp"
 
 namespace fernway {
@@ -284,7 +285,7 @@ void BirdFlock::pose(Bird& bird, float dt) {
   if (Transform* r = bird.rightWing.get()) r->setLocalRotation(right);
 }
 
-void BirdFlock::onFrame() { step(engine().time().deltaTime); }
+void BirdFlock::onFrame() { step(engine().time().deltaTime * worldMotionScale(engine())); }
 
 void LandingSpot::describe(Describer<LandingSpot>& d) {
   d.summary("A place a bird of the flock lands on when called, and leaves when released");

@@ -277,10 +277,21 @@ CollisionFlags CharacterController::move(const Vec3& motion) {
   flags_ = flags;
   const float dt = engine().time().deltaTime;
   velocity_ = dt > 0.0f ? (centre - start) / dt : Vec3(0.0f);
+  const std::uint64_t frame = engine().time().frameCount;
+  if (frame != movedFrame_) {
+    movedBefore_ = moved_, movedBeforeFrame_ = movedFrame_;
+    moved_ = Vec3(0.0f), movedFrame_ = frame;
+  }
+  moved_ += centre - start;
   Transform& t = transform();
   t.setPosition(t.position() + (centre - start));
   sync();
   return flags_;
+}
+
+Vec3 CharacterController::movedInFrame(std::uint64_t frame) const {
+  if (frame == movedFrame_) return moved_;
+  return frame == movedBeforeFrame_ ? movedBefore_ : Vec3(0.0f);
 }
 
 }  // namespace fernway

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/physics/collider.hpp"
@@ -47,6 +48,9 @@ class CharacterController : public Collider {
   CollisionFlags collisionFlags() const { return flags_; }
   // The last move's displacement over the frame (or fixed) time it was made in.
   Vec3 velocity() const { return velocity_; }
+  // What all of the moves in frame `frame` (a frameCount, this one or the one before) carried
+  // it, in world metres; moves of the transform by other code (a teleport) are not moves.
+  Vec3 movedInFrame(std::uint64_t frame) const;
 
   void onEnable() override;
   void onDisable() override;
@@ -77,6 +81,8 @@ class CharacterController : public Collider {
       false;  // the transform is not finite (warned once)  // during a move: the highest ground it may step onto
   CollisionFlags flags_ = CollisionFlags::None;
   Vec3 velocity_{0.0f};
+  Vec3 moved_{0.0f}, movedBefore_{0.0f};
+  std::uint64_t movedFrame_ = 0, movedBeforeFrame_ = 0;  // the frames they add up
 };
 
 }  // namespace fernway

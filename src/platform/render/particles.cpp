@@ -5,6 +5,7 @@
 
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
+#include "platform/core/world_motion.hpp"
 
 namespace fernway {
 
@@ -82,7 +83,10 @@ float ParticleSystem::sizeAt(float age) const {
 }
 
 void ParticleSystem::onFrame() {
-  const float dt = engine().time().deltaTime;
+  // What loops is the world's own weather and air (rain, mist, pollen): reduced motion slows it
+  // and thins it. Bursts answer the player and keep their pace.
+  const float calm = loop ? worldMotionScale(engine()) : 1.0f;
+  const float dt = engine().time().deltaTime * calm;
   for (Particle& p : particles_) {
     p.age += dt;
     p.velocity.y -= gravity * dt;
@@ -91,7 +95,7 @@ void ParticleSystem::onFrame() {
   std::erase_if(particles_, [this](const Particle& p) { return p.age >= lifetime; });
   if (emitting_) {
     elapsed_ += dt;
-    owed_ += std::max(rate, 0.0f) * dt;
+    owed_ += std::max(rate, 0.0f) * calm * dt;
     const int due = static_cast<int>(owed_);
     owed_ -= static_cast<float>(due);
     emit(due);

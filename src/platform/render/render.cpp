@@ -3,6 +3,7 @@
 #include "platform/core/reflection.hpp"
 #include "platform/render/particles.hpp"
 #include "platform/render/projector.hpp"
+#include "platform/render/vignette.hpp"
 
 namespace fernway {
 
@@ -16,6 +17,7 @@ void registerRenderComponents(ComponentRegistry& registry) {
   registry.add<ParticleSystem>();
   registry.add<Projector>();
   registry.add<RenderSettings>();
+  registry.add<Vignette>();
 }
 
 }  // namespace fernway

@@ -58,6 +58,12 @@ class UiPointer : public Component {
     return pointingLeft_.value_or(hand == Controller::LeftTouch || hand == Controller::LeftPad);
   }
 
+  // Points with `side` from now on, as if it were the hand set in the scene.
+  void pointWith(Controller side) {
+    hand = side;
+    pointingLeft_.reset();
+  }
+
   void onEnable() override;
   void onDisable() override;
 

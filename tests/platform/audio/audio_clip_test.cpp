@@ -41,6 +41,8 @@ TEST(ClipSynth, ClipsHaveTheirLengthAndAreHeard) {
       {"noise burst", [] { return makeNoiseBurst("n", 0.3f, 0.6f); }, 0.3, 0.6f},
       {"wind", [] { return makeWind("w", 4.0f, 0.4f); }, 4.0, 0.4f},
       {"stream", [] { return makeStream("s", 3.0f, 0.3f); }, 3.0, 0.3f},
+      {"falls", [] { return makeFalls("f", 4.0f, 0.4f); }, 4.0, 0.4f},
+      {"surf", [] { return makeSurf("s", 6.0f, 2, 0.4f); }, 6.0, 0.4f},
   };
   for (const SynthCase& c : cases) {
     const AssetRef<AudioClip> clip = c.make();
@@ -55,7 +57,8 @@ TEST(ClipSynth, ClipsHaveTheirLengthAndAreHeard) {
 }
 
 TEST(ClipSynth, AmbienceLoopsWithoutASeam) {
-  for (const AssetRef<AudioClip>& clip : {makeWind("w", 3.0f), makeStream("s", 3.0f)}) {
+  for (const AssetRef<AudioClip>& clip :
+       {makeWind("w", 3.0f), makeStream("s", 3.0f), makeFalls("f", 3.0f), makeSurf("surf", 6.0f, 2)}) {
     const auto s = clip->samples();
     float largestStep = 0.0f;
     for (std::size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
@@ -63,6 +66,19 @@ TEST(ClipSynth, AmbienceLoopsWithoutASeam) {
     // Continuity alone would also hold for silence at both ends.
     EXPECT_GT(rms(s.subspan(0, 4800)), 0.02f) << clip->name();
     EXPECT_GT(rms(s.subspan(s.size() - 4800)), 0.02f) << clip->name();
+  }
+}
+
+// Each wave breaks loud and ebbs: the loudest tenth of a wave comes early in it, and the waves
+// repeat where the count puts them.
+TEST(ClipSynth, SurfBreaksInWaves) {
+  const AssetRef<AudioClip> clip = makeSurf("surf", 8.0f, 2);
+  const auto s = clip->samples();
+  const std::size_t wave = s.size() / 2, tenth = wave / 10;
+  for (std::size_t w = 0; w < 2; ++w) {
+    const float breaking = rms(s.subspan(w * wave + tenth, tenth));
+    const float ebbing = rms(s.subspan(w * wave + 8 * tenth, tenth));
+    EXPECT_GT(breaking, 2.0f * ebbing) << "wave " << w;
   }
 }
 

@@ -1,51 +1,15 @@
-#include <sndfile.h>
-
 #include <filesystem>
 #include <fstream>
 
 #include "platform/audio/audio_fixture.hpp"
 #include "platform/audio/clip_synth.hpp"
 #include "platform/audio/openal_backend.hpp"
+#include "testing/wav_file.hpp"
 
 namespace fernway::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A WAV file read back: the measurements come from the file, not from the renderer.
-struct Wav {
-  int channels = 0;
-  int sampleRate = 0;
-  std::vector<float> samples;
-
-  static Wav read(const fs::path& path) {
-    Wav w;
-    SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (!f) {
-      ADD_FAILURE() << "can't read " << path << ": " << sf_strerror(nullptr);
-      return w;
-    }
-    w.channels = info.channels;
-    w.sampleRate = info.samplerate;
-    w.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
-    sf_readf_float(f, w.samples.data(), info.frames);
-    sf_close(f);
-    return w;
-  }
-  std::size_t frames() const { return channels ? samples.size() / static_cast<std::size_t>(channels) : 0; }
-  // Root mean square of one channel between two times in seconds.
-  float rms(int channel, double from, double to) const {
-    const auto first = static_cast<std::size_t>(from * sampleRate);
-    const auto last = std::min(frames(), static_cast<std::size_t>(to * sampleRate));
-    double sum = 0.0;
-    for (std::size_t f = first; f < last; ++f) {
-      const double v = samples[f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(channel)];
-      sum += v * v;
-    }
-    return last > first ? static_cast<float>(std::sqrt(sum / static_cast<double>(last - first))) : 0.0f;
-  }
-};
 
 class OpenAlBackendTest : public AudioTest {
  protected:
@@ -127,6 +91,104 @@ TEST_F(OpenAlBackendTest, PositionalSourceIsHeardFromItsSide) {
     EXPECT_GT(loud, 0.05f) << cases[i].what;
     EXPECT_GT(loud, 2.0f * quiet) << cases[i].what;
   }
+}
+
+// With HRTF the head's filters place the sound, not a pan between the ears: each side must still
+// be heard louder on its own ear, in noise (all frequencies) as in a tone.
+TEST_F(OpenAlBackendTest, HrtfPlacesASourceOnItsSide) {
+  audio.setHrtf(true);
+  ASSERT_TRUE(backend->hrtfActive()) << "OpenAL found no HRTF data for 48 kHz (package libopenal-data)";
+  addListener();
+  AudioSource& s = addSource("Bird", makeNoiseBurst("noise", 5.0f, 0.5f));
+  s.spatialBlend = 1.0f;
+  s.loop = true;
+  s.play();
+  const SideCase cases[] = {{"left", -2.0f, 0, 1}, {"right", 2.0f, 1, 0}, {"far left", -30.0f, 0, 1}};
+  for (const SideCase& c : cases) {
+    s.transform().setPosition({c.x, 0, 0});
+    runFor(0.5);
+  }
+  const Wav wav = finish();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const double from = 0.5 * static_cast<double>(i) + 0.1;
+    const float loud = wav.rms(cases[i].louder, from, from + 0.35);
+    const float quiet = wav.rms(cases[i].quieter, from, from + 0.35);
+    EXPECT_GT(loud, 0.005f) << cases[i].what;
+    EXPECT_GT(loud, 1.5f * quiet) << cases[i].what;
+  }
+}
+
+TEST_F(OpenAlBackendTest, HrtfTurnsOffAgain) {
+  audio.setHrtf(true);
+  audio.setHrtf(false);
+  EXPECT_FALSE(backend->hrtfActive());
+  // A source straight ahead without HRTF is the same in both ears, exactly.
+  addListener();
+  AudioSource& s = addSource("Hum", makeTone("tone", 300.0f, 2.0f, 0.5f), {0, 0, 2});
+  s.spatialBlend = 1.0f;
+  s.play();
+  runFor(0.5);
+  const Wav wav = finish();
+  EXPECT_GT(wav.rms(0, 0.1, 0.45), 0.05f);
+  EXPECT_NEAR(wav.rms(0, 0.1, 0.45), wav.rms(1, 0.1, 0.45), 1e-4f);
+}
+
+// A short burst, then silence: the place's reverb is the tail heard after the burst ended.
+TEST_F(OpenAlBackendTest, ReverbLeavesATailAfterASound) {
+  ASSERT_TRUE(backend->hasEffects());
+  struct Case {
+    const char* what;
+    Reverb reverb;
+    bool tail;
+  };
+  const Case cases[] = {
+      {"dry", Reverb::None, false}, {"valley", Reverb::Valley, true}, {"forest", Reverb::Forest, true}};
+  const AssetRef<AudioClip> clap = makeNoiseBurst("clap", 0.1f, 0.5f);
+  AudioSource& s = addSource("Clap", nullptr);
+  for (const Case& c : cases) {
+    audio.setReverb(c.reverb);
+    s.playOneShot(clap);
+    runFor(1.5);
+  }
+  const Wav wav = finish();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const double start = 1.5 * static_cast<double>(i);
+    const float tail = wav.rms(0, start + 0.3, start + 0.8);
+    if (cases[i].tail) {
+      EXPECT_GT(tail, 1e-4f) << cases[i].what;
+    } else {
+      EXPECT_LT(tail, 1e-5f) << cases[i].what;
+    }
+  }
+}
+
+// Air takes the highs of a far sound: noise as loud near and far (no fall-off between the
+// distances) is duller far away, where the sample-to-sample change is smaller.
+TEST_F(OpenAlBackendTest, FarSoundsLoseTheirHighs) {
+  addListener();
+  AudioSource& s = addSource("Surf", makeNoiseBurst("noise", 3.0f, 0.5f), {0, 0, 2});
+  s.spatialBlend = 1.0f;
+  s.minDistance = 400.0f;
+  s.maxDistance = 400.0f;
+  s.play();
+  runFor(0.5);
+  s.transform().setPosition({0, 0, 300});
+  runFor(0.5);
+  const Wav wav = finish();
+  auto brightness = [&](double from, double to) {
+    double change = 0.0, level = 0.0;
+    for (auto f = static_cast<std::size_t>(from * wav.sampleRate) + 1;
+         f < static_cast<std::size_t>(to * wav.sampleRate); ++f) {
+      const double v = wav.samples[f * 2], before = wav.samples[(f - 1) * 2];
+      change += (v - before) * (v - before);
+      level += v * v;
+    }
+    return level > 0.0 ? change / level : 0.0;
+  };
+  const double nearBright = brightness(0.1, 0.45);
+  const double farBright = brightness(0.6, 0.95);
+  EXPECT_GT(nearBright, 0.5);
+  EXPECT_LT(farBright, 0.7 * nearBright);
 }
 
 TEST_F(OpenAlBackendTest, MixerStopAndPauseSilenceTheOutput) {

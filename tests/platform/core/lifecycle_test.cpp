@@ -105,6 +105,61 @@ TEST_F(LifecycleTest, AnExceptionInOneComponentIsLoggedAndTheOthersRun) {
   EXPECT_TRUE(engine.log().contains("Recorder.onFrame on 'thing'"));
 }
 
+// Only onFrame of its own; a type below it inherits that and adds onLateFrame.
+class FrameOnly : public Component {
+  FERNWAY_COMPONENT(FrameOnly)
+
+ public:
+  std::vector<std::string>* journal = nullptr;
+  std::string label;
+  void onFrame() override { journal->push_back(label + ":frame"); }
+};
+
+class FrameAndLate : public FrameOnly {
+  FERNWAY_COMPONENT(FrameAndLate)
+
+ public:
+  void onLateFrame() override { journal->push_back(label + ":late"); }
+};
+
+class Idle : public Component {
+  FERNWAY_COMPONENT(Idle)
+};
+
+TEST_F(LifecycleTest, EachHookReachesEveryTypeThatHasItAndKeepsCreationOrderAmongThem) {
+  EXPECT_EQ(frameHooksOf<Idle>(), 0);
+  EXPECT_EQ(frameHooksOf<FrameOnly>(), kHookFrame);
+  EXPECT_EQ(frameHooksOf<FrameAndLate>(), kHookFrame | kHookLateFrame);
+  EXPECT_EQ(frameHooksOf<Recorder>(), kAllFrameHooks);
+
+  SceneObject& object = scene().createObject("thing");
+  const auto add = [&]<class C>(std::string label) -> C& {
+    auto c = std::make_unique<C>();
+    c->journal = &journal;
+    c->label = std::move(label);
+    C& ref = *c;
+    object.attach(std::move(c));
+    return ref;
+  };
+  object.addComponent<Idle>();
+  add.operator()<FrameOnly>("f");
+  FrameAndLate& both = add.operator()<FrameAndLate>("b");
+  addRecorder(object, "r");
+  add.operator()<FrameOnly>("g");
+  runFrames(1);
+  journal.clear();
+  runFrames(1);
+  EXPECT_THAT(journal,
+              ElementsAre("r:physics", "f:frame", "b:frame", "r:frame", "g:frame", "b:late", "r:late", "r:render"));
+
+  // A destroyed one leaves every list it was on; the others keep their order.
+  engine.destroy(both);
+  runFrames(1);
+  journal.clear();
+  runFrames(1);
+  EXPECT_THAT(journal, ElementsAre("r:physics", "f:frame", "r:frame", "g:frame", "r:late", "r:render"));
+}
+
 TEST_F(LifecycleTest, HandlesEmptyAtTheEndOfTheFrameOfDestruction) {
   SceneObject& object = scene().createObject("thing");
   Recorder& r = addRecorder(object, "a");
