@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "content/asset_library.hpp"
 #include "content/content.hpp"
 #include "content/engine_setup.hpp"
 #include "content/procedural.hpp"
@@ -90,6 +91,29 @@ void BM_TerrainMesh(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(procedural::terrain("T", {80, 80}, resolution, 3.0f, 11));
 }
 BENCHMARK(BM_TerrainMesh)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// Every creature part, hand piece, moon, halo and cloud the shipped worlds generate at load,
+// read from their assets files as the loader does.
+void BM_GenerateCreaturesAndSky(benchmark::State& state) {
+  const std::string dir = std::string(FERNWAY_SOURCE_DIR) + "/content";
+  std::vector<std::pair<std::string, YAML::Node>> files;
+  for (const char* name : {"creatures.yaml", "sky.yaml"})
+    files.emplace_back(name, YAML::LoadFile(dir + "/assets/" + name));
+  std::size_t vertices = 0;
+  for (auto _ : state) {
+    AssetLibrary library;
+    for (const auto& [name, document] : files) {
+      ContentProblems problems;
+      if (!library.loadDefinitions(document, name, dir, problems)) state.SkipWithError(problems.message().c_str());
+    }
+    vertices = 0;
+    for (const std::string& asset : library.names()) {
+      if (auto mesh = library.get<Mesh>(asset)) vertices += mesh->vertices.size();
+    }
+  }
+  state.counters["vertices"] = static_cast<double>(vertices);
+}
+BENCHMARK(BM_GenerateCreaturesAndSky)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace fernway

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "content/generators/shape_reader.hpp"
 #include "content/generators/shapes.hpp"
 #include "content/gltf_model.hpp"
 #include "content/plants.hpp"
@@ -148,6 +149,9 @@ std::shared_ptr<Asset> readMesh(const YAML::Node& node, const std::string& name,
   keys.get("name");
   std::string shape;
   if (!keys.require("shape", shape)) return nullptr;
+  const auto& living = generators::creatureAndSkyShapeNames();
+  if (std::find(living.begin(), living.end(), shape) != living.end())
+    return generators::readCreatureOrSkyShape(shape, name, keys, where);
   int segments = 24, resolution = 32, seed = 1;
   float radius = 0.5f, height = 1.0f;
   bool ok = inRange(keys, where, "segments", segments, 3, 256);
@@ -208,6 +212,7 @@ std::shared_ptr<Asset> readMesh(const YAML::Node& node, const std::string& name,
     std::vector<std::string> shapes = {"plane", "box",     "sphere", "capsule", "cylinder",
                                        "cone",  "terrain", "grass",  "flower"};
     shapes.insert(shapes.end(), generators::generatedShapeNames().begin(), generators::generatedShapeNames().end());
+    shapes.insert(shapes.end(), living.begin(), living.end());
     where.field += ".shape";
     where.fail(keys.get("shape"), fmt::format("unknown shape '{}'; {}", echo(shape), suggest(shape, shapes)));
     return nullptr;

@@ -52,7 +52,9 @@ void HandModel::describe(Describer<HandModel>& d) {
       .range(0.1, 5)
       .doc("scale of the hand: 1 is a palm about 8.5 cm across")
       .field("boneMesh", &HandModel::boneMesh)
-      .doc("a unit box: palm and finger pieces are scaled copies")
+      .doc("a unit-sized mesh (a box, or a rounded box for rounded fingers): finger pieces are scaled copies")
+      .field("palmMesh", &HandModel::palmMesh)
+      .doc("a unit-sized mesh scaled to the palm; none: the bone mesh")
       .field("skin", &HandModel::skin)
       .doc("the material of the hand");
 }
@@ -67,7 +69,7 @@ void HandModel::onCreate() {
     SceneObject& o = s.createObject(name, &parent);
     o.transform().setLocalPosition(at);
     o.transform().setLocalScale(scale);
-    o.addComponent<MeshFilter>().sharedMesh = boneMesh;
+    o.addComponent<MeshFilter>().sharedMesh = name == "Palm" && palmMesh ? palmMesh : boneMesh;
     o.addComponent<MeshRenderer>().sharedMaterial = skin;
   };
   piece("Palm", transform(), Vec3(0.0f, 0.0f, 0.01f) * size, Vec3(0.085f, 0.026f, 0.085f) * size);

@@ -10,8 +10,10 @@
 namespace fernway {
 
 // A low-poly hand: a palm and five fingers of three joints each (the thumb's first joint turns
-// it across the palm), pieces of one box mesh scaled to size, built under its object before the
-// first frame. The palm faces down (-y), the fingers point forward (+z); `isLeft` mirrors it.
+// it across the palm), pieces of one unit mesh scaled to size (a rounded box gives rounded
+// fingers; the palm may have a mesh of its own), built under its object before the first frame.
+// The joints are plain transforms, so a tracked hand can pose them as well as the Animator. The palm faces down (-y),
+// the fingers point forward (+z); `isLeft` mirrors it.
 //
 // It sets up the Animator on its object with the contract the hand animation drives: float
 // parameters "Flex" (curls the middle, ring and little fingers), "Pinch" (curls the index),
@@ -25,6 +27,7 @@ class HandModel : public Component {
   bool isLeft = false;
   float size = 1.0f;  // 1: an adult hand, about 18 cm from wrist to fingertip
   AssetRef<Mesh> boneMesh;
+  AssetRef<Mesh> palmMesh;  // none: the bone mesh
   AssetRef<Material> skin;
 
   static void describe(Describer<HandModel>& d);

@@ -10,12 +10,14 @@
 #include "hands/grab_fixtures.hpp"
 #include "hands/grab_object.hpp"
 #include "hands/grab_system.hpp"
+#include "hands/hand_model.hpp"
 #include "platform/flock/bird_flock.hpp"
 #include "platform/herd/herd_agent.hpp"
 #include "platform/physics/character_controller.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody.hpp"
+#include "platform/render/renderers.hpp"
 #include "platform/xr/headset.hpp"
 #include "seeds/grabbable_seeds.hpp"
 
@@ -239,6 +241,38 @@ TEST_P(WorldFixtures, NothingHeldLiftsOrPushesThePlayer) {
     }
   }
   EXPECT_GE(held, 3 * static_cast<int>(kHoldSpots.size()));
+}
+
+TEST_P(WorldFixtures, BothHandsAreJointedWithRoundedFingersAndNoPieceIsABox) {
+  for (const char* side : {"Left", "Right"}) {
+    SceneObject* model =
+        scene().findPath(std::string("PlayerRig/TrackingSpace/") + side + "HandAnchor/" + side + "HandModel");
+    ASSERT_NE(model, nullptr) << side;
+    auto* hand = model->getComponent<HandModel>();
+    ASSERT_NE(hand, nullptr) << side << " hand is not the jointed model";
+    for (const auto& finger : hand->joints()) {
+      for (Transform* joint : finger) ASSERT_NE(joint, nullptr) << side;
+    }
+    const auto pieces = model->getComponentsInChildren<MeshFilter>();
+    ASSERT_EQ(pieces.size(), 16u) << side;
+    for (const MeshFilter* piece : pieces) {
+      ASSERT_TRUE(piece->sharedMesh) << side;
+      // A box has 24 corners; a rounded piece has hundreds.
+      EXPECT_GT(piece->sharedMesh->vertices.size(), 24u) << side << " " << piece->object().name();
+    }
+  }
+}
+
+TEST_P(WorldFixtures, EveryAnimalAndBirdIsModelledNotABox) {
+  for (const MeshFilter* piece : scene().findAll<MeshFilter>()) {
+    const bool animal =
+        piece->object().getComponentInParent<HerdAgent>() || piece->object().getComponentInParent<BirdFlock>();
+    if (!animal || !piece->sharedMesh) continue;
+    // Antlers, horns and bells are small plain shapes; every body part is generated.
+    const std::string& name = piece->object().name();
+    if (name.starts_with("Antler") || name.starts_with("Horn") || name == "Bell") continue;
+    EXPECT_GT(piece->sharedMesh->vertices.size(), 40u) << piece->object().name() << ": " << piece->sharedMesh->name();
+  }
 }
 
 std::string worldName(const ::testing::TestParamInfo<std::string>& world) { return world.param; }

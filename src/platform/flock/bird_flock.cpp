@@ -69,7 +69,13 @@ void BirdFlock::describe(Describer<BirdFlock>& d) {
       .range(0.01, 2)
       .doc("metres: the scale of each bird's body, head and wings")
       .field("birdMesh", &BirdFlock::birdMesh)
-      .doc("the mesh every piece of a bird is a scaled copy of (a unit box suits)")
+      .doc(
+          "without a wing mesh, the mesh every piece of a bird is a scaled copy of (a unit box suits); with "
+          "one, the bird's body, head and tail, a metre long")
+      .field("wingMesh", &BirdFlock::wingMesh)
+      .doc(
+          "a right wing reaching out along +x from its shoulder, a metre long; the left is it turned over. "
+          "None: the wings are flat copies of the bird mesh")
       .field("birdMaterial", &BirdFlock::birdMaterial)
       .doc("the material of the birds")
       .field("seed", &BirdFlock::seed)
@@ -95,26 +101,38 @@ void BirdFlock::makeBird(std::size_t index) {
 
   SceneObject& body = scene().createObject("Bird", &transform());
   body.transform().setPosition(bird.position);
-  SceneObject& shape = scene().createObject("Body", &body.transform());
-  shape.transform().setLocalPosition(Vec3(0.0f, 0.15f, 0.0f) * birdSize);  // sits on the spot, not in it
-  shape.transform().setLocalScale(Vec3(0.35f, 0.3f, 1.0f) * birdSize);
-  const auto addLook = [&](SceneObject& o) {
-    o.addComponent<MeshFilter>().sharedMesh = birdMesh;
+  const auto addLook = [&](SceneObject& o, const AssetRef<Mesh>& mesh) {
+    o.addComponent<MeshFilter>().sharedMesh = mesh;
     o.addComponent<MeshRenderer>().sharedMaterial = birdMaterial;
   };
-  addLook(shape);
-  SceneObject& head = scene().createObject("Head", &body.transform());
-  head.transform().setLocalPosition(Vec3(0.0f, 0.3f, 0.5f) * birdSize);
-  head.transform().setLocalScale(Vec3(0.25f) * birdSize);
-  addLook(head);
+  const bool modelled = static_cast<bool>(wingMesh);
+  SceneObject& shape = scene().createObject("Body", &body.transform());
+  if (modelled) {
+    shape.transform().setLocalScale(Vec3(birdSize));
+  } else {
+    shape.transform().setLocalPosition(Vec3(0.0f, 0.15f, 0.0f) * birdSize);  // sits on the spot, not in it
+    shape.transform().setLocalScale(Vec3(0.35f, 0.3f, 1.0f) * birdSize);
+    SceneObject& head = scene().createObject("Head", &body.transform());
+    head.transform().setLocalPosition(Vec3(0.0f, 0.3f, 0.5f) * birdSize);
+    head.transform().setLocalScale(Vec3(0.25f) * birdSize);
+    addLook(head, birdMesh);
+  }
+  addLook(shape, birdMesh);
   for (int side = 0; side < 2; ++side) {
     const float s = side == 0 ? -1.0f : 1.0f;
     SceneObject& hinge = scene().createObject(side == 0 ? "LeftWing" : "RightWing", &body.transform());
     hinge.transform().setLocalPosition(Vec3(0.15f * s, 0.25f, 0.05f) * birdSize);
     SceneObject& wing = scene().createObject("Feathers", &hinge.transform());
-    wing.transform().setLocalPosition(Vec3(0.45f * s, 0.0f, 0.0f) * birdSize);
-    wing.transform().setLocalScale(Vec3(0.9f, 0.04f, 0.5f) * birdSize);
-    addLook(wing);
+    if (modelled) {
+      // The left wing is the right one turned over about the body's length.
+      if (side == 0) wing.transform().setLocalRotation(fromEuler(Vec3(0.0f, 0.0f, 180.0f)));
+      wing.transform().setLocalScale(Vec3(birdSize));
+      addLook(wing, wingMesh);
+    } else {
+      wing.transform().setLocalPosition(Vec3(0.45f * s, 0.0f, 0.0f) * birdSize);
+      wing.transform().setLocalScale(Vec3(0.9f, 0.04f, 0.5f) * birdSize);
+      addLook(wing, birdMesh);
+    }
     (side == 0 ? bird.leftWing : bird.rightWing) = Ref<Transform>(&hinge.transform());
   }
   bird.body = Ref<Transform>(&body.transform());

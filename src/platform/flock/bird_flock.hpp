@@ -51,7 +51,12 @@ class BirdFlock : public Component {
   float homeWeight = 1.0f;
   float flapRate = 8.0f;  // wing beats per second in flight
   float birdSize = 0.12f;
-  AssetRef<Mesh> birdMesh;  // a unit box is enough: body and wings are scaled copies
+  // Without a wing mesh, body, head and wings are scaled copies of `birdMesh` (a unit box suits);
+  // with one, `birdMesh` is the whole bird but its wings, a metre long, and `wingMesh` a right
+  // wing reaching out along +x from its shoulder (the left is the same turned over), both scaled
+  // by `birdSize`.
+  AssetRef<Mesh> birdMesh;
+  AssetRef<Mesh> wingMesh;
   AssetRef<Material> birdMaterial;
   int seed = 0;  // 0: one draw from the engine's generator
 

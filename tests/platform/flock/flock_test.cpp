@@ -8,6 +8,7 @@
 
 #include "platform/core/scene_object.hpp"
 #include "platform/flock/flock.hpp"
+#include "platform/render/renderers.hpp"
 #include "testing/engine_fixture.hpp"
 
 namespace fernway::testing {
@@ -47,6 +48,38 @@ TEST_F(FlockTest, BirdsFlyAboutTheirHomeArea) {
     EXPECT_GT(p.y, flock.minHeight - 2.0f) << i;
     EXPECT_LT(p.y, flock.maxHeight + 2.0f) << i;
   }
+}
+
+TEST_F(FlockTest, AWingMeshMakesEachBirdABodyAndTwoWingsOfTheirOwnMeshes) {
+  auto body = std::make_shared<Mesh>("Body");
+  auto wing = std::make_shared<Mesh>("Wing");
+  const auto birdsOf = [&](BirdFlock& f) {
+    f.birdMesh = body;
+    f.birdSize = 0.2f;
+    runFrames(1);
+    return f.transform().children();
+  };
+  BirdFlock& boxes = makeFlock(1);
+  const auto boxBird = birdsOf(boxes);
+  ASSERT_EQ(boxBird.size(), 1u);
+  EXPECT_NE(boxBird[0]->find("Head"), nullptr) << "without a wing mesh the head is a piece of its own";
+  BirdFlock& modelled = makeFlock(1);
+  modelled.wingMesh = wing;
+  const auto bird = birdsOf(modelled);
+  ASSERT_EQ(bird.size(), 1u);
+  EXPECT_EQ(bird[0]->find("Head"), nullptr);
+  EXPECT_EQ(bird[0]->find("Body")->object().getComponent<MeshFilter>()->sharedMesh, body);
+  EXPECT_EQ(bird[0]->find("Body")->localScale(), Vec3(0.2f));
+  for (const char* side : {"LeftWing", "RightWing"}) {
+    Transform* feathers = bird[0]->find(side)->find("Feathers");
+    ASSERT_NE(feathers, nullptr) << side;
+    EXPECT_EQ(feathers->object().getComponent<MeshFilter>()->sharedMesh, wing) << side;
+  }
+  // The left wing is the right one turned over: it reaches out to the left.
+  const Vec3 leftTip = bird[0]->find("LeftWing")->find("Feathers")->transformPoint(Vec3(1, 0, 0));
+  const Vec3 rightTip = bird[0]->find("RightWing")->find("Feathers")->transformPoint(Vec3(1, 0, 0));
+  EXPECT_LT(bird[0]->inverseTransformPoint(leftTip).x, 0.0f);
+  EXPECT_GT(bird[0]->inverseTransformPoint(rightTip).x, 0.0f);
 }
 
 TEST_F(FlockTest, ACalledBirdLandsOnTheSpotFollowsItAndLeavesWhenReleased) {
