@@ -162,7 +162,7 @@ TEST(GlowAndCloudTest, TheGlowFadesOutwardAndTheCloudsEdgesAreFainterThanItsCore
   EXPECT_NEAR(cloud->boundsMax().x - cloud->boundsMin().x, 18.0f, 6.0f);
 }
 
-class GeneratedShapeFileTest : public ContentFixture {
+class CreatureAndSkyShapeFileTest : public ContentFixture {
  protected:
   std::string load(const std::string& text) {
     ContentProblems problems;
@@ -173,7 +173,7 @@ class GeneratedShapeFileTest : public ContentFixture {
   }
 };
 
-TEST_F(GeneratedShapeFileTest, MakesEachShapeFromItsKeys) {
+TEST_F(CreatureAndSkyShapeFileTest, MakesEachShapeFromItsKeys) {
   ASSERT_EQ(load(R"(meshes:
   - {name: Ewe, shape: creature, kind: sheep, part: body, seed: 2}
   - {name: BlackLeg, shape: creature, kind: sheep, part: leg, colors: [[0.1, 0.1, 0.1, 1]]}
@@ -193,7 +193,7 @@ TEST_F(GeneratedShapeFileTest, MakesEachShapeFromItsKeys) {
   EXPECT_NEAR(assets->get<Mesh>("Luna")->boundsMax().x, 3.0f, 0.01f);
 }
 
-TEST_F(GeneratedShapeFileTest, RefusesBadKeysByNameAndLineWithoutMakingHugeMeshes) {
+TEST_F(CreatureAndSkyShapeFileTest, RefusesBadKeysByNameAndLineWithoutMakingHugeMeshes) {
   const std::string message = load(R"(meshes:
   - {name: A, shape: creature, kind: shep, part: body}
   - {name: B, shape: creature, kind: crab, part: head}
