@@ -19,8 +19,8 @@ Result<std::shared_ptr<Texture>> loadPicture(const std::string& path, const std:
   const int length = static_cast<int>(bytes.value().size());
   int width = 0, height = 0, channels = 0;
   if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {
-    return Failure{fmt::format("the picture '{}' is not an image file that can be read ({})", shown,
-                               stbi_failure_reason())};
+    return Failure{
+        fmt::format("the picture '{}' is not an image file that can be read ({})", shown, stbi_failure_reason())};
   }
   if (width > kMaxPictureSide || height > kMaxPictureSide) {
     return Failure{fmt::format("the picture '{}' is {} x {} pixels; neither side may be longer than {}", shown, width,

@@ -51,8 +51,9 @@ void Image::describe(Describer<Image>& d) {
   d.field("size", &Image::size)
       .doc("width and height in the canvas's units (millimetres at the usual scale 0.001)")
       .field("color", &Image::color)
-      .doc("its colour, or the tint of its picture (white shows the picture as it is); alpha below 1 lets what is "
-           "behind show through")
+      .doc(
+          "its colour, or the tint of its picture (white shows the picture as it is); alpha below 1 lets what is "
+          "behind show through")
       .field("texture", &Image::texture)
       .doc("a picture stretched over the rect, top row at the top (a texture asset, such as one read from a file)");
 }
