@@ -36,6 +36,7 @@
 #include "platform/render/renderers.hpp"
 #include "platform/services/preferences.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/controls.hpp"
 #include "platform/xr/headset.hpp"
 #include "shell/load_failure_notice.hpp"
 #include "testing/case_name.hpp"
@@ -370,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ContentCopy, AScriptDrivesTheSimulatedControllers) {
   write("walk.yaml", R"(steps:
-  - {at: 0.25, hand: right, position: [0, 1, 0], aim: [0, 1.4, 2]}
+  - {at: 0.25, hand: right, position: [0, 1, 0], aim: [-0.25, 1.62, 1.4]}
   - {at: 0.5, hold: PrimaryIndexTrigger, for: 0.25}
   - {at: 0.5, axis: PrimaryThumbstick, value: [0, 1], controller: left}
   - {at: 0.6, press: One | Two, controller: left}
@@ -948,7 +949,7 @@ std::vector<std::string> worldLines(const std::string& out) {
 TEST_F(ContentCopy, ARecordedSessionReplaysToTheSameTimeline) {
   write("session.yaml", R"(steps:
   - {at: 0.2, head: {position: [0.1, 1.6, 0], rotation: [5, 10, 0]}}
-  - {at: 0.5, hand: right, position: [0.2, 1.1, 0.3], aim: [0, 1.4, 2]}
+  - {at: 0.5, hand: right, position: [0.2, 1.1, 0.3], aim: [-0.25, 1.62, 1.4]}
   - {at: 1.0, press: PrimaryIndexTrigger}
   - {at: 1.3, release: PrimaryIndexTrigger}
   - {at: 1.4, axis: PrimaryIndexTrigger, value: 0.6}
@@ -1009,20 +1010,23 @@ TEST_F(ContentCopy, TheLoadFailureNoticeLeavesTheMenuPanelInSight) {
   driver.run([](FrameDriver& d) { return d.now() >= 4.5; });
   EXPECT_EQ(driver.timeline().count(TimelineKind::Error), 1u) << "the failed load, and nothing else";
   const SceneObject* notice = engine.scene().find(LoadFailureNotice::kObjectName);
-  const SceneObject* board = engine.scene().findPath("Panel/Board");
+  const SceneObject* panel = engine.scene().findPath("Panel");
   const Camera* camera = engine.scene().findFirst<Camera>();
-  ASSERT_TRUE(notice && board && camera);
+  ASSERT_TRUE(notice && panel && camera);
   const Text* text = notice->getComponentInChildren<Text>();
   ASSERT_NE(text, nullptr);
   const Vec3 half(text->size.x * 0.5f, text->size.y * 0.5f, 0.0f);
   const auto [noticeLow, noticeHigh] = seenBounds(camera->transform(), boxCorners(text->transform(), -half, half));
-  const Mesh& mesh = *board->getComponent<MeshFilter>()->sharedMesh;
-  const auto [boardLow, boardHigh] =
-      seenBounds(camera->transform(), boxCorners(board->transform(), mesh.boundsMin(), mesh.boundsMax()));
-  const bool apart =
-      noticeLow.x > boardHigh.x || noticeHigh.x < boardLow.x || noticeLow.y > boardHigh.y || noticeHigh.y < boardLow.y;
-  EXPECT_TRUE(apart) << "the notice spans " << noticeLow.y << " to " << noticeHigh.y << " up, the panel " << boardLow.y
-                     << " to " << boardHigh.y;
+  const std::vector<UiButton*> cards = panel->getComponentsInChildren<UiButton>();
+  ASSERT_FALSE(cards.empty());
+  for (const UiButton* card : cards) {
+    const Vec3 rect(card->size.x * 0.5f, card->size.y * 0.5f, 0.0f);
+    const auto [cardLow, cardHigh] = seenBounds(camera->transform(), boxCorners(card->transform(), -rect, rect));
+    const bool apart =
+        noticeLow.x > cardHigh.x || noticeHigh.x < cardLow.x || noticeLow.y > cardHigh.y || noticeHigh.y < cardLow.y;
+    EXPECT_TRUE(apart) << "the notice spans " << noticeLow.y << " to " << noticeHigh.y << " up, "
+                       << card->object().path() << " " << cardLow.y << " to " << cardHigh.y;
+  }
 }
 
 // Each example of the manual: every YAML block is an input script that plays, every `fernway ...`
