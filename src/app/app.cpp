@@ -559,12 +559,23 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     out << listed.value();
     return 0;
   }
+  const std::size_t loggedBefore = engine.log().entries().size();
   if (auto loaded = loadContent(engine, o.content); !loaded) {
     say(err, loaded.error());
     if (o.check) checkAll(driver, 1, out, err);
     return kBadContent;
   }
-  if (o.check) return checkAll(driver, 0, out, err);
+  if (o.check) {
+    // What the content's load could mend and said (a picture that cannot be read) counts too.
+    std::size_t contentErrors = 0;
+    const auto& log = engine.log().entries();
+    for (std::size_t i = loggedBefore; i < log.size(); ++i) {
+      if (log[i].level != LogLevel::Error) continue;
+      say(err, log[i].message);
+      ++contentErrors;
+    }
+    return checkAll(driver, contentErrors, out, err);
+  }
   if (!o.scene.empty() && !engine.sceneList().find(o.scene)) {
     say(err, unknownScene(engine.sceneList(), o.scene));
     return p.tour ? kBadContent : kUsage;

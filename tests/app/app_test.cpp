@@ -209,6 +209,22 @@ TEST_F(ContentCopy, ABrokenWorldDuringPlayIsLoggedAndTheMenuStays) {
   EXPECT_TRUE(r.timeOf("screen fade-in ended on 'Fade'")) << r.out;
 }
 
+// A card's picture that is gone or damaged is an error of the check that names the file; a run
+// says it too, and its card still takes the user to the world.
+TEST_F(ContentCopy, AMissingOrDamagedCardPictureIsReportedAndItsCardStillWorks) {
+  fs::remove(dir / "pictures/meadow.png");
+  write("pictures/lake.png", "not a picture");
+  const RunResult check = run({"--check", "--content", dir.string()});
+  EXPECT_EQ(check.status, 2);
+  EXPECT_THAT(check.err, HasSubstr("texture 'MeadowCard': the picture 'pictures/meadow.png' cannot be read"));
+  EXPECT_THAT(check.err, HasSubstr("texture 'LakeCard': the picture 'pictures/lake.png' is not an image file"));
+  EXPECT_THAT(check.out, HasSubstr("2 errors"));
+  const RunResult tour = run({"--headless", "--content", dir.string(), "--seed", "3"});
+  EXPECT_EQ(tour.status, 0) << tour.err;
+  EXPECT_THAT(tour.out, HasSubstr("error   texture 'MeadowCard'"));
+  EXPECT_THAT(tour.out, HasSubstr("scenes Menu -> Meadow"));
+}
+
 // A broken scene list or assets file is reported, and the check still loads every scene it can.
 TEST_F(ContentCopy, ACheckOfABrokenListStillChecksEveryReadableScene) {
   write("scenes.yaml",
