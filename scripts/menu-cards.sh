@@ -2,7 +2,7 @@
 # Writes the picture on each world's card in the menu into content/pictures/ (or the folder
 # given): the world's view from its start after the fade-in, rendered headless by fernway itself.
 # Run it after changing how a world looks, look at the pictures and commit them with the change;
-# the menu reads them as textures (content/assets.yaml) and a test checks their size.
+# the menu reads them as textures (content/assets/menu.yaml) and a test checks their size.
 #   scripts/menu-cards.sh [OUT_DIR] [FERNWAY]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,6 +19,6 @@ worlds=(
 )
 for world in "${worlds[@]}"; do
   read -r scene picture <<<"$world"
-  "$fernway" --scene "$scene" --headless --seed 1 --seconds 3 --screenshot "$out/$picture.png" >/dev/null
+  "$fernway" --scene "$scene" --headless --seed 1 --seconds 3 --size 640x360 --screenshot "$out/$picture.png" >/dev/null
   echo "menu-cards: $out/$picture.png"
 done

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -165,6 +166,23 @@ TEST(ScreenshotTest, HeadlessRunWritesThePictureOfTheLastFrame) {
   EXPECT_THAT(r.out, HasSubstr("tour: reached 'Meadow'"));
   EXPECT_THAT(r.out, HasSubstr("Screenshot written to " + file.string()));
   EXPECT_GT(fs::file_size(file), 1000u);
+  fs::remove(file);
+}
+
+TEST(ScreenshotTest, SizeSetsThePicturesPixels) {
+  const fs::path file = fs::temp_directory_path() / fmt::format("fernway-app-sized-{}.png", ::getpid());
+  fs::remove(file);
+  const RunResult r =
+      run({"--headless", "--seed", "1", "--frames", "3", "--size", "320x180", "--screenshot", file.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  if (r.out.find("No OpenGL context") != std::string::npos) GTEST_SKIP() << "no OpenGL context can be made here";
+  std::ifstream in(file, std::ios::binary);
+  std::array<unsigned char, 24> head{};
+  in.read(reinterpret_cast<char*>(head.data()), head.size());
+  ASSERT_TRUE(in) << "no PNG at " << file;
+  const auto bigEndian = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+  EXPECT_EQ(bigEndian(16), 320);  // the header chunk's width and height
+  EXPECT_EQ(bigEndian(20), 180);
   fs::remove(file);
 }
 
@@ -348,6 +366,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CommandLine{"unknown_option", {"--headles"}, 64, "unknown option '--headles'; did you mean '--headless'?"},
         CommandLine{"unknown_option_with_value", {"--scenee=Meadow"}, 64, "did you mean '--scene'?"},
+        CommandLine{"size_too_small",
+                    {"--headless", "--size", "10x5"},
+                    64,
+                    "--size needs WIDTHxHEIGHT, each a whole number from 16 to 4096, not '10x5'"},
+        CommandLine{"size_one_side", {"--headless", "--size", "640"}, 64, "--size needs WIDTHxHEIGHT"},
+        CommandLine{"size_three_sides", {"--headless", "--size", "640x360x2"}, 64, "--size needs WIDTHxHEIGHT"},
+        CommandLine{"size_too_large", {"--headless", "--size", "640x99999"}, 64, "--size needs WIDTHxHEIGHT"},
         CommandLine{"stray_argument", {"Meadow"}, 64, "unexpected argument 'Meadow'"},
         CommandLine{"version", {"--version"}, 0, "", "fernway " FERNWAY_VERSION "\n"},
         CommandLine{"markdown_alone", {"--markdown"}, 64, "--markdown requires --components"},

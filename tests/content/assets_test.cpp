@@ -333,8 +333,8 @@ TEST_P(PictureTextureTest, LoadsTheFileOrFallsBackToItsColour) {
   ASSERT_TRUE(card);
   if (!c.fault) {
     EXPECT_THAT(faults, ::testing::IsEmpty());
-    EXPECT_EQ(card->width(), 1280);
-    EXPECT_EQ(card->height(), 720);
+    EXPECT_EQ(card->width(), 640);
+    EXPECT_EQ(card->height(), 360);
     return;
   }
   ASSERT_EQ(faults.size(), 1u);

@@ -42,8 +42,8 @@ TEST_P(MenuCardTest, ACardShowsItsWorldsPictureAndARayPressOnItLoadsTheWorld) {
   ASSERT_TRUE(image && image->texture);
   // The shipped picture, not the plain colour that stands in for one that cannot be read, at the
   // picture's own proportions.
-  EXPECT_EQ(image->texture->width(), 1280);
-  EXPECT_EQ(image->texture->height(), 720);
+  EXPECT_EQ(image->texture->width(), 640);
+  EXPECT_EQ(image->texture->height(), 360);
   EXPECT_NEAR(image->size.x / image->size.y, 16.0f / 9.0f, 0.01f);
 
   // Where a seated user's right hand rests, pointing at the middle of the card's picture.
