@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Writes a day and a night picture of each world, headless, into docs/gallery/ (or the folder
-# given). The day picture is the view from the start after the fade-in; the night one is the
+# Writes the menu and a day and a night picture of each world, headless, into docs/gallery/ (or
+# the folder given). The day picture is the view from the start after the fade-in; the night one is the
 # last frame of the world's seed tour, which plants ahead and then fires the time-of-day seed.
 #   scripts/gallery.sh [OUT_DIR] [FERNWAY]
 set -euo pipefail
@@ -16,6 +16,12 @@ worlds=(
   "NightShore shore shore-seeds"
   "MountainValley valley valley-seeds"
 )
+# The menu as the user finds it, nothing pressed (a script with no steps stops the built-in tour).
+still="$(mktemp)"
+trap 'rm -f "$still"' EXIT
+echo "steps: []" >"$still"
+"$fernway" --scene Menu --headless --seed 1 --seconds 3 --script "$still" --screenshot "$out/menu.png" >/dev/null
+echo "gallery: $out/menu.png"
 for world in "${worlds[@]}"; do
   read -r scene picture tour <<<"$world"
   "$fernway" --scene "$scene" --headless --seed 1 --seconds 3 --screenshot "$out/$picture-day.png" >/dev/null

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 // At -O2 g++ 12 reports a null dereference inside CLI11's inlined string splitting.
 #pragma GCC diagnostic push
@@ -95,6 +96,7 @@ struct Options {
   bool markdown = false;
   bool stats = false;
   bool stereo = false;
+  std::string size;  // WIDTHxHEIGHT of the window or the headless image
   std::string dynamicResolution = "on";
   std::string xrBinding = "auto";
   bool verbose = false;
@@ -260,6 +262,27 @@ CLI::Validator wholeNumber(long low, long high, const std::string& what = {}) {
       "NUMBER");
 }
 
+// The smallest and largest side of a window or headless image.
+constexpr int kMinImageSide = 16;
+constexpr int kMaxImageSide = 4096;
+
+// "640x360": the width and height, each from kMinImageSide to kMaxImageSide.
+Result<std::pair<int, int>> parseImageSize(const std::string& text) {
+  const std::string rule = fmt::format("needs WIDTHxHEIGHT, each a whole number from {} to {}, not '{}'", kMinImageSide,
+                                       kMaxImageSide, text);
+  const auto x = text.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 == text.size()) return Failure{rule};
+  const auto side = [](const std::string& digits) {
+    if (digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return -1;
+    return std::stoi(digits);
+  };
+  const int width = side(text.substr(0, x)), height = side(text.substr(x + 1));
+  if (width < kMinImageSide || width > kMaxImageSide || height < kMinImageSide || height > kMaxImageSide)
+    return Failure{rule};
+  return std::pair{width, height};
+}
+
 // "unknown option '--headles'; did you mean '--headless'?" for the first argument that no
 // option took; the nearest of the options the program has.
 std::string unexpectedArguments(const CLI::App& cli, const std::vector<std::string>& extras) {
@@ -289,6 +312,7 @@ Result<double> screenshotInterval(const std::string& text) {
 struct Parsed {
   Options options;
   double shotInterval = 0.0;
+  std::pair<int, int> size{1280, 720};
   eHMD headset = eHMD::Rift;
   std::uint64_t seed = 0;
   std::optional<TourFile> tour;
@@ -319,6 +343,8 @@ std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostre
   cli.add_flag("--stats", o.stats,
                "At exit, print frame times by phase, allocations per steady frame, peak memory, objects, GL objects "
                "and voices");
+  cli.add_option("--size", o.size, "Width and height of the window or headless image in pixels (default 1280x720)")
+      ->type_name("WIDTHxHEIGHT");
   cli.add_flag("--stereo", o.stereo,
                "Show both eyes of the simulated headset side by side, in the window and in screenshots");
   cli.add_option("--screenshot-every", o.screenshotEvery, "Write a PNG every SECONDS into DIR")
@@ -381,6 +407,11 @@ std::optional<Parsed> parseOptions(int argc, const char* const* argv, std::ostre
   }
   if (!o.xr.empty() && !o.script.empty())
     return refuse("--script drives the simulated headset and cannot be used with --xr", kUsage);
+  if (!o.size.empty()) {
+    const auto size = parseImageSize(o.size);
+    if (!size) return refuse("--size " + size.error(), kUsage);
+    p.size = size.value();
+  }
   if (!o.screenshotEvery.empty()) {
     const auto interval = screenshotInterval(o.screenshotEvery[0]);
     if (!interval) return refuse(interval.error(), kUsage);
@@ -461,6 +492,8 @@ bool attachDisplay(FrameDriver& driver, const Parsed& p, std::ostream& out, std:
   display.headless = o.headless;
   display.headset = p.headset;
   display.stereo = o.stereo;
+  display.width = p.size.first;
+  display.height = p.size.second;
   display.screenshot = o.screenshot;
   display.screenshotEvery = p.shotInterval;
   if (p.shotInterval > 0.0) display.screenshotDir = o.screenshotEvery[1];
@@ -575,12 +608,23 @@ int runFernway(int argc, const char* const* argv, std::ostream& out, std::ostrea
     out << listed.value();
     return 0;
   }
+  const std::size_t loggedBefore = engine.log().entries().size();
   if (auto loaded = loadContent(engine, o.content); !loaded) {
     say(err, loaded.error());
     if (o.check) checkAll(driver, 1, out, err);
     return kBadContent;
   }
-  if (o.check) return checkAll(driver, 0, out, err);
+  if (o.check) {
+    // What the content's load could mend and said (a picture that cannot be read) counts too.
+    std::size_t contentErrors = 0;
+    const auto& log = engine.log().entries();
+    for (std::size_t i = loggedBefore; i < log.size(); ++i) {
+      if (log[i].level != LogLevel::Error) continue;
+      say(err, log[i].message);
+      ++contentErrors;
+    }
+    return checkAll(driver, contentErrors, out, err);
+  }
   if (!o.scene.empty() && !engine.sceneList().find(o.scene)) {
     say(err, unknownScene(engine.sceneList(), o.scene));
     return p.tour ? kBadContent : kUsage;

@@ -14,6 +14,7 @@
 #include "content/generators/shape_reader.hpp"
 #include "content/generators/shapes.hpp"
 #include "content/gltf_model.hpp"
+#include "content/picture_file.hpp"
 #include "content/plants.hpp"
 #include "content/procedural.hpp"
 #include "content/value_reader.hpp"
@@ -220,9 +221,44 @@ std::shared_ptr<Asset> readMesh(const YAML::Node& node, const std::string& name,
   return ok ? mesh : nullptr;
 }
 
-std::shared_ptr<Asset> readTexture(const YAML::Node& node, const std::string& name, ValueContext& where) {
+bool staysInside(const std::string& file) {
+  const std::filesystem::path p(file);
+  if (file.empty() || p.is_absolute() || p.has_root_name()) return false;
+  for (const std::filesystem::path& part : p) {
+    if (part == "..") return false;
+  }
+  return true;
+}
+
+// A texture read from a picture file inside the content folder. A path that leads outside is
+// the designer's error; a file that is missing or cannot be read is a fault of its own (in
+// `faults`), and the texture is the plain colour given instead, so what shows it still works.
+std::shared_ptr<Asset> readPictureTexture(MapReader& keys, const std::string& name, ValueContext& where,
+                                          const std::string& contentDir, std::vector<std::string>& faults) {
+  std::string file;
+  std::vector<Color> colors;
+  if (!allOf({keys.read("file", file), keys.read("colors", colors)}) || !keys.finish({"name", "file", "colors"}))
+    return nullptr;
+  if (!staysInside(file)) {
+    where.fail(keys.get("file"), fmt::format("'{}' must be a path inside the content folder", echo(file)));
+    return nullptr;
+  }
+  const std::string path = (std::filesystem::path(contentDir) / file).string();
+  if (auto inside = checkInsideFolder(contentDir, path, file); !inside) {
+    where.fail(keys.get("file"), inside.error());
+    return nullptr;
+  }
+  auto loaded = loadPicture(path, file, name);
+  if (loaded) return loaded.value();
+  faults.push_back(fmt::format("texture '{}': {}; it shows a plain colour instead", name, loaded.error()));
+  return procedural::solid(name, colors.empty() ? Color(0.5f, 0.5f, 0.5f) : colors.front());
+}
+
+std::shared_ptr<Asset> readTexture(const YAML::Node& node, const std::string& name, ValueContext& where,
+                                   const std::string& contentDir, std::vector<std::string>& faults) {
   MapReader keys(node, where);
   keys.get("name");
+  if (keys.has("file")) return readPictureTexture(keys, name, where, contentDir, faults);
   std::string pattern;
   int size = 64, cells = 8, seed = 1;
   std::vector<Color> colors;
@@ -353,15 +389,6 @@ std::shared_ptr<Asset> readMaterial(const YAML::Node& node, const std::string& n
        ok;
   ok = keys.finish({"name", "shader", "color", "colors", "floats", "vectors", "textures", "offsets", "scales"}) && ok;
   return ok ? material : nullptr;
-}
-
-bool staysInside(const std::string& file) {
-  const std::filesystem::path p(file);
-  if (file.empty() || p.is_absolute() || p.has_root_name()) return false;
-  for (const std::filesystem::path& part : p) {
-    if (part == "..") return false;
-  }
-  return true;
 }
 
 std::shared_ptr<Asset> readClipSound(const YAML::Node& node, const std::string& name, ValueContext& where,
@@ -684,7 +711,7 @@ bool AssetLibrary::loadDefinitions(const YAML::Node& document, const std::string
       std::shared_ptr<Asset> asset;
       switch (s) {
         case 0: asset = readMesh(item, name, at); break;
-        case 1: asset = readTexture(item, name, at); break;
+        case 1: asset = readTexture(item, name, at, contentDir, pictureFaults_); break;
         case 2: asset = readMaterial(item, name, at, *this); break;
         case 3: asset = readClip(item, name, at, contentDir); break;
         case 4: asset = readMixer(item, name, at, *this); break;

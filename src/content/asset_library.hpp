@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "content/yaml_reader.hpp"
@@ -64,6 +65,10 @@ class AssetLibrary : public EngineSystem {
   bool loadDefinitions(const YAML::Node& document, const std::string& file, const std::string& contentDir,
                        ContentProblems& problems, std::size_t maxBytes = kMaxDefinedBytes);
 
+  // The picture files that could not be read since the last call, one message each; their
+  // textures are plain colours.
+  std::vector<std::string> takePictureFaults() { return std::exchange(pictureFaults_, {}); }
+
   // Sound clips made on demand (minutes of music) are made on a worker thread from the end of the
   // first frame after they were added, so that neither the start nor a world change waits for them
   // unless it plays one before the worker is done.
@@ -83,6 +88,7 @@ class AssetLibrary : public EngineSystem {
   std::map<std::string, Entry, std::less<>> assets_;
   std::string templateDir_;
   std::string contentDir_;
+  std::vector<std::string> pictureFaults_;
   std::vector<std::shared_ptr<const AudioClip>> unmade_;
   std::atomic<bool> making_ = false;
   std::jthread maker_;

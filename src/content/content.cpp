@@ -125,6 +125,7 @@ Result<void> loadContent(Engine& engine, const std::string& dir) {
       if (readInside(shown, document)) assets->loadDefinitions(document, shown, dir, problems);
     }
   }
+  for (const std::string& fault : assets->takePictureFaults()) engine.log().error(fault);
   YAML::Node listDocument;
   std::vector<SceneListEntry> entries;
   if (readInside("scenes.yaml", listDocument)) {

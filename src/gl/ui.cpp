@@ -42,9 +42,23 @@ Color face(const UiControl& c) {
   return c.color;
 }
 
+// The rect of an image with a picture: the picture's top row along its upper edge.
+void pictureQuad(std::vector<Vertex>& out, const Image& image) {
+  const Vec2 h = glm::abs(image.size) * 0.5f;
+  const Vertex a{{-h.x, -h.y, 0.0f}, {0.0f, 0.0f, -1.0f}, {0.0f, 1.0f}, image.color};
+  const Vertex b{{h.x, -h.y, 0.0f}, {0.0f, 0.0f, -1.0f}, {1.0f, 1.0f}, image.color};
+  const Vertex c{{h.x, h.y, 0.0f}, {0.0f, 0.0f, -1.0f}, {1.0f, 0.0f}, image.color};
+  const Vertex d{{-h.x, h.y, 0.0f}, {0.0f, 0.0f, -1.0f}, {0.0f, 0.0f}, image.color};
+  for (const Vertex& v : {a, b, c, a, c, d}) out.push_back(v);
+}
+
 void buildControl(const Component& c, std::vector<Vertex>& out) {
   if (const auto* image = dynamic_cast<const Image*>(&c)) {
-    quad(out, {0.0f, 0.0f}, image->size, 0, image->color);
+    if (image->texture) {
+      pictureQuad(out, *image);
+    } else {
+      quad(out, {0.0f, 0.0f}, image->size, 0, image->color);
+    }
   } else if (const auto* toggle = dynamic_cast<const Toggle*>(&c)) {
     // A box at the left end of the rect, with its check when on; the label is a text beside it.
     const float side = std::min(std::fabs(toggle->size.y), std::fabs(toggle->size.x));
@@ -128,8 +142,17 @@ void UiPass::draw(PassContext& context) {
     quads_.clear();
     buildControl(*c, quads_);
     if (quads_.empty()) continue;
+    const auto* image = dynamic_cast<const Image*>(c);
+    const unsigned picture = image ? context.cache.texture(image->texture) : 0;
+    if (picture) {
+      glUniform1i(u.textureMode, MaterialShader::kMainTexture);
+      glUniform4f(u.textureScaleOffset, 1.0f, 1.0f, 0.0f, 0.0f);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, picture);
+    }
     context.shader.setModel(c->transform().localToWorldMatrix());
     context.stream.draw(StreamBuffer::Primitive::Triangles, quads_.data(), quads_.size());
+    if (picture) glUniform1i(u.textureMode, MaterialShader::kNoTexture);
   }
   // Without depth writes the later draw wins: pointers go over the panels they point at.
   glDepthMask(GL_FALSE);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -36,6 +37,7 @@
 #include "platform/render/renderers.hpp"
 #include "platform/services/preferences.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/controls.hpp"
 #include "platform/xr/headset.hpp"
 #include "shell/load_failure_notice.hpp"
 #include "testing/case_name.hpp"
@@ -167,6 +169,23 @@ TEST(ScreenshotTest, HeadlessRunWritesThePictureOfTheLastFrame) {
   fs::remove(file);
 }
 
+TEST(ScreenshotTest, SizeSetsThePicturesPixels) {
+  const fs::path file = fs::temp_directory_path() / fmt::format("fernway-app-sized-{}.png", ::getpid());
+  fs::remove(file);
+  const RunResult r =
+      run({"--headless", "--seed", "1", "--frames", "3", "--size", "320x180", "--screenshot", file.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  if (r.out.find("No OpenGL context") != std::string::npos) GTEST_SKIP() << "no OpenGL context can be made here";
+  std::ifstream in(file, std::ios::binary);
+  std::array<unsigned char, 24> head{};
+  in.read(reinterpret_cast<char*>(head.data()), head.size());
+  ASSERT_TRUE(in) << "no PNG at " << file;
+  const auto bigEndian = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+  EXPECT_EQ(bigEndian(16), 320);  // the header chunk's width and height
+  EXPECT_EQ(bigEndian(20), 180);
+  fs::remove(file);
+}
+
 TEST(ScreenshotTest, ASeriesNeedsAPositiveNumberOfSeconds) {
   for (const char* seconds : {"abc", "0", "-1", "nan"}) {
     const RunResult r = run({"--headless", "--screenshot-every", seconds, "shots"});
@@ -206,6 +225,22 @@ TEST_F(ContentCopy, ABrokenWorldDuringPlayIsLoggedAndTheMenuStays) {
   ASSERT_TRUE(failed);
   EXPECT_EQ(r.timeOf("screen fade-in started on 'Fade'"), failed);
   EXPECT_TRUE(r.timeOf("screen fade-in ended on 'Fade'")) << r.out;
+}
+
+// A card's picture that is gone or damaged is an error of the check that names the file; a run
+// says it too, and its card still takes the user to the world.
+TEST_F(ContentCopy, AMissingOrDamagedCardPictureIsReportedAndItsCardStillWorks) {
+  fs::remove(dir / "pictures/meadow.png");
+  write("pictures/lake.png", "not a picture");
+  const RunResult check = run({"--check", "--content", dir.string()});
+  EXPECT_EQ(check.status, 2);
+  EXPECT_THAT(check.err, HasSubstr("texture 'MeadowCard': the picture 'pictures/meadow.png' cannot be read"));
+  EXPECT_THAT(check.err, HasSubstr("texture 'LakeCard': the picture 'pictures/lake.png' is not an image file"));
+  EXPECT_THAT(check.out, HasSubstr("2 errors"));
+  const RunResult tour = run({"--headless", "--content", dir.string(), "--seed", "3"});
+  EXPECT_EQ(tour.status, 0) << tour.err;
+  EXPECT_THAT(tour.out, HasSubstr("error   texture 'MeadowCard'"));
+  EXPECT_THAT(tour.out, HasSubstr("scenes Menu -> Meadow"));
 }
 
 // A broken scene list or assets file is reported, and the check still loads every scene it can.
@@ -331,6 +366,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CommandLine{"unknown_option", {"--headles"}, 64, "unknown option '--headles'; did you mean '--headless'?"},
         CommandLine{"unknown_option_with_value", {"--scenee=Meadow"}, 64, "did you mean '--scene'?"},
+        CommandLine{"size_too_small",
+                    {"--headless", "--size", "10x5"},
+                    64,
+                    "--size needs WIDTHxHEIGHT, each a whole number from 16 to 4096, not '10x5'"},
+        CommandLine{"size_one_side", {"--headless", "--size", "640"}, 64, "--size needs WIDTHxHEIGHT"},
+        CommandLine{"size_three_sides", {"--headless", "--size", "640x360x2"}, 64, "--size needs WIDTHxHEIGHT"},
+        CommandLine{"size_too_large", {"--headless", "--size", "640x99999"}, 64, "--size needs WIDTHxHEIGHT"},
         CommandLine{"stray_argument", {"Meadow"}, 64, "unexpected argument 'Meadow'"},
         CommandLine{"version", {"--version"}, 0, "", "fernway " FERNWAY_VERSION "\n"},
         CommandLine{"markdown_alone", {"--markdown"}, 64, "--markdown requires --components"},
@@ -370,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ContentCopy, AScriptDrivesTheSimulatedControllers) {
   write("walk.yaml", R"(steps:
-  - {at: 0.25, hand: right, position: [0, 1, 0], aim: [0, 1.4, 2]}
+  - {at: 0.25, hand: right, position: [0, 1, 0], aim: [-0.25, 1.62, 1.4]}
   - {at: 0.5, hold: PrimaryIndexTrigger, for: 0.25}
   - {at: 0.5, axis: PrimaryThumbstick, value: [0, 1], controller: left}
   - {at: 0.6, press: One | Two, controller: left}
@@ -948,7 +990,7 @@ std::vector<std::string> worldLines(const std::string& out) {
 TEST_F(ContentCopy, ARecordedSessionReplaysToTheSameTimeline) {
   write("session.yaml", R"(steps:
   - {at: 0.2, head: {position: [0.1, 1.6, 0], rotation: [5, 10, 0]}}
-  - {at: 0.5, hand: right, position: [0.2, 1.1, 0.3], aim: [0, 1.4, 2]}
+  - {at: 0.5, hand: right, position: [0.2, 1.1, 0.3], aim: [-0.25, 1.62, 1.4]}
   - {at: 1.0, press: PrimaryIndexTrigger}
   - {at: 1.3, release: PrimaryIndexTrigger}
   - {at: 1.4, axis: PrimaryIndexTrigger, value: 0.6}
@@ -1009,20 +1051,23 @@ TEST_F(ContentCopy, TheLoadFailureNoticeLeavesTheMenuPanelInSight) {
   driver.run([](FrameDriver& d) { return d.now() >= 4.5; });
   EXPECT_EQ(driver.timeline().count(TimelineKind::Error), 1u) << "the failed load, and nothing else";
   const SceneObject* notice = engine.scene().find(LoadFailureNotice::kObjectName);
-  const SceneObject* board = engine.scene().findPath("Panel/Board");
+  const SceneObject* panel = engine.scene().findPath("Panel");
   const Camera* camera = engine.scene().findFirst<Camera>();
-  ASSERT_TRUE(notice && board && camera);
+  ASSERT_TRUE(notice && panel && camera);
   const Text* text = notice->getComponentInChildren<Text>();
   ASSERT_NE(text, nullptr);
   const Vec3 half(text->size.x * 0.5f, text->size.y * 0.5f, 0.0f);
   const auto [noticeLow, noticeHigh] = seenBounds(camera->transform(), boxCorners(text->transform(), -half, half));
-  const Mesh& mesh = *board->getComponent<MeshFilter>()->sharedMesh;
-  const auto [boardLow, boardHigh] =
-      seenBounds(camera->transform(), boxCorners(board->transform(), mesh.boundsMin(), mesh.boundsMax()));
-  const bool apart =
-      noticeLow.x > boardHigh.x || noticeHigh.x < boardLow.x || noticeLow.y > boardHigh.y || noticeHigh.y < boardLow.y;
-  EXPECT_TRUE(apart) << "the notice spans " << noticeLow.y << " to " << noticeHigh.y << " up, the panel " << boardLow.y
-                     << " to " << boardHigh.y;
+  const std::vector<UiButton*> cards = panel->getComponentsInChildren<UiButton>();
+  ASSERT_FALSE(cards.empty());
+  for (const UiButton* card : cards) {
+    const Vec3 rect(card->size.x * 0.5f, card->size.y * 0.5f, 0.0f);
+    const auto [cardLow, cardHigh] = seenBounds(camera->transform(), boxCorners(card->transform(), -rect, rect));
+    const bool apart =
+        noticeLow.x > cardHigh.x || noticeHigh.x < cardLow.x || noticeLow.y > cardHigh.y || noticeHigh.y < cardLow.y;
+    EXPECT_TRUE(apart) << "the notice spans " << noticeLow.y << " to " << noticeHigh.y << " up, "
+                       << card->object().path() << " " << cardLow.y << " to " << cardHigh.y;
+  }
 }
 
 // Each example of the manual: every YAML block is an input script that plays, every `fernway ...`

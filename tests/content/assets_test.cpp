@@ -1,5 +1,10 @@
 #include <gmock/gmock.h>
 
+#include <fstream>
+#include <iterator>
+
+#include <fmt/format.h>
+
 #include "content/procedural.hpp"
 #include "content_fixture.hpp"
 #include "platform/anim/animation_clip.hpp"
@@ -286,6 +291,69 @@ flares:
   EXPECT_THAT(message, HasSubstr("assets.yaml:5: field 'Back.scale': a key is [time 0 to 3600 s, x, y, z]"));
   EXPECT_THAT(message, HasSubstr("assets.yaml:7: field 'Glare.brightness': brightness must lie between 0 and 10"));
 }
+
+// Pictures read from files: a good one loads as it is; one that is missing or cannot be read
+// is reported and shows its plain colour; a path that leads outside the content folder is
+// refused like any other bad definition.
+struct PictureCase {
+  const char* name;
+  const char* file;               // the texture's file, relative to the content folder
+  const char* bytesFrom;          // what is written there: "png", "half" (the PNG cut short), "text", "none"
+  const char* problem = nullptr;  // refused with this
+  const char* fault = nullptr;    // loaded as a plain colour, with this fault
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+
+class PictureTextureTest : public ContentFixture, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(PictureTextureTest, LoadsTheFileOrFallsBackToItsColour) {
+  const PictureCase& c = GetParam();
+  std::ifstream shipped(FERNWAY_SOURCE_DIR "/content/pictures/meadow.png", std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+  ASSERT_GT(png.size(), 1000u);
+  const std::string kind = c.bytesFrom;
+  if (kind == "png") write(c.file, png);
+  if (kind == "half") write(c.file, png.substr(0, png.size() / 2));
+  if (kind == "text") write(c.file, "not a picture\n");
+  ContentProblems problems;
+  YAML::Node doc;
+  ASSERT_TRUE(
+      parseYaml(fmt::format("textures:\n  - {{name: Card, file: '{}', colors: [[0.2, 0.4, 0.6, 1]]}}\n", c.file),
+                "assets.yaml", doc, problems));
+  assets->loadDefinitions(doc, "assets.yaml", dir.string(), problems);
+  const std::vector<std::string> faults = assets->takePictureFaults();
+  if (c.problem) {
+    EXPECT_THAT(problems.message(), HasSubstr(c.problem));
+    EXPECT_FALSE(assets->get<Texture>("Card"));
+    return;
+  }
+  ASSERT_EQ(problems.message(), "");
+  auto card = assets->get<Texture>("Card");
+  ASSERT_TRUE(card);
+  if (!c.fault) {
+    EXPECT_THAT(faults, ::testing::IsEmpty());
+    EXPECT_EQ(card->width(), 640);
+    EXPECT_EQ(card->height(), 360);
+    return;
+  }
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_THAT(faults[0], HasSubstr(fmt::format("texture 'Card': the picture '{}'", c.file)));
+  EXPECT_THAT(faults[0], HasSubstr(c.fault));
+  ASSERT_EQ(card->width(), 1);
+  EXPECT_EQ(card->rgba()[2], 153);  // 0.6 of the given colour's blue
+  EXPECT_THAT(assets->takePictureFaults(), ::testing::IsEmpty()) << "a fault is reported once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PictureTextureTest,
+    ::testing::Values(PictureCase{"APng", "pictures/card.png", "png"},
+                      PictureCase{"Missing", "pictures/none.png", "none", nullptr, "cannot be read"},
+                      PictureCase{"NotAPicture", "pictures/card.png", "text", nullptr, "not an image file"},
+                      PictureCase{"CutShort", "pictures/card.png", "half", nullptr, "damaged"},
+                      PictureCase{"UpAndOut", "../card.png", "none", "must be a path inside the content folder"},
+                      PictureCase{"Absolute", "/etc/hostname", "none", "must be a path inside the content folder"}),
+    byName);
 
 }  // namespace
 }  // namespace fernway::testing

@@ -43,6 +43,28 @@ TEST_F(GlUiTest, AnImageIsDrawnInItsColourOnlyUnderACanvas) {
   EXPECT_TRUE(near(centre(), {0, 0, 0, 255}));
 }
 
+TEST_F(GlUiTest, AnImageWithAPictureShowsItUprightTintedByItsColour) {
+  // Four pixels, top row first: red, green; blue, white.
+  const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  Image& image = control<Image>({0.0f, 0.0f}, {160.0f, 120.0f});
+  image.texture = std::make_shared<Texture>("Quarters", 2, 2, rgba);
+  frame();
+  const int dx = 10, dy = 8;  // the middle of each quarter of the picture as drawn
+  EXPECT_TRUE(near(pixel(kWidth / 2 - dx, kHeight / 2 - dy), {255, 0, 0, 255}, 40)) << "top left";
+  EXPECT_TRUE(near(pixel(kWidth / 2 + dx, kHeight / 2 - dy), {0, 255, 0, 255}, 40)) << "top right";
+  EXPECT_TRUE(near(pixel(kWidth / 2 - dx, kHeight / 2 + dy), {0, 0, 255, 255}, 40)) << "bottom left";
+  EXPECT_TRUE(near(pixel(kWidth / 2 + dx, kHeight / 2 + dy), {255, 255, 255, 255}, 40)) << "bottom right";
+  image.color = Color{0.5f, 0.5f, 0.5f, 1.0f};
+  frame();
+  EXPECT_TRUE(near(pixel(kWidth / 2 + dx, kHeight / 2 + dy), {128, 128, 128, 255}, 40)) << "tinted";
+  // A coloured image drawn after it is not textured by the picture left bound.
+  Image& plain = control<Image>({0.0f, 0.0f}, {20.0f, 20.0f});
+  plain.color = Color{0.0f, 1.0f, 1.0f, 1.0f};
+  plain.object().transform().setLocalPosition(Vec3(0.0f, 0.0f, -1.0f));
+  frame();
+  EXPECT_TRUE(near(centre(), {0, 255, 255, 255}));
+}
+
 TEST_F(GlUiTest, ASliderShowsItsFillUpToItsValue) {
   Slider& slider = control<Slider>({0.0f, 0.0f}, {160.0f, 40.0f});
   slider.setValue(0.5f);

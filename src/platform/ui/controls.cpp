@@ -47,11 +47,15 @@ void UiControl::pointerDown(Vec2) { pressed_ = true; }
 void UiControl::pointerUp(Vec2, bool) { pressed_ = false; }
 
 void Image::describe(Describer<Image>& d) {
-  d.summary("A flat coloured rect on a canvas: panels and backgrounds, not interactive");
+  d.summary("A flat rect on a canvas, coloured or showing a picture: panels, backgrounds, pictures; not interactive");
   d.field("size", &Image::size)
       .doc("width and height in the canvas's units (millimetres at the usual scale 0.001)")
       .field("color", &Image::color)
-      .doc("its colour; alpha below 1 lets what is behind show through");
+      .doc(
+          "its colour, or the tint of its picture (white shows the picture as it is); alpha below 1 lets what is "
+          "behind show through")
+      .field("texture", &Image::texture)
+      .doc("a picture stretched over the rect, top row at the top (a texture asset, such as one read from a file)");
 }
 
 void UiButton::describe(Describer<UiButton>& d) {

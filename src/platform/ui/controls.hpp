@@ -10,6 +10,7 @@
 #include "platform/core/component.hpp"
 #include "platform/core/event.hpp"
 #include "platform/math/math.hpp"
+#include "platform/render/material.hpp"
 
 namespace fernway {
 
@@ -66,13 +67,15 @@ class UiControl : public Component {
   bool pressed_ = false;
 };
 
-// A flat coloured rect: panels and backgrounds. Not interactive.
+// A flat rect, coloured or showing a picture tinted by its colour: panels, backgrounds and the
+// pictures on cards. Not interactive.
 class Image : public Component {
   FERNWAY_COMPONENT(Image)
 
  public:
   Vec2 size{160.0f, 30.0f};
   Color color{1.0f, 1.0f, 1.0f, 1.0f};
+  AssetRef<Texture> texture;
 
   static void describe(Describer<Image>& d);
 };
