@@ -41,8 +41,8 @@ void TreeSway::onFrame() {
   }
   const Vec3 wind = wind_ && wind_->isActiveAndEnabled() ? wind_->horizontal() : Vec3(0.0f);
   // Reduced motion leans less and swings slower, as the grass does.
-  const Quat lean = leanAt(wind * worldMotionScale(engine()), transform().position(), worldClock(engine()),
-                           amplitude, speed);
+  const Quat lean =
+      leanAt(wind * worldMotionScale(engine()), transform().position(), worldClock(engine()), amplitude, speed);
   transform().setLocalRotation(lean * upright_);
 }
 

@@ -222,10 +222,11 @@ TEST_F(ServiceOrderTest, ScenesThatCreateTheirObjectsInAnotherOrderRunTheSameSer
   - {name: Rock, components: [{type: BoxCollider}, {type: Rigidbody}]}
   - {name: Sound, components: [{type: AudioSource}]}
 )";
-  const std::vector<ServiceId> expected{
-      ServiceId::Headset,    ServiceId::Physics,     ServiceId::Navigation, ServiceId::Herd,        ServiceId::Tweens,
-      ServiceId::Pointer,    ServiceId::Overlay,     ServiceId::Loading,    ServiceId::Audio,       ServiceId::Assets,
-      ServiceId::LoadNotice, ServiceId::Preferences, ServiceId::Analytics,  ServiceId::StoreNotice, ServiceId::WorldMotion};
+  const std::vector<ServiceId> expected{ServiceId::Headset,   ServiceId::Physics,     ServiceId::Navigation,
+                                        ServiceId::Herd,      ServiceId::Tweens,      ServiceId::Pointer,
+                                        ServiceId::Overlay,   ServiceId::Loading,     ServiceId::Audio,
+                                        ServiceId::Assets,    ServiceId::LoadNotice,  ServiceId::Preferences,
+                                        ServiceId::Analytics, ServiceId::StoreNotice, ServiceId::WorldMotion};
   for (const std::string* text : {&soundFirst, &rigFirst}) {
     engine.sceneList().clear();
     engine.sceneList().add("S", [&](Scene& s) -> Result<void> {

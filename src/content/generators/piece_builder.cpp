@@ -74,7 +74,7 @@ void PieceBuilder::blob(int segments, const Place& place, const Shade& shade) {
 }
 
 void PieceBuilder::ellipsoid(const Vec3& centre, const Vec3& radii, const Quat& turn, int segments, const Shade& shade,
-                            const std::function<float(const Vec3&)>& bumps) {
+                             const std::function<float(const Vec3&)>& bumps) {
   blob(
       segments, [&](const Vec3& u) { return centre + turn * (radii * u * (bumps ? bumps(u) : 1.0f)); }, shade);
 }

@@ -78,7 +78,7 @@ const std::vector<std::string>& creatureAndSkyShapeNames() {
 }
 
 std::shared_ptr<Mesh> readCreatureOrSkyShape(const std::string& shape, const std::string& name, MapReader& keys,
-                                         ValueContext& where) {
+                                             ValueContext& where) {
   if (shape == "creature") return readCreature(name, keys, where);
   if (shape == "rounded-box") {
     Vec3 size(1.0f);

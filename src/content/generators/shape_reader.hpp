@@ -17,6 +17,6 @@ const std::vector<std::string>& creatureAndSkyShapeNames();
 // Reads the mesh `name` of a generated `shape` from `keys` (all of its keys, reporting unknown
 // ones); null, with a problem through `where`, when a key is bad or out of range.
 std::shared_ptr<Mesh> readCreatureOrSkyShape(const std::string& shape, const std::string& name, MapReader& keys,
-                                         ValueContext& where);
+                                             ValueContext& where);
 
 }  // namespace fernway::generators
