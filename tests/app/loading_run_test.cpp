@@ -22,7 +22,7 @@ class LoadingRun : public ShippedRunTest {
 // later and fades in over 2 s.
 constexpr const char* kPressMeadow = R"(steps:
   - {at: 0.0, head: {position: [0, 1.6, 0], rotation: [0, 0, 0]}}
-  - {at: 0.5, hand: right, position: [0.2, 1.1, 0.2], aim: [0, 1.4, 1.97]}
+  - {at: 0.5, hand: right, position: [0.2, 1.1, 0.2], aim: [-0.25, 1.62, 1.4]}
   - {at: 1.0, hold: PrimaryIndexTrigger, for: 0.2}
 )";
 

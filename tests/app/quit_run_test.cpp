@@ -47,7 +47,7 @@ TEST_P(QuitRun, AsksFirstKeepsRunningOnStayAndEndsTheRunOnQuit) {
 }
 
 // Aims are in tracking space: the pause panel's middle is 1.3 m ahead at eye height (1.6 m); the
-// menu's Quit strip stands right of its world buttons, 1.97 m ahead.
+// menu's Quit strip stands left of its world cards, 1.2 m ahead, turned towards the head.
 INSTANTIATE_TEST_SUITE_P(Quit, QuitRun,
                          ::testing::Values(QuitCase{"PausePage", "Meadow", "PauseMenu/PausePage/QuitStrip", R"(steps:
   - {at: 0.0, head: {position: [0, 1.6, 0], rotation: [0, 0, 0]}}
@@ -63,13 +63,13 @@ INSTANTIATE_TEST_SUITE_P(Quit, QuitRun,
 )",
                                                     3.3},
                                            QuitCase{"Menu", "Menu", "QuitCorner/QuitStrip", R"(steps:
-  - {at: 0.5, hand: right, position: [0.2, 1.1, 0.2], aim: [0.74, 1.45, 1.97]}
+  - {at: 0.5, hand: right, position: [0.2, 1.1, 0.2], aim: [-0.8, 1.565, 1.2]}
   - {at: 0.7, hold: PrimaryIndexTrigger, for: 0.1}
-  - {at: 1.0, hand: right, position: [0.2, 1.1, 0.2], aim: [0.74, 1.215, 1.97]}
+  - {at: 1.0, hand: right, position: [0.2, 1.1, 0.2], aim: [-0.8, 1.33, 1.2]}
   - {at: 1.2, hold: PrimaryIndexTrigger, for: 0.1}
-  - {at: 1.5, hand: right, position: [0.2, 1.1, 0.2], aim: [0.74, 1.45, 1.97]}
+  - {at: 1.5, hand: right, position: [0.2, 1.1, 0.2], aim: [-0.8, 1.565, 1.2]}
   - {at: 1.7, hold: PrimaryIndexTrigger, for: 0.1}
-  - {at: 2.0, hand: right, position: [0.2, 1.1, 0.2], aim: [0.74, 1.325, 1.97]}
+  - {at: 2.0, hand: right, position: [0.2, 1.1, 0.2], aim: [-0.8, 1.44, 1.2]}
   - {at: 2.2, hold: PrimaryIndexTrigger, for: 0.1}
 )",
                                                     2.3}),
