@@ -25,14 +25,14 @@ trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" XDG_CACHE_HOME="$work/cache"
 
 if [ "$mode" = worlds ]; then
-  # One cycle every 11 s: point at the menu's first world button and pull the trigger; in the world
-  # (loaded 2 s after the click, faded in 2 s later) open the pause menu with button Two and press
-  # its menu button. 20 frames a second keep it short; the loads are what is measured.
+  # One cycle every 11 s: point at the middle of the menu's first world card and pull the
+  # trigger; in the world (loaded 2 s after the click, faded in 2 s later) open the pause menu
+  # with button Two and press its menu button. 20 frames a second keep it short; the loads are what is measured.
   script() {
     echo "steps:"
     for ((c = 0; c < $1; c++)); do
       local t=$((c * 11))
-      echo "  - {at: $t.5, hand: right, position: [0.2, 1.1, 0.2], aim: [0, 1.4, 1.97]}"
+      echo "  - {at: $t.5, hand: right, position: [0.2, 1.1, 0.2], aim: [-0.25, 1.62, 1.4]}"
       echo "  - {at: $((t + 1)).0, hold: PrimaryIndexTrigger, for: 0.2}"
       echo "  - {at: $((t + 6)).0, hold: Two, for: 0.1}"
       echo "  - {at: $((t + 6)).5, hand: right, position: [0.2, 1.1, 0.2], aim: [0, 1.34, 1.3]}"
