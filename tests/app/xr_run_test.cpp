@@ -162,9 +162,19 @@ TEST_F(XrRun, AnSrgbEyeImageHoldsWhatAnRgbaOneDoes) {
   const std::vector<std::uint8_t> srgbImage = rt.image(1);
   ASSERT_EQ(srgbImage.size(), rgbaImage.size());
   ASSERT_GT(meanBrightness(rgbaImage), 20.0) << "the eye is black";
-  int differing = 0;
-  for (std::size_t i = 0; i < rgbaImage.size(); ++i) differing += i % 4 != 3 && srgbImage[i] != rgbaImage[i];
-  EXPECT_EQ(differing, 0);
+  // The two runs' clocks follow the runtime's display times, so the menu's drifting clouds and
+  // water may stand a frame apart; a missing or doubled sRGB conversion would shift every pixel.
+  double total = 0.0;
+  int farOff = 0, channels = 0;
+  for (std::size_t i = 0; i < rgbaImage.size(); ++i) {
+    if (i % 4 == 3) continue;
+    const int d = std::abs(static_cast<int>(srgbImage[i]) - static_cast<int>(rgbaImage[i]));
+    total += d;
+    farOff += d > 24;
+    ++channels;
+  }
+  EXPECT_LT(total / channels, 2.0) << "mean difference per channel";
+  EXPECT_LT(farOff, channels / 50) << "channels more than 24 levels apart";
 }
 
 // Where the runtime takes depth, each eye's depth goes with its colour, with the planes the
