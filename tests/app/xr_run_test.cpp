@@ -107,13 +107,24 @@ void answerTheFirstStart() {
 
 class XrRun : public ::testing::Test {
  protected:
+  // Headset runs keep the user's store: these runs get folders of their own however the test
+  // binary is started, so no run of it touches the person's own preferences or analytics.
+  std::filesystem::path home_ =
+      std::filesystem::temp_directory_path() / ("fernway-xr-run-" + std::to_string(::getpid()));
+
   void SetUp() override {
+    for (const char* v : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+      setenv(v, (home_ / v).c_str(), 1);
+    }
     answerTheFirstStart();
     ASSERT_TRUE(rt.begin()) << "the test runtime cannot be opened";
     const float head[3] = {0.0f, 1.6f, 0.0f}, level[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     rt.script_pose(0, "/user/head", head, level);
   }
-  void TearDown() override { unsetenv("XR_RUNTIME_JSON"); }
+  void TearDown() override {
+    unsetenv("XR_RUNTIME_JSON");
+    std::filesystem::remove_all(home_);
+  }
   testing::TestRuntime rt;
 };
 
